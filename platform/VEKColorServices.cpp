@@ -1,0 +1,120 @@
+#include "VEKOrvoLightServices.h"
+
+#include <cstddef>
+
+namespace {
+
+bool IsComponent(int value) { return value >= 0 && value <= 255; }
+
+// Decimal text of a value 0..255, without the heap.
+VEKUnicodeString ComponentText(int value) {
+  char digits[4];
+  std::size_t size = 0;
+  if (value >= 100) {
+    digits[size++] = static_cast<char>('0' + value / 100);
+  }
+  if (value >= 10) {
+    digits[size++] = static_cast<char>('0' + value / 10 % 10);
+  }
+  digits[size++] = static_cast<char>('0' + value % 10);
+  return VEKUnicodeString(digits, size);
+}
+
+// Reads a component text: -1 when empty, its value when ASCII digits only of value 0..255;
+// false otherwise.
+bool ReadComponent(const VEKUnicodeString& text, int emptyValue, int& value) {
+  const char* p = text.ToUtf8();
+  const std::size_t size = text.GetSizeInBytes();
+  if (size == 0) {
+    value = emptyValue;
+    return true;
+  }
+  int parsed = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (p[i] < '0' || p[i] > '9') {
+      return false;
+    }
+    parsed = parsed * 10 + (p[i] - '0');
+    if (parsed > 255) {
+      return false;
+    }
+  }
+  value = parsed;
+  return true;
+}
+
+void WriteColor(int red, int green, int blue, const VEKUnicodeString& tag,
+                VEKLightXmlElement& out) {
+  out.SetTagName(tag);
+  out.SetAttribute(RED_S, ComponentText(red));
+  out.SetAttribute(GREEN_S, ComponentText(green));
+  out.SetAttribute(BLUE_S, ComponentText(blue));
+}
+
+bool ReadColor(const VEKLightXmlElementItf& element, int& red, int& green, int& blue) {
+  return ReadComponent(element.GetAttribute(RED_S), -1, red) &&
+         ReadComponent(element.GetAttribute(GREEN_S), -1, green) &&
+         ReadComponent(element.GetAttribute(BLUE_S), -1, blue);
+}
+
+} // namespace
+
+HRESULT VEKOrvoLightGeneratorServices::CreateOrvoRGBColor(int red, int green, int blue,
+                                                          const VEKUnicodeString& tag,
+                                                          VEKLightXmlElement& out) {
+  if (!IsComponent(red) || !IsComponent(green) || !IsComponent(blue)) {
+    return E_INVALIDARG;
+  }
+  WriteColor(red, green, blue, tag, out);
+  return S_OK;
+}
+
+HRESULT VEKOrvoLightGeneratorServices::CreateOrvoRGBAColor(int red, int green, int blue,
+                                                           int alpha,
+                                                           const VEKUnicodeString& tag,
+                                                           VEKLightXmlElement& out) {
+  const bool noColor = red == -1 && green == -1 && blue == -1;
+  if (!IsComponent(alpha) ||
+      !(noColor || (IsComponent(red) && IsComponent(green) && IsComponent(blue)))) {
+    return E_INVALIDARG;
+  }
+  if (noColor) {
+    out.SetTagName(tag);
+  } else {
+    WriteColor(red, green, blue, tag, out);
+  }
+  out.SetAttribute(ALPHA_S, ComponentText(alpha));
+  return S_OK;
+}
+
+HRESULT VEKOrvoLightTranslatorServices::TranslateOrvoRGBColor(VEKLightXmlElementItf* element,
+                                                              int& red, int& green, int& blue) {
+  int r = 0;
+  int g = 0;
+  int b = 0;
+  if (element == nullptr || !ReadColor(*element, r, g, b)) {
+    return E_INVALIDARG;
+  }
+  red = r;
+  green = g;
+  blue = b;
+  return S_OK;
+}
+
+HRESULT VEKOrvoLightTranslatorServices::TranslateOrvoRGBAColor(VEKLightXmlElementItf* element,
+                                                               int& red, int& green, int& blue,
+                                                               int& alpha) {
+  int r = 0;
+  int g = 0;
+  int b = 0;
+  int a = 0;
+  if (element == nullptr || !ReadColor(*element, r, g, b) ||
+      !ReadComponent(element->GetAttribute(ALPHA_S), 255, a)) {
+    return E_INVALIDARG;
+  }
+  red = r;
+  green = g;
+  blue = b;
+  alpha = a;
+  return S_OK;
+}

@@ -1,0 +1,92 @@
+// XML text in and out: parsing into read-only elements, writing element trees.
+#ifndef VEK_LIGHT_XML_DOCUMENT_H
+#define VEK_LIGHT_XML_DOCUMENT_H
+
+#include "VEKLightXmlElement.h"
+#include "VEKLightXmlElementItf.h"
+#include "VEKPlatformExport.h"
+#include "VEKResult.h"
+#include "VEKUnicodeString.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+class VEKLightXmlDocumentImpl;
+
+// A read-only element of a parsed document: its tag name, its attributes in document order and
+// its children. Owned by its document and valid while the document lives and is not parsed again.
+class VEKPLATFORM_API VEKLightXmlParsedElement final : public VEKLightXmlElementItf {
+public:
+  ChildPosition GetFirstChildPosition() const override;
+  VEKLightXmlElementItf* GetNextChild(ChildPosition& position) const override;
+  const VEKUnicodeString& GetTagName() const override;
+  const VEKUnicodeString& GetAttribute(const VEKUnicodeString& attributeName) const override;
+
+  // Number of attributes.
+  int GetAttributeCount() const;
+  // Name of attribute `i`, in document order; an empty text when `i` is out of range.
+  const VEKUnicodeString& GetAttributeName(int i) const;
+  // Value of attribute `i`; an empty text when `i` is out of range.
+  const VEKUnicodeString& GetAttributeValue(int i) const;
+  // Byte offset of the element's start tag in the parsed text.
+  std::size_t GetOffset() const { return offset_; }
+
+private:
+  friend class VEKLightXmlDocumentImpl;
+  VEKLightXmlParsedElement() = default;
+
+  VEKUnicodeString tagName_;
+  const std::pair<VEKUnicodeString, VEKUnicodeString>* attributes_ = nullptr;
+  int attributeCount_ = 0;
+  VEKLightXmlParsedElement* firstChild_ = nullptr;
+  VEKLightXmlParsedElement* nextSibling_ = nullptr;
+  std::size_t offset_ = 0;
+};
+
+// A parsed XML document. Parse error results carry the parser's message and the byte offset at
+// which it stopped, and leave no tree.
+class VEKPLATFORM_API VEKLightXmlDocument {
+public:
+  // An empty document: no root.
+  VEKLightXmlDocument();
+  ~VEKLightXmlDocument();
+  VEKLightXmlDocument(VEKLightXmlDocument&& other) noexcept;
+  VEKLightXmlDocument& operator=(VEKLightXmlDocument&& other) noexcept;
+  VEKLightXmlDocument(const VEKLightXmlDocument&) = delete;
+  VEKLightXmlDocument& operator=(const VEKLightXmlDocument&) = delete;
+
+  // Parses `size` bytes of UTF-8 XML text, replacing any earlier tree. Gives S_OK with a root,
+  // E_INVALIDARG for a null `text` with a non-zero size, or E_FAIL for text that is not one
+  // well-formed element tree (message and offset tell why and where); allocation failure throws
+  // std::bad_alloc. Comments, processing instructions and character data are not kept.
+  HRESULT Parse(const char* text, std::size_t size);
+  // Parses the whole of `text`.
+  HRESULT Parse(const VEKUnicodeString& text);
+
+  // The document element; null when no parse has succeeded.
+  VEKLightXmlParsedElement* GetRoot() const;
+  // The parser's message for the last failed parse; empty after a success.
+  const VEKUnicodeString& GetErrorMessage() const;
+  // The byte offset at which the last failed parse stopped; 0 after a success.
+  std::size_t GetErrorOffset() const;
+
+private:
+  std::unique_ptr<VEKLightXmlDocumentImpl> impl_;
+};
+
+// Options of VEKWriteXml.
+enum VEKXmlWriteFlags : unsigned {
+  VEK_XML_WRITE_DEFAULT = 0,     // one line, no declaration
+  VEK_XML_WRITE_INDENT = 1,      // one element a line, indented by two blanks
+  VEK_XML_WRITE_DECLARATION = 2, // starts with <?xml version="1.0" encoding="UTF-8"?>
+};
+
+// Writes `root` and its descendants as UTF-8 XML text into `text`, escaping attribute values as
+// XML requires, so that the text parses back to the same tree. Gives E_INVALIDARG, leaving
+// `text` as it was, when a tag or attribute name is not an XML name or a value is not valid
+// UTF-8 of XML characters; allocation failure throws std::bad_alloc.
+VEKPLATFORM_API HRESULT VEKWriteXml(const VEKLightXmlElement& root, std::string& text,
+                                    unsigned flags = VEK_XML_WRITE_DEFAULT);
+
+#endif

@@ -1,0 +1,57 @@
+// The writable XML element.
+#ifndef VEK_LIGHT_XML_ELEMENT_H
+#define VEK_LIGHT_XML_ELEMENT_H
+
+#include "VEKLightXmlElementItf.h"
+#include "VEKPlatformExport.h"
+#include "VEKResult.h"
+#include "VEKUnicodeString.h"
+
+#include <utility>
+#include <vector>
+
+// An element that is built by calls: a tag name, attributes in the order first set, and
+// children. It can be read back through VEKLightXmlElementItf. Allocation failure surfaces as
+// std::bad_alloc and leaves the element as it was.
+class VEKPLATFORM_API VEKLightXmlElement : public VEKLightXmlElementItf {
+public:
+  // An element with no tag name, no attributes and no children.
+  VEKLightXmlElement();
+  VEKLightXmlElement(const VEKLightXmlElement& other);
+  VEKLightXmlElement(VEKLightXmlElement&& other) noexcept;
+  VEKLightXmlElement& operator=(const VEKLightXmlElement& other);
+  VEKLightXmlElement& operator=(VEKLightXmlElement&& other) noexcept;
+  ~VEKLightXmlElement() override;
+
+  // Sets the tag name; gives S_OK.
+  virtual HRESULT SetTagName(const VEKUnicodeString& name);
+  // Adds the attribute at the end, or replaces the value of the attribute of that name where it
+  // stands; gives S_OK.
+  virtual HRESULT SetAttribute(const VEKUnicodeString& attributeName,
+                               const VEKUnicodeString& value);
+  // Appends a copy of `child` (its derived parts, if any, are not copied); gives S_OK.
+  virtual HRESULT AddChild(VEKLightXmlElement& child);
+
+  // Number of attributes.
+  int GetAttributeCount() const;
+  // Name of attribute `i`, in the order first set; an empty text when `i` is out of range.
+  const VEKUnicodeString& GetAttributeName(int i) const;
+  // Value of attribute `i`; an empty text when `i` is out of range.
+  const VEKUnicodeString& GetAttributeValue(int i) const;
+  // Number of children.
+  int GetChildCount() const;
+  // Child `i`, in the order added; null when `i` is out of range.
+  const VEKLightXmlElement* GetChild(int i) const;
+
+  ChildPosition GetFirstChildPosition() const override;
+  VEKLightXmlElementItf* GetNextChild(ChildPosition& position) const override;
+  const VEKUnicodeString& GetTagName() const override;
+  const VEKUnicodeString& GetAttribute(const VEKUnicodeString& attributeName) const override;
+
+private:
+  VEKUnicodeString tagName_;
+  std::vector<std::pair<VEKUnicodeString, VEKUnicodeString>> attributes_;
+  std::vector<VEKLightXmlElement> children_;
+};
+
+#endif

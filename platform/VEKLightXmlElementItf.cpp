@@ -1,0 +1,8 @@
+#include "VEKLightXmlElementItf.h"
+
+VEKLightXmlElementItf::~VEKLightXmlElementItf() = default;
+
+const VEKUnicodeString& VEKEmptyString() {
+  static const VEKUnicodeString empty;
+  return empty;
+}

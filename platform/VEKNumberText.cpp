@@ -1,0 +1,310 @@
+#include "VEKNumberText.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsFloatConversion(char c) {
+  return c == 'e' || c == 'E' || c == 'f' || c == 'F' || c == 'g' || c == 'G';
+}
+
+// Reads a run of decimal digits at `p` as a field value; false when it exceeds `limit`.
+bool ReadField(const char*& p, int limit, int& value) {
+  value = 0;
+  while (IsDigit(*p)) {
+    value = value * 10 + (*p - '0');
+    if (value > limit) {
+      return false;
+    }
+    ++p;
+  }
+  return true;
+}
+
+char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualsIgnoreCase(const char* text, std::size_t size, const char* word) {
+  const std::size_t length = std::strlen(word);
+  if (size < length) {
+    return false;
+  }
+  for (std::size_t i = 0; i < length; ++i) {
+    if (ToUpperAscii(text[i]) != ToUpperAscii(word[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Writes the digits of a finite, non-negative `value` for conversion `e`, `f` or `g` into
+// [first, last); `alternate` keeps trailing zeros and always shows a decimal point.
+char* FormatDigits(double value, char conversion, int precision, bool alternate, char* first,
+                   char* last) {
+  if (conversion == 'f') {
+    char* end = std::to_chars(first, last, value, std::chars_format::fixed, precision).ptr;
+    if (alternate && precision == 0) {
+      *end++ = '.';
+    }
+    return end;
+  }
+  if (conversion == 'e') {
+    char* end = std::to_chars(first, last, value, std::chars_format::scientific, precision).ptr;
+    if (alternate && precision == 0) {
+      // "de+XX" becomes "d.e+XX".
+      std::memmove(first + 2, first + 1, static_cast<std::size_t>(end - first - 1));
+      first[1] = '.';
+      ++end;
+    }
+    return end;
+  }
+  const int significant = precision == 0 ? 1 : precision;
+  if (!alternate) {
+    return std::to_chars(first, last, value, std::chars_format::general, significant).ptr;
+  }
+  // %#g: the exponent of the %e form decides between fixed and scientific; zeros stay.
+  char* end = std::to_chars(first, last, value, std::chars_format::scientific, significant - 1).ptr;
+  const char* exponentText = static_cast<const char*>(std::memchr(first, 'e', end - first));
+  int exponent = 0;
+  std::from_chars(exponentText + (exponentText[1] == '+' ? 2 : 1), end, exponent);
+  if (exponent < -4 || exponent >= significant) {
+    return FormatDigits(value, 'e', significant - 1, true, first, last);
+  }
+  return FormatDigits(value, 'f', significant - 1 - exponent, true, first, last);
+}
+
+// Reads a decimal exponent after 'e' or 'E', saturating far beyond the double range.
+long ReadExponent(const char* p, const char* end) {
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  long value = 0;
+  for (; p < end && IsDigit(*p); ++p) {
+    if (value < 1000000) {
+      value = value * 10 + (*p - '0');
+    }
+  }
+  return negative ? -value : value;
+}
+
+// For a decimal text that std::from_chars found out of range: true when it overflows (its
+// magnitude is above the range), false when it underflows.
+bool DecimalOverflows(const char* first, const char* end) {
+  long leadingDigits = 0; // significant digits before the point
+  long fractionZeros = 0; // zeros after the point before the first significant digit
+  bool seenSignificant = false;
+  bool inFraction = false;
+  const char* p = first;
+  for (; p < end; ++p) {
+    if (*p == '.') {
+      inFraction = true;
+    } else if (IsDigit(*p)) {
+      if (!inFraction) {
+        if (seenSignificant || *p != '0') {
+          seenSignificant = true;
+          ++leadingDigits;
+        }
+      } else if (!seenSignificant) {
+        if (*p == '0') {
+          ++fractionZeros;
+        } else {
+          seenSignificant = true;
+        }
+      }
+    } else {
+      break;
+    }
+  }
+  const long exponent = (p < end && (*p == 'e' || *p == 'E')) ? ReadExponent(p + 1, end) : 0;
+  const long magnitude = (leadingDigits > 0 ? leadingDigits - 1 : -(fractionZeros + 1)) + exponent;
+  return magnitude > 0;
+}
+
+// The same for a hexadecimal mantissa and binary exponent.
+bool HexOverflows(const char* first, const char* end) {
+  const char* p = first;
+  long leadingDigits = 0;
+  bool seenSignificant = false;
+  for (; p < end && std::isxdigit(static_cast<unsigned char>(*p)); ++p) {
+    if (seenSignificant || *p != '0') {
+      seenSignificant = true;
+      ++leadingDigits;
+    }
+  }
+  for (; p < end && (*p == '.' || std::isxdigit(static_cast<unsigned char>(*p))); ++p) {
+  }
+  const long exponent = (p < end && (*p == 'p' || *p == 'P')) ? ReadExponent(p + 1, end) : 0;
+  return leadingDigits > 0 && exponent + 4 * leadingDigits > 0;
+}
+
+bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+} // namespace
+
+bool VEKParsePrintfFloatFormat(const char* format, VEKPrintfFloatSpec& spec) {
+  if (format == nullptr || *format != '%') {
+    return false;
+  }
+  VEKPrintfFloatSpec parsed;
+  const char* p = format + 1;
+  for (;; ++p) {
+    if (*p == '-') {
+      parsed.leftAlign = true;
+    } else if (*p == '+') {
+      parsed.plusSign = true;
+    } else if (*p == ' ') {
+      parsed.spaceSign = true;
+    } else if (*p == '#') {
+      parsed.alternate = true;
+    } else if (*p == '0') {
+      parsed.zeroPad = true;
+    } else {
+      break;
+    }
+  }
+  if (!ReadField(p, VEK_MAX_FORMAT_FIELD, parsed.width)) {
+    return false;
+  }
+  if (*p == '.') {
+    ++p;
+    if (!ReadField(p, VEK_MAX_FORMAT_FIELD, parsed.precision)) {
+      return false;
+    }
+  }
+  if (*p == 'l') {
+    ++p;
+  }
+  if (!IsFloatConversion(*p) || p[1] != '\0') {
+    return false;
+  }
+  parsed.conversion = *p;
+  spec = parsed;
+  return true;
+}
+
+std::size_t VEKFormatFloat(double value, const VEKPrintfFloatSpec& spec, char* buffer) {
+  const bool upper = spec.conversion == 'E' || spec.conversion == 'F' || spec.conversion == 'G';
+  const char conversion = static_cast<char>(upper ? spec.conversion - 'A' + 'a' : spec.conversion);
+  const int precision = spec.precision < 0 ? 6 : spec.precision;
+
+  char sign = '\0';
+  if (std::signbit(value)) {
+    sign = '-';
+  } else if (spec.plusSign) {
+    sign = '+';
+  } else if (spec.spaceSign) {
+    sign = ' ';
+  }
+
+  // The digits go after room for the sign and the padding.
+  char* const digits = buffer + VEK_MAX_FORMAT_FIELD + 1;
+  char* const limit = buffer + VEK_MAX_FORMATTED_SIZE;
+  char* end = digits;
+  const bool finite = std::isfinite(value);
+  if (finite) {
+    end = FormatDigits(std::fabs(value), conversion, precision, spec.alternate, digits, limit);
+  } else {
+    const char* word = std::isnan(value) ? "nan" : "inf";
+    std::memcpy(digits, word, 3);
+    end += 3;
+  }
+  if (upper) {
+    for (char* p = digits; p < end; ++p) {
+      *p = ToUpperAscii(*p);
+    }
+  }
+
+  const std::size_t body = static_cast<std::size_t>(end - digits) + (sign != '\0' ? 1 : 0);
+  const std::size_t width = static_cast<std::size_t>(spec.width);
+  const std::size_t padding = width > body ? width - body : 0;
+  char* out = buffer;
+  if (padding > 0 && !spec.leftAlign && !(spec.zeroPad && finite)) {
+    std::memset(out, ' ', padding);
+    out += padding;
+  }
+  if (sign != '\0') {
+    *out++ = sign;
+  }
+  if (padding > 0 && !spec.leftAlign && spec.zeroPad && finite) {
+    std::memset(out, '0', padding);
+    out += padding;
+  }
+  const std::size_t digitCount = static_cast<std::size_t>(end - digits);
+  std::memmove(out, digits, digitCount);
+  out += digitCount;
+  if (padding > 0 && spec.leftAlign) {
+    std::memset(out, ' ', padding);
+    out += padding;
+  }
+  return static_cast<std::size_t>(out - buffer);
+}
+
+bool VEKParseScanfFloatFormat(const char* format, std::size_t& width) {
+  if (format == nullptr || *format != '%') {
+    return false;
+  }
+  const char* p = format + 1;
+  int parsed = 0;
+  const bool hasWidth = IsDigit(*p);
+  if (!ReadField(p, std::numeric_limits<int>::max() / 10, parsed) || (hasWidth && parsed == 0)) {
+    return false;
+  }
+  if (*p == 'l') {
+    ++p;
+  }
+  if (!IsFloatConversion(*p) || p[1] != '\0') {
+    return false;
+  }
+  width = static_cast<std::size_t>(parsed);
+  return true;
+}
+
+bool VEKScanFloat(const char* text, std::size_t size, std::size_t width, double& value) {
+  const char* p = text;
+  const char* end = text + size;
+  while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) {
+    ++p;
+  }
+  if (width > 0 && static_cast<std::size_t>(end - p) > width) {
+    end = p + width;
+  }
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  const std::size_t rest = static_cast<std::size_t>(end - p);
+  double magnitude = 0.0;
+  if (EqualsIgnoreCase(p, rest, "nan")) {
+    magnitude = std::numeric_limits<double>::quiet_NaN();
+  } else if (EqualsIgnoreCase(p, rest, "inf")) {
+    magnitude = std::numeric_limits<double>::infinity();
+  } else if (rest >= 3 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') &&
+             (IsHexDigit(p[2]) || (p[2] == '.' && rest >= 4 && IsHexDigit(p[3])))) {
+    const std::from_chars_result r = std::from_chars(p + 2, end, magnitude, std::chars_format::hex);
+    if (r.ec == std::errc::result_out_of_range) {
+      magnitude = HexOverflows(p + 2, end) ? std::numeric_limits<double>::infinity() : 0.0;
+    } else if (r.ec != std::errc()) {
+      return false;
+    }
+  } else {
+    if (rest == 0 || !(IsDigit(*p) || (*p == '.' && rest >= 2 && IsDigit(p[1])))) {
+      return false;
+    }
+    const std::from_chars_result r = std::from_chars(p, end, magnitude, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+      magnitude = DecimalOverflows(p, end) ? std::numeric_limits<double>::infinity() : 0.0;
+    } else if (r.ec != std::errc()) {
+      return false;
+    }
+  }
+  value = negative ? -magnitude : magnitude;
+  return true;
+}

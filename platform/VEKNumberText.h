@@ -1,0 +1,39 @@
+// Locale-independent number formatting and parsing behind the checked printf/scanf formats.
+// Internal to the platform library: not installed, not exported.
+#ifndef VEK_NUMBER_TEXT_H
+#define VEK_NUMBER_TEXT_H
+
+#include <cstddef>
+
+// One printf floating conversion, as `%[flags][width][.precision][l]conversion`.
+struct VEKPrintfFloatSpec {
+  bool leftAlign = false; // '-'
+  bool plusSign = false;  // '+'
+  bool spaceSign = false; // ' '
+  bool alternate = false; // '#'
+  bool zeroPad = false;   // '0'
+  int width = 0;
+  int precision = -1; // -1: none given
+  char conversion = 'g';
+};
+
+// Largest width or precision a format may give.
+constexpr int VEK_MAX_FORMAT_FIELD = 4096;
+// A buffer of this size holds any text that VEKFormatFloat produces.
+constexpr std::size_t VEK_MAX_FORMATTED_SIZE = 2 * VEK_MAX_FORMAT_FIELD + 512;
+
+// Parses `format` as exactly one printf floating conversion; false for anything else.
+bool VEKParsePrintfFloatFormat(const char* format, VEKPrintfFloatSpec& spec);
+
+// Formats `value` as printf would in the "C" locale into `buffer` (VEK_MAX_FORMATTED_SIZE bytes,
+// not null-terminated); returns the number of bytes written.
+std::size_t VEKFormatFloat(double value, const VEKPrintfFloatSpec& spec, char* buffer);
+
+// Parses `format` as exactly one scanf floating conversion; gives its field width (0: none).
+bool VEKParseScanfFloatFormat(const char* format, std::size_t& width);
+
+// Reads a floating number from `text` as sscanf would in the "C" locale with the given field
+// width (0: none); false when the text holds no number.
+bool VEKScanFloat(const char* text, std::size_t size, std::size_t width, double& value);
+
+#endif

@@ -1,0 +1,15 @@
+// Export macro of the reference platform library.
+#ifndef VEK_PLATFORM_EXPORT_H
+#define VEK_PLATFORM_EXPORT_H
+
+#if defined(_WIN32)
+#if defined(VEKPLATFORM_BUILDING)
+#define VEKPLATFORM_API __declspec(dllexport)
+#else
+#define VEKPLATFORM_API __declspec(dllimport)
+#endif
+#else
+#define VEKPLATFORM_API __attribute__((visibility("default")))
+#endif
+
+#endif

@@ -1,0 +1,151 @@
+#include "VEKVisPropertiesValues.h"
+
+VEKVisPropertiesValues::VEKVisPropertiesValues() = default;
+VEKVisPropertiesValues::VEKVisPropertiesValues(const VEKVisPropertiesValues& other) = default;
+VEKVisPropertiesValues&
+VEKVisPropertiesValues::operator=(const VEKVisPropertiesValues& other) = default;
+VEKVisPropertiesValues::~VEKVisPropertiesValues() = default;
+
+HRESULT VEKVisPropertiesValues::GetColor(unsigned int& red, unsigned int& green,
+                                         unsigned int& blue) const {
+  if ((held_ & HAS_COLOR) == 0) {
+    return S_FALSE;
+  }
+  red = red_;
+  green = green_;
+  blue = blue_;
+  return S_OK;
+}
+
+HRESULT VEKVisPropertiesValues::GetOpacity(unsigned int& alpha) const {
+  if ((held_ & HAS_OPACITY) == 0) {
+    return S_FALSE;
+  }
+  alpha = alpha_;
+  return S_OK;
+}
+
+HRESULT VEKVisPropertiesValues::GetLineType(unsigned int& code) const {
+  if ((held_ & HAS_LINE_TYPE) == 0) {
+    return S_FALSE;
+  }
+  code = lineType_;
+  return S_OK;
+}
+
+HRESULT VEKVisPropertiesValues::GetWidth(unsigned int& index) const {
+  if ((held_ & HAS_WIDTH) == 0) {
+    return S_FALSE;
+  }
+  index = width_;
+  return S_OK;
+}
+
+HRESULT VEKVisPropertiesValues::GetSymbolType(VEKSymbolType& code) const {
+  if ((held_ & HAS_SYMBOL) == 0) {
+    return S_FALSE;
+  }
+  code = symbol_;
+  return S_OK;
+}
+
+HRESULT VEKVisPropertiesValues::GetShowAttr(VEKShowAttribut& state) const {
+  if ((held_ & HAS_SHOW) == 0) {
+    return S_FALSE;
+  }
+  state = show_;
+  return S_OK;
+}
+
+HRESULT VEKVisPropertiesValues::GetPickAttr(VEKPickAttribut& state) const {
+  if ((held_ & HAS_PICK) == 0) {
+    return S_FALSE;
+  }
+  state = pick_;
+  return S_OK;
+}
+
+HRESULT VEKVisPropertiesValues::GetInheritance(VEKVisPropertyType type, unsigned int& flag) const {
+  const int index = static_cast<int>(type);
+  if (index < 0 || index >= VEK_PROPERTY_TYPE_COUNT || (inheritanceHeld_ & (1u << index)) == 0) {
+    return S_FALSE;
+  }
+  flag = inheritance_[index];
+  return S_OK;
+}
+
+HRESULT VEKVisPropertiesValues::SetColor(unsigned int red, unsigned int green, unsigned int blue,
+                                         int /*mode*/) {
+  red_ = red;
+  green_ = green;
+  blue_ = blue;
+  held_ |= HAS_COLOR;
+  return S_OK;
+}
+
+HRESULT VEKVisPropertiesValues::ResetColor() {
+  held_ &= ~static_cast<unsigned>(HAS_COLOR);
+  return S_OK;
+}
+
+HRESULT VEKVisPropertiesValues::SetOpacity(unsigned int alpha, int /*mode*/) {
+  alpha_ = alpha;
+  held_ |= HAS_OPACITY;
+  return S_OK;
+}
+
+HRESULT VEKVisPropertiesValues::SetLineType(unsigned int code, int /*mode*/) {
+  lineType_ = code;
+  held_ |= HAS_LINE_TYPE;
+  return S_OK;
+}
+
+HRESULT VEKVisPropertiesValues::SetWidth(unsigned int index, int /*mode*/) {
+  width_ = index;
+  held_ |= HAS_WIDTH;
+  return S_OK;
+}
+
+HRESULT VEKVisPropertiesValues::SetSymbol(unsigned int code) {
+  symbol_ = static_cast<VEKSymbolType>(static_cast<int>(code));
+  held_ |= HAS_SYMBOL;
+  return S_OK;
+}
+
+HRESULT VEKVisPropertiesValues::SetShowAttr(VEKShowAttribut state) {
+  show_ = state;
+  held_ |= HAS_SHOW;
+  return S_OK;
+}
+
+HRESULT VEKVisPropertiesValues::SetPickAttr(VEKPickAttribut state) {
+  pick_ = state;
+  held_ |= HAS_PICK;
+  return S_OK;
+}
+
+HRESULT VEKVisPropertiesValues::SetInheritance(VEKVisPropertyType type, unsigned int flag) {
+  const int index = static_cast<int>(type);
+  if (index < 0 || index >= VEK_PROPERTY_TYPE_COUNT) {
+    return E_INVALIDARG;
+  }
+  inheritance_[index] = flag;
+  inheritanceHeld_ |= 1u << index;
+  return S_OK;
+}
+
+namespace {
+
+// Index i holds the float nearest to i * 0.05 mm; entry 0 stands for every index outside 1..63.
+constexpr float THICKNESS_MM[64] = {
+    0.0f,  0.05f, 0.10f, 0.15f, 0.20f, 0.25f, 0.30f, 0.35f, 0.40f, 0.45f, 0.50f, 0.55f, 0.60f,
+    0.65f, 0.70f, 0.75f, 0.80f, 0.85f, 0.90f, 0.95f, 1.00f, 1.05f, 1.10f, 1.15f, 1.20f, 1.25f,
+    1.30f, 1.35f, 1.40f, 1.45f, 1.50f, 1.55f, 1.60f, 1.65f, 1.70f, 1.75f, 1.80f, 1.85f, 1.90f,
+    1.95f, 2.00f, 2.05f, 2.10f, 2.15f, 2.20f, 2.25f, 2.30f, 2.35f, 2.40f, 2.45f, 2.50f, 2.55f,
+    2.60f, 2.65f, 2.70f, 2.75f, 2.80f, 2.85f, 2.90f, 2.95f, 3.00f, 3.05f, 3.10f, 3.15f};
+
+} // namespace
+
+float VEKGetMMThickness(int index, int /*mode*/) {
+  return (index >= 1 && index <= 63) ? THICKNESS_MM[index] : 0.0f;
+}

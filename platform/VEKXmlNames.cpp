@@ -1,0 +1,94 @@
+#include "VEKXmlNames.h"
+
+#include <cstdint>
+
+namespace {
+
+// Decodes one UTF-8 sequence at `p`; false for an invalid or overlong one, or a surrogate.
+bool DecodeUtf8(const unsigned char*& p, const unsigned char* end, std::uint32_t& code) {
+  const unsigned char lead = *p;
+  int extra = 0;
+  std::uint32_t minimum = 0;
+  if (lead < 0x80) {
+    code = lead;
+    ++p;
+    return true;
+  }
+  if ((lead & 0xE0) == 0xC0) {
+    extra = 1;
+    code = lead & 0x1Fu;
+    minimum = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2;
+    code = lead & 0x0Fu;
+    minimum = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3;
+    code = lead & 0x07u;
+    minimum = 0x10000;
+  } else {
+    return false;
+  }
+  if (end - p <= extra) {
+    return false;
+  }
+  for (int i = 1; i <= extra; ++i) {
+    if ((p[i] & 0xC0) != 0x80) {
+      return false;
+    }
+    code = (code << 6) | (p[i] & 0x3Fu);
+  }
+  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+    return false;
+  }
+  p += extra + 1;
+  return true;
+}
+
+bool IsXmlChar(std::uint32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+bool IsNameStartChar(std::uint32_t c) {
+  return c == ':' || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') ||
+         (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) ||
+         (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+         (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+         (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) ||
+         (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool IsNameChar(std::uint32_t c) {
+  return IsNameStartChar(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+         (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+} // namespace
+
+bool VEKIsXmlText(const char* text, std::size_t size) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char* end = p + size;
+  while (p < end) {
+    std::uint32_t code = 0;
+    if (!DecodeUtf8(p, end, code) || !IsXmlChar(code)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool VEKIsXmlName(const char* text, std::size_t size) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char* end = p + size;
+  bool first = true;
+  while (p < end) {
+    std::uint32_t code = 0;
+    if (!DecodeUtf8(p, end, code) || !(first ? IsNameStartChar(code) : IsNameChar(code))) {
+      return false;
+    }
+    first = false;
+  }
+  return !first;
+}
