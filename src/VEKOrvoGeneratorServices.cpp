@@ -3,6 +3,8 @@
 #include "VEKOrvoBoundary.h"
 #include "VEKOrvoLightServices.h"
 
+#include <limits>
+
 namespace {
 
 // Colour child build: a local colour element, filled by the platform's colour writer (with
@@ -21,6 +23,15 @@ HRESULT AddColorChild(VEKLightXmlElement& element, int red, int green, int blue,
   }
   element.AddChild(local);
   return S_OK;
+}
+
+// A record component as the colour writer's int argument. Values above INT_MAX saturate
+// instead of wrapping, so that 4294967295 is refused like any other value above 255 and never
+// reaches the colour writer as -1, its "no colour" marker.
+int ColorArgument(unsigned int value) {
+  return value > static_cast<unsigned int>(std::numeric_limits<int>::max())
+             ? std::numeric_limits<int>::max()
+             : static_cast<int>(value);
 }
 
 // What a writer learnt of the record's colour and opacity.
@@ -44,10 +55,10 @@ ColorQuery QueryColor(const VEKVisPropertiesValues& values) {
 // Colour selection rule: with alpha when both are available, without alpha for a colour
 // alone, -1 components with the alpha for an opacity alone, no child for neither.
 HRESULT AddSelectedColorChild(VEKLightXmlElement& element, const ColorQuery& query) {
-  const int alpha = static_cast<int>(query.alpha);
+  const int alpha = ColorArgument(query.alpha);
   if (query.colorAvailable) {
-    return AddColorChild(element, static_cast<int>(query.red), static_cast<int>(query.green),
-                         static_cast<int>(query.blue), query.alphaAvailable ? &alpha : nullptr);
+    return AddColorChild(element, ColorArgument(query.red), ColorArgument(query.green),
+                         ColorArgument(query.blue), query.alphaAvailable ? &alpha : nullptr);
   }
   if (query.alphaAvailable) {
     return AddColorChild(element, -1, -1, -1, &alpha);
@@ -218,8 +229,8 @@ HRESULT WritePoint(const VEKVisPropertiesValues& values, int kind, const VEKUnic
   unsigned int green = 0;
   unsigned int blue = 0;
   if (values.GetColor(red, green, blue) == S_OK) {
-    const HRESULT hr = AddColorChild(element, static_cast<int>(red), static_cast<int>(green),
-                                     static_cast<int>(blue), nullptr);
+    const HRESULT hr = AddColorChild(element, ColorArgument(red), ColorArgument(green),
+                                     ColorArgument(blue), nullptr);
     if (FAILED(hr)) {
       return hr;
     }

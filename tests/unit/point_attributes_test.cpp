@@ -146,7 +146,7 @@ TEST(PointWriter, AGetterThatDoesNotAnswerZeroOnlyLeavesItsItemOut) {
 }
 
 TEST(PointWriter, ARefusedColourFailsBeforeTheSymbolIsAskedFor) {
-  // The colour writer without alpha takes 0..255 only; 4294967295 arrives there as -1.
+  // The colour writer without alpha takes 0..255 only; 4294967295 arrives there as INT_MAX.
   const unsigned int bad[][3] = {
       {300, 20, 30}, {10, 256, 30}, {10, 20, 4294967295u}, {4294967295u, 4294967295u, 4294967295u}};
   for (const auto& rgb : bad) {

@@ -164,6 +164,12 @@ TEST(SurfaceWriter, RefusedColourGivesFailureAndNoChild) {
       {
           {"kind 1, red 300", Color(300, 20, 30), f0, Value(128), f0, tagAndType, E_FAIL},
           {"kind 1, alpha 300", Color(10, 20, 30), f0, Value(300), f0, tagAndType, E_FAIL},
+          // Components past INT_MAX must not wrap round to -1, the "no colour" marker, and be
+          // written as an opacity alone.
+          {"kind 1, colour 4294967295 x3", Color(4294967295u, 4294967295u, 4294967295u), f0,
+           Value(128), f0, tagAndType, E_FAIL},
+          {"kind 1, alpha 4294967295", Color(10, 20, 30), f0, Value(4294967295u), f0, tagAndType,
+           E_FAIL},
       },
       KIND1_QUERIES_S);
   RunWriterCases(
