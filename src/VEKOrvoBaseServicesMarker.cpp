@@ -1,3 +1,5 @@
 #include "VEKOrvoBaseServices.h"
 
-extern "C" int VALMORA_TEW2_INTERNAL_VEKOrvoBaseServices() { return 1; }
+extern "C" int VALMORA_TEW2_INTERNAL_VEKOrvoBaseServices() {
+  return 1;
+}

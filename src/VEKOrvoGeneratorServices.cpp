@@ -10,8 +10,7 @@ namespace {
 // Colour child build: a local colour element, filled by the platform's colour writer (with
 // alpha when `alpha` is given) and appended to `element`. E_FAIL, nothing added, when the
 // colour writer refuses.
-HRESULT AddColorChild(VEKLightXmlElement& element, int red, int green, int blue,
-                      const int* alpha) {
+HRESULT AddColorChild(VEKLightXmlElement& element, int red, int green, int blue, const int* alpha) {
   VEKLightXmlElement local;
   const HRESULT hr =
       alpha != nullptr
@@ -260,8 +259,8 @@ HRESULT VEKOrvoGeneratorServices::CreateOrvoSurfaceAttributes(VEKVisPropertiesVa
   return VEKGuardBoundary([&] { return WriteSurface(values, kind, name, element); });
 }
 
-HRESULT VEKOrvoGeneratorServices::CreateOrvoLineAttributes(VEKVisPropertiesValues& values,
-                                                           int kind, const VEKUnicodeString& name,
+HRESULT VEKOrvoGeneratorServices::CreateOrvoLineAttributes(VEKVisPropertiesValues& values, int kind,
+                                                           const VEKUnicodeString& name,
                                                            VEKLightXmlElement& element) {
   return VEKGuardBoundary([&] { return WriteLine(values, kind, name, element); });
 }

@@ -37,7 +37,9 @@ ColorScan ScanForColorChild(const VEKLightXmlElementItf& element, bool materialS
   return scan;
 }
 
-bool AnyMissing(int red, int green, int blue) { return red == -1 || green == -1 || blue == -1; }
+bool AnyMissing(int red, int green, int blue) {
+  return red == -1 || green == -1 || blue == -1;
+}
 
 unsigned int LineTypeCode(const VEKUnicodeString& text) {
   const VEKUnicodeString* const names[] = {&SOLID_S,   &DOTTED_S,       &DASHED_S,  &DOT_DASHED_S,
@@ -55,9 +57,8 @@ unsigned int SymbolCode(const VEKUnicodeString& text) {
     const VEKUnicodeString* name;
     unsigned int code;
   };
-  const Entry entries[] = {{&CROSS_S, 1},      {&PLUS_S, 2}, {&CONCENTRIC_S, 3},
-                           {&COINCIDENT_S, 4}, {&FULLCIRCLE_S, 5}, {&STAR_S, 7},
-                           {&DOT_S, 8},        {&SMALLDOT_S, 9}};
+  const Entry entries[] = {{&CROSS_S, 1},      {&PLUS_S, 2}, {&CONCENTRIC_S, 3}, {&COINCIDENT_S, 4},
+                           {&FULLCIRCLE_S, 5}, {&STAR_S, 7}, {&DOT_S, 8},        {&SMALLDOT_S, 9}};
   for (const Entry& entry : entries) {
     if (text == *entry.name) {
       return entry.code;

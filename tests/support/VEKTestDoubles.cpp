@@ -2,12 +2,15 @@
 
 #include <cstdint>
 
-
 namespace {
 
-std::string Text(const VEKUnicodeString& text) { return text.ToUtf8(); }
+std::string Text(const VEKUnicodeString& text) {
+  return text.ToUtf8();
+}
 
-std::string Number(std::uint32_t value) { return std::to_string(value); }
+std::string Number(std::uint32_t value) {
+  return std::to_string(value);
+}
 
 } // namespace
 
@@ -41,8 +44,7 @@ HRESULT VEKRecordingElement::AddChild(VEKLightXmlElement& child) {
 namespace {
 
 // Fills the out-values when the answer says so; returns the scripted result.
-template <typename... Out>
-HRESULT Reply(const VEKScriptedRecord::Answer& answer, Out&... out) {
+template <typename... Out> HRESULT Reply(const VEKScriptedRecord::Answer& answer, Out&... out) {
   if (answer.result == S_OK || answer.writes) {
     std::size_t i = 0;
     ((out = static_cast<Out>(answer.value[i++])), ...);
@@ -104,8 +106,8 @@ HRESULT VEKScriptedRecord::GetPickAttr(VEKPickAttribut& state) const {
 }
 
 HRESULT VEKScriptedRecord::GetInheritance(VEKVisPropertyType type, unsigned int& flag) const {
-  calls.push_back("GetInheritance(" + std::to_string(static_cast<int>(type)) + "," +
-                  Number(flag) + ")");
+  calls.push_back("GetInheritance(" + std::to_string(static_cast<int>(type)) + "," + Number(flag) +
+                  ")");
   const int index = static_cast<int>(type);
   if (index < 0 || index >= 8) {
     return S_FALSE;
@@ -156,8 +158,8 @@ HRESULT VEKScriptedRecord::SetPickAttr(VEKPickAttribut state) {
 }
 
 HRESULT VEKScriptedRecord::SetInheritance(VEKVisPropertyType type, unsigned int flag) {
-  calls.push_back("SetInheritance(" + std::to_string(static_cast<int>(type)) + "," +
-                  Number(flag) + ")");
+  calls.push_back("SetInheritance(" + std::to_string(static_cast<int>(type)) + "," + Number(flag) +
+                  ")");
   return S_OK;
 }
 
