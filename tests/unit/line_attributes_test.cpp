@@ -1,6 +1,7 @@
 // Line attributes: the writer's calls on the record and the element for every kind, the reader's
-// setters for every colour child, line type name and thickness text, and round trips through the
-// real record and through XML text.
+// setters for every colour child, line type name and thickness text, the calls both make on the
+// thickness table (through a stand-in for the platform's), and round trips through the real
+// record and through XML text.
 #include "VEKLightXmlDocument.h"
 #include "VEKOrvoBaseServices.h"
 #include "VEKOrvoLightServices.h"
@@ -9,8 +10,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -472,6 +478,163 @@ TEST(LineReader, TagAndTypeOfAnotherKindReadTheSame) {
     EXPECT_THAT(record.calls, ElementsAre("SetColor(10,20,30,0)", "SetOpacity(9,0)",
                                           "SetLineType(5,0)", "SetWidth(1,0)", "SetWidth(2,0)"))
         << row.first << " " << row.second;
+  }
+}
+
+// ---- The thickness table as the converters see it ----
+
+namespace {
+
+// A thickness table installed by a test, and the calls that the converters make on it.
+struct ThicknessScript {
+  std::vector<float> mm; // by index; any other index gives 0
+  std::vector<std::pair<int, int>> calls;
+};
+
+ThicknessScript* installedScript = nullptr;
+
+// Installs `script` for the life of the object.
+class ScriptedThickness {
+public:
+  explicit ScriptedThickness(ThicknessScript& script) { installedScript = &script; }
+  ~ScriptedThickness() { installedScript = nullptr; }
+  ScriptedThickness(const ScriptedThickness&) = delete;
+  ScriptedThickness& operator=(const ScriptedThickness&) = delete;
+};
+
+float PlatformThickness(int index, int mode) {
+  using Table = float (*)(int, int);
+  static const Table platform = [] {
+    void* symbol = dlsym(RTLD_NEXT, "_Z17VEKGetMMThicknessii");
+    if (symbol == nullptr) {
+      std::fprintf(stderr, "the platform's VEKGetMMThickness was not found\n");
+      std::abort();
+    }
+    Table table = nullptr;
+    std::memcpy(&table, &symbol, sizeof table);
+    return table;
+  }();
+  return platform(index, mode);
+}
+
+// A table that is `far` everywhere except at the given indexes.
+std::vector<float> Table(float far, std::vector<std::pair<int, float>> entries) {
+  std::vector<float> mm(65, far);
+  for (const auto& entry : entries) {
+    mm[static_cast<std::size_t>(entry.first)] = entry.second;
+  }
+  return mm;
+}
+
+std::vector<std::pair<int, int>> EveryIndexOnce() {
+  std::vector<std::pair<int, int>> calls;
+  for (int index = 1; index <= 63; ++index) {
+    calls.emplace_back(index, 1);
+  }
+  return calls;
+}
+
+} // namespace
+
+// Stands in front of the platform's table, which the module reaches through the dynamic linker:
+// while a script is installed it logs each call and answers from the script, otherwise it hands
+// the call on to the platform.
+float VEKGetMMThickness(int index, int mode) {
+  if (installedScript == nullptr) {
+    return PlatformThickness(index, mode);
+  }
+  installedScript->calls.emplace_back(index, mode);
+  const std::vector<float>& mm = installedScript->mm;
+  return index >= 0 && static_cast<std::size_t>(index) < mm.size()
+             ? mm[static_cast<std::size_t>(index)]
+             : 0.0f;
+}
+
+TEST(LineThicknessTable, WriterAsksOnceForTheRecordsIndexUnchanged) {
+  // Entry 7 differs from the platform's, so the text shows whose table answered.
+  const std::pair<unsigned, const char*> rows[] = {
+      {7, "1.5"}, {0, "0.25"}, {64, "9"}, {UINT_MAX, "0"}};
+  for (int kind : {2, 5}) {
+    for (const auto& row : rows) {
+      ThicknessScript script;
+      script.mm = Table(9.0f, {{0, 0.25f}, {7, 1.5f}});
+      ScriptedThickness installed(script);
+      VEKScriptedRecord record;
+      record.GiveWidth(row.first);
+      record.GiveInheritance(4, 1);
+      VEKRecordingElement element;
+      EXPECT_EQ(Write(record, kind, element), S_OK);
+      EXPECT_THAT(element.calls,
+                  ElementsAre(TAG_CALL, TYPE_CALL,
+                              std::string("SetAttribute(thickness=") + row.second + ")"))
+          << "index " << row.first;
+      EXPECT_THAT(script.calls, ElementsAre(std::make_pair(static_cast<int>(row.first), 1)))
+          << "index " << row.first;
+    }
+  }
+  // No width, no question.
+  ThicknessScript script;
+  ScriptedThickness installed(script);
+  VEKScriptedRecord refused;
+  refused.width = Refused(7);
+  refused.GiveInheritance(4, 1);
+  VEKScriptedRecord flagTwo;
+  flagTwo.GiveWidth(7);
+  flagTwo.GiveInheritance(3, 1);
+  flagTwo.GiveLineType(1);
+  flagTwo.GiveInheritance(4, 2);
+  VEKRecordingElement element;
+  EXPECT_EQ(Write(refused, 2, element), S_OK);
+  EXPECT_EQ(Write(refused, 5, element), S_FALSE);
+  EXPECT_EQ(Write(flagTwo, 5, element), S_OK);
+  EXPECT_THAT(script.calls, IsEmpty());
+}
+
+TEST(LineThicknessTable, ReaderAsksForEveryIndexOnceForAnyNonEmptyText) {
+  for (const char* text : {"0.5", "3.15", "abc", " ", "nan", "1e39", "1004"}) {
+    ThicknessScript script;
+    script.mm = Table(0.0f, {});
+    ScriptedThickness installed(script);
+    ReadThickness(text);
+    EXPECT_EQ(script.calls, EveryIndexOnce()) << '"' << text << '"';
+  }
+  // An empty or absent thickness asks nothing.
+  ThicknessScript script;
+  ScriptedThickness installed(script);
+  VEKFakeElement empty(TAG, {{"thickness", ""}});
+  VEKFakeElement absent(TAG);
+  VEKScriptedRecord record;
+  EXPECT_EQ(Read(&empty, record), S_OK);
+  EXPECT_EQ(Read(&absent, record), S_OK);
+  EXPECT_THAT(script.calls, IsEmpty());
+  EXPECT_THAT(record.calls, ElementsAre("SetLineType(1,0)", "SetLineType(1,0)"));
+}
+
+TEST(LineThicknessTable, ReaderSetsEachStrictlyNearerIndex) {
+  struct Row {
+    const char* what;
+    std::vector<float> mm;
+    Calls widths;
+  };
+  const Row rows[] = {
+      {"two neighbours of equal thickness", Table(9.0f, {{1, 0.1f}, {2, 0.5f}, {3, 0.5f}}),
+       Widths(1, 2)},
+      {"equal thickness far apart",
+       Table(9.0f, {{5, 0.5f}, {40, 0.5f}}),
+       {"SetWidth(1,0)", "SetWidth(5,0)"}},
+      {"every index equal", Table(0.7f, {}), Widths(1, 1)},
+      {"not rising",
+       Table(9.0f, {{1, 2.0f}, {2, 0.6f}, {3, 1.0f}, {4, 0.5f}}),
+       {"SetWidth(1,0)", "SetWidth(2,0)", "SetWidth(4,0)"}},
+      {"exact at index 0 and 64 only", Table(9.0f, {{0, 0.5f}, {64, 0.5f}}), Widths(1, 1)},
+      {"every index exactly 1000 mm away", Table(1000.5f, {}), {}},
+      {"one index just within 1000 mm", Table(1000.5f, {{33, 1000.25f}}), {"SetWidth(33,0)"}},
+  };
+  for (const Row& row : rows) {
+    ThicknessScript script;
+    script.mm = row.mm;
+    ScriptedThickness installed(script);
+    EXPECT_EQ(ReadThickness("0.5"), Join({"SetLineType(1,0)"}, row.widths)) << row.what;
   }
 }
 
