@@ -297,6 +297,9 @@ TEST(LineWriter, ColourWriterFailureStopsAfterTheType) {
       {"blue 300 without alpha", Given(0, 0, 300), Answer{}},
       {"alpha 256 without colour", Answer{}, Given(256)},
       {"alpha 1000 with colour", Given(1, 2, 3), Given(1000)},
+      // Not the colour writer's -1 "no colour" marker once taken as int.
+      {"every component UINT_MAX with alpha", Given(UINT_MAX, UINT_MAX, UINT_MAX), Given(128)},
+      {"alpha UINT_MAX without colour", Answer{}, Given(UINT_MAX)},
   };
   for (int kind : {2, 3}) {
     for (const Row& row : rows) {
