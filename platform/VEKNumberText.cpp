@@ -42,6 +42,18 @@ bool EqualsIgnoreCase(const char* text, std::size_t size, const char* word) {
   return true;
 }
 
+// The decimal exponent of a finite, positive `value` before any rounding.
+int ExactExponent(double value) {
+  // 800 digits hold the exact decimal expansion of any double.
+  char text[1024];
+  const char* end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 800).ptr;
+  const char* exponentText = static_cast<const char*>(std::memchr(text, 'e', end - text));
+  int exponent = 0;
+  std::from_chars(exponentText + (exponentText[1] == '+' ? 2 : 1), end, exponent);
+  return exponent;
+}
+
 // Writes the digits of a finite, non-negative `value` for conversion `e`, `f` or `g` into
 // [first, last); `alternate` keeps trailing zeros and always shows a decimal point.
 char* FormatDigits(double value, char conversion, int precision, bool alternate, char* first,
@@ -73,7 +85,11 @@ char* FormatDigits(double value, char conversion, int precision, bool alternate,
   int exponent = 0;
   std::from_chars(exponentText + (exponentText[1] == '+' ? 2 : 1), end, exponent);
   if (exponent < -4 || exponent >= significant) {
-    return FormatDigits(value, 'e', significant - 1, true, first, last);
+    // Where rounding carries a value of `significant` integer digits into one more, the C
+    // library keeps the fraction digits of the fixed form it had chosen: "%#.3g" of 999.5 is
+    // "1.e+03".
+    const bool carried = exponent == significant && ExactExponent(value) == significant - 1;
+    return FormatDigits(value, 'e', carried ? 0 : significant - 1, true, first, last);
   }
   return FormatDigits(value, 'f', significant - 1 - exponent, true, first, last);
 }
@@ -129,19 +145,52 @@ bool DecimalOverflows(const char* first, const char* end) {
 
 // The same for a hexadecimal mantissa and binary exponent.
 bool HexOverflows(const char* first, const char* end) {
-  const char* p = first;
-  long leadingDigits = 0;
+  long leadingDigits = 0; // significant digits before the point
+  long fractionZeros = 0; // zeros after the point before the first significant digit
   bool seenSignificant = false;
-  for (; p < end && std::isxdigit(static_cast<unsigned char>(*p)); ++p) {
-    if (seenSignificant || *p != '0') {
-      seenSignificant = true;
-      ++leadingDigits;
+  bool inFraction = false;
+  const char* p = first;
+  for (; p < end && (*p == '.' || std::isxdigit(static_cast<unsigned char>(*p))); ++p) {
+    if (*p == '.') {
+      inFraction = true;
+    } else if (!inFraction) {
+      if (seenSignificant || *p != '0') {
+        seenSignificant = true;
+        ++leadingDigits;
+      }
+    } else if (!seenSignificant) {
+      if (*p == '0') {
+        ++fractionZeros;
+      } else {
+        seenSignificant = true;
+      }
     }
   }
-  for (; p < end && (*p == '.' || std::isxdigit(static_cast<unsigned char>(*p))); ++p) {
-  }
   const long exponent = (p < end && (*p == 'p' || *p == 'P')) ? ReadExponent(p + 1, end) : 0;
-  return leadingDigits > 0 && exponent + 4 * leadingDigits > 0;
+  return (leadingDigits > 0 ? 4 * leadingDigits : -4 * fractionZeros) + exponent > 0;
+}
+
+// End of the hexadecimal number text (after "0x") that starts at `first`: a 'p' joins it only
+// when a decimal exponent follows, which std::from_chars does not check ("6p+-3" is 6).
+const char* HexNumberEnd(const char* first, const char* end) {
+  const char* p = first;
+  while (p < end && (*p == '.' || std::isxdigit(static_cast<unsigned char>(*p)))) {
+    ++p;
+  }
+  if (p == end || (*p != 'p' && *p != 'P')) {
+    return p;
+  }
+  const char* digits = p + 1;
+  if (digits < end && (*digits == '+' || *digits == '-')) {
+    ++digits;
+  }
+  if (digits == end || !IsDigit(*digits)) {
+    return p;
+  }
+  while (digits < end && IsDigit(*digits)) {
+    ++digits;
+  }
+  return digits;
 }
 
 bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
@@ -272,6 +321,8 @@ bool VEKScanFloat(const char* text, std::size_t size, std::size_t width, double&
   while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) {
     ++p;
   }
+  // True when the field width, not the end of the text, ends the field.
+  const bool widthEnds = width > 0 && static_cast<std::size_t>(end - p) >= width;
   if (width > 0 && static_cast<std::size_t>(end - p) > width) {
     end = p + width;
   }
@@ -285,13 +336,24 @@ bool VEKScanFloat(const char* text, std::size_t size, std::size_t width, double&
   if (EqualsIgnoreCase(p, rest, "nan")) {
     magnitude = std::numeric_limits<double>::quiet_NaN();
   } else if (EqualsIgnoreCase(p, rest, "inf")) {
+    // An 'i' after "inf" commits the field to "infinity", as in the C library.
+    if (rest > 3 && ToUpperAscii(p[3]) == 'I' && !EqualsIgnoreCase(p, rest, "infinity")) {
+      return false;
+    }
     magnitude = std::numeric_limits<double>::infinity();
-  } else if (rest >= 3 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') &&
-             (IsHexDigit(p[2]) || (p[2] == '.' && rest >= 4 && IsHexDigit(p[3])))) {
-    const std::from_chars_result r = std::from_chars(p + 2, end, magnitude, std::chars_format::hex);
-    if (r.ec == std::errc::result_out_of_range) {
-      magnitude = HexOverflows(p + 2, end) ? std::numeric_limits<double>::infinity() : 0.0;
-    } else if (r.ec != std::errc()) {
+  } else if (rest >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+    // After "0x" the C library wants a hexadecimal digit or a point; only a field width that
+    // ends right after the prefix makes it read as zero.
+    if (rest >= 3 && (IsHexDigit(p[2]) || (p[2] == '.' && rest >= 4 && IsHexDigit(p[3])))) {
+      const char* const hexEnd = HexNumberEnd(p + 2, end);
+      const std::from_chars_result r =
+          std::from_chars(p + 2, hexEnd, magnitude, std::chars_format::hex);
+      if (r.ec == std::errc::result_out_of_range) {
+        magnitude = HexOverflows(p + 2, hexEnd) ? std::numeric_limits<double>::infinity() : 0.0;
+      } else if (r.ec != std::errc()) {
+        return false;
+      }
+    } else if (!((rest == 2 && widthEnds) || (rest >= 3 && p[2] == '.'))) {
       return false;
     }
   } else {

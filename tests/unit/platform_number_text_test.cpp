@@ -1,0 +1,420 @@
+// Number text of the platform's string: BuildFromNum and ConvertToNum check their format, then
+// give exactly what the C library gives in the "C" locale, whatever the process locale is.
+#include "VEKUnicodeString.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double INF = std::numeric_limits<double>::infinity();
+const double NAN_VALUE = std::numeric_limits<double>::quiet_NaN();
+
+// What glibc's snprintf makes of `value` under `format`.
+std::string CFormat(const char* format, double value) {
+  std::vector<char> buffer(16384);
+  const int size = std::snprintf(buffer.data(), buffer.size(), format, value);
+  EXPECT_GE(size, 0) << format;
+  EXPECT_LT(static_cast<std::size_t>(size), buffer.size()) << format;
+  return std::string(buffer.data(), static_cast<std::size_t>(size));
+}
+
+std::string Built(const char* format, double value) {
+  VEKUnicodeString text("unset");
+  const HRESULT hr = text.BuildFromNum(value, format);
+  EXPECT_EQ(hr, S_OK) << format;
+  return text.ToUtf8();
+}
+
+// Values where formatting goes wrong first: signs, zeros, rounding ties, the limits of the
+// double range, the switch between the fixed and exponent forms of %g (also where rounding
+// carries into one more digit), and the non-finite ones.
+const double VALUES[] = {0.0,
+                         -0.0,
+                         static_cast<double>(0.35f),
+                         0.35,
+                         1e-5,
+                         1e-4,
+                         0.0001234,
+                         0.1,
+                         1.0 / 3.0,
+                         0.5,
+                         1.5,
+                         2.5,
+                         -2.5,
+                         0.125,
+                         9.9999995,
+                         9.5, // rounding carries into one more digit under %.0g, %.1g, %.2g
+                         99.6,
+                         999.5,
+                         9999.5,
+                         99.96,
+                         123456,
+                         999999.4,
+                         999999.5,
+                         1234567,
+                         1e15,
+                         1e16,
+                         1e22,
+                         1e23,
+                         1e300,
+                         -123.456,
+                         3.141592653589793,
+                         DBL_MAX,
+                         -DBL_MAX,
+                         DBL_MIN,
+                         2.2250738585072009e-308, // largest denormal
+                         5e-324,                  // smallest denormal
+                         -5e-324,
+                         INF,
+                         -INF,
+                         NAN_VALUE,
+                         -NAN_VALUE};
+
+TEST(BuildFromNum, MatchesTheCLibraryForEveryAcceptedFormat) {
+  const char* const formats[] = {
+      "%g",       "%lg",    "%e",      "%le",      "%E",       "%f",        "%lf",
+      "%F",       "%lF",    "%G",      "%lG",      "%10.3f",   "%-+#08.2E", "%.0e",
+      "%#.0e",    "%.0f",   "%#.0f",   "%#g",      "%#.0g",    "%#.3g",     "%#10.4G",
+      "%.0g",     "%.1g",   "%.17g",   "%.20e",    "%.30f",    "%+g",       "% g",
+      "% +g",     "%012g",  "%-012g",  "%+012.4e", "% 010.2f", "%1g",       "%.g",
+      "%.f",      "%.e",    "%30.20g", "%#30.20g", "%.100g",   "%.340f",    "%000010.3f",
+      "%-#15.6e", "%--10g", "%++g",    "%#.17G",   "%#.1000e", "%-30F",     "%030F"};
+  for (const char* format : formats) {
+    for (const double value : VALUES) {
+      EXPECT_EQ(Built(format, value), CFormat(format, value))
+          << "format " << format << ", value " << CFormat("%.17g", value);
+    }
+  }
+}
+
+TEST(BuildFromNum, DefaultFormatIsPercentG) {
+  VEKUnicodeString text;
+  ASSERT_EQ(text.BuildFromNum(0.35), S_OK);
+  EXPECT_STREQ(text.ToUtf8(), "0.35");
+  ASSERT_EQ(text.BuildFromNum(static_cast<double>(0.35f)), S_OK);
+  EXPECT_STREQ(text.ToUtf8(), "0.35");
+  ASSERT_EQ(text.BuildFromNum(1234567), S_OK);
+  EXPECT_STREQ(text.ToUtf8(), "1.23457e+06");
+}
+
+// Width and precision may go up to 4096, and the text is then as long as the C library's.
+TEST(BuildFromNum, AcceptsFieldsUpToTheLimit) {
+  const char* const formats[] = {"%4096g",        "%.4096f",     "%-4096.4096e", "%#.4096g",
+                                 "%+04096.4096f", "%4096.4096F", "%04096g"};
+  const double values[] = {0.0, -DBL_MAX, 5e-324, 1.0 / 3.0, -INF, NAN_VALUE};
+  for (const char* format : formats) {
+    for (const double value : values) {
+      EXPECT_EQ(Built(format, value), CFormat(format, value)) << format;
+    }
+  }
+}
+
+TEST(BuildFromNum, RefusesEveryOtherFormatAndKeepsTheText) {
+  const char* const formats[] = {"%d",
+                                 "%i",
+                                 "%u",
+                                 "%x",
+                                 "%s",
+                                 "%c",
+                                 "%p",
+                                 "%n",
+                                 "%%",
+                                 "%g%g",
+                                 "%g%%",
+                                 "x%g",
+                                 "%g ",
+                                 " %g",
+                                 "%g\n",
+                                 "%ge",
+                                 "%*g",
+                                 "%.*g",
+                                 "%*.*g",
+                                 "%5*g",
+                                 "%Lg",
+                                 "%hg",
+                                 "%hhg",
+                                 "%llg",
+                                 "%jg",
+                                 "%zg",
+                                 "%tg",
+                                 "%qg",
+                                 "%a",
+                                 "%A",
+                                 "%la",
+                                 "%lle",
+                                 "",
+                                 "%",
+                                 "%l",
+                                 "%5",
+                                 "%.5",
+                                 "%-",
+                                 "%#",
+                                 "%1$g",
+                                 "%'g",
+                                 "%Ig",
+                                 "%lL",
+                                 "%4097g",
+                                 "%.4097f",
+                                 "%00004097g",
+                                 "%99999999999999999999g",
+                                 "%.99999999999999999999g",
+                                 "%5.3.2f",
+                                 "%.-3f",
+                                 "%-.3-f",
+                                 "g",
+                                 "lg",
+                                 "%%g"};
+  for (const char* format : formats) {
+    VEKUnicodeString text("before");
+    EXPECT_EQ(text.BuildFromNum(1.5, format), E_INVALIDARG) << '"' << format << '"';
+    EXPECT_STREQ(text.ToUtf8(), "before") << '"' << format << '"';
+  }
+  VEKUnicodeString text("before");
+  EXPECT_EQ(text.BuildFromNum(1.5, nullptr), E_INVALIDARG);
+  EXPECT_STREQ(text.ToUtf8(), "before");
+}
+
+// Restores the "C" locale however the test ends.
+class LocaleGuard {
+public:
+  ~LocaleGuard() { std::setlocale(LC_ALL, "C"); }
+};
+
+// Switches the process to a locale with a decimal comma; false when none is installed.
+bool UseDecimalCommaLocale() {
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+    if (std::setlocale(LC_ALL, name) != nullptr) {
+      return std::localeconv()->decimal_point[0] == ',';
+    }
+  }
+  return false;
+}
+
+TEST(NumberText, IgnoresTheProcessLocale) {
+  const LocaleGuard guard;
+  if (!UseDecimalCommaLocale()) {
+    GTEST_SKIP() << "no locale with a decimal comma is installed";
+  }
+  ASSERT_EQ(CFormat("%g", 0.5), "0,5"); // the C library does follow the locale now
+
+  VEKUnicodeString text;
+  ASSERT_EQ(text.BuildFromNum(0.5), S_OK);
+  EXPECT_STREQ(text.ToUtf8(), "0.5");
+  ASSERT_EQ(text.BuildFromNum(-1234.5678, "%#12.3f"), S_OK);
+  EXPECT_STREQ(text.ToUtf8(), "   -1234.568");
+  ASSERT_EQ(text.BuildFromNum(1.0, "%#.0e"), S_OK);
+  EXPECT_STREQ(text.ToUtf8(), "1.e+00");
+
+  double value = 0.0;
+  ASSERT_EQ(VEKUnicodeString("2.75").ConvertToNum(&value), S_OK);
+  EXPECT_EQ(value, 2.75);
+  ASSERT_EQ(VEKUnicodeString("2,75").ConvertToNum(&value), S_OK);
+  EXPECT_EQ(value, 2.0); // the comma ends the number, as '.' is the only decimal point
+}
+
+// Formats that ConvertToNum accepts, with the equivalent one for sscanf into a double.
+struct ScanFormat {
+  const char* format;
+  const char* reference;
+};
+
+const ScanFormat SCAN_FORMATS[] = {
+    {"%le", "%le"},   {"%lf", "%lf"},   {"%lg", "%lg"},   {"%e", "%le"},
+    {"%E", "%lE"},    {"%f", "%lf"},    {"%F", "%lF"},    {"%G", "%lG"},
+    {"%lE", "%lE"},   {"%1le", "%1le"}, {"%2le", "%2le"}, {"%3le", "%3le"},
+    {"%4le", "%4le"}, {"%5le", "%5le"}, {"%8lf", "%8lf"}, {"%100lg", "%100lg"}};
+
+// Texts where reading a number goes wrong first: blanks, signs, a lone point or exponent,
+// hexadecimal forms and their bare prefix, the words inf, infinity and nan and their
+// fragments, numbers beyond the double range in both directions, and trailing text.
+const char* const SCAN_TEXTS[] = {"  0.35",
+                                  "+1.5e3",
+                                  "-.5",
+                                  ".5",
+                                  "5.",
+                                  "1.e5",
+                                  "1e",
+                                  "1e+",
+                                  "1e-",
+                                  "1.5E",
+                                  "1e5x",
+                                  "12abc",
+                                  "12345",
+                                  "00.5",
+                                  "-0",
+                                  "1,5",
+                                  "abc",
+                                  "",
+                                  " ",
+                                  "\t\n5",
+                                  "\v\f\r7",
+                                  "-",
+                                  "+",
+                                  "+.",
+                                  ".",
+                                  ".e5",
+                                  "- 5",
+                                  "--5",
+                                  "0x1p3",
+                                  "0X1P+3",
+                                  "-0x1",
+                                  "0x1p",
+                                  "0x1.8p1",
+                                  "0x.8",
+                                  "0x.",
+                                  "0x.p1",
+                                  "0x",
+                                  "0X",
+                                  "+0x",
+                                  "0xg",
+                                  "0xp1",
+                                  "0x ",
+                                  "0x1p-1075",
+                                  "0x1p99999",
+                                  "0x1e+5",
+                                  "0x6P+-3",
+                                  "0x6p-",
+                                  "0x1.2.3",
+                                  "0x0.1p1240",
+                                  "0x.0001p-1100",
+                                  "0x1.fffffffffffff8p1023",
+                                  "1e+-3",
+                                  "00x1",
+                                  "inf",
+                                  "-Infinity",
+                                  "INFINITY",
+                                  "infinityx",
+                                  "infx",
+                                  "infin",
+                                  "infinit",
+                                  "in",
+                                  "nan",
+                                  "-nan",
+                                  "NaN(12)",
+                                  "nanx",
+                                  "na",
+                                  "1e400",
+                                  "-1e400",
+                                  "1e-400",
+                                  "1.7976931348623157e308",
+                                  "1.7976931348623159e308",
+                                  "2.2250738585072011e-308",
+                                  "1e-310",
+                                  "4.9406564584124654e-324",
+                                  "3e-324",
+                                  "2e-324",
+                                  "0e99999",
+                                  "1e0000000000000000003",
+                                  "1e99999999999999999999",
+                                  "0.000000000000000000000000000000001e-300",
+                                  "123456789012345678901234567890e-330",
+                                  "3.14159265358979323846264338327950288"};
+
+bool SameDouble(double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) {
+    return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
+  }
+  return a == b && std::signbit(a) == std::signbit(b);
+}
+
+TEST(ConvertToNum, ReadsAsTheCLibraryDoes) {
+  constexpr double SENTINEL = -7.25;
+  for (const ScanFormat& format : SCAN_FORMATS) {
+    for (const char* text : SCAN_TEXTS) {
+      double expected = SENTINEL;
+      const bool read = std::sscanf(text, format.reference, &expected) == 1;
+      double value = SENTINEL;
+      const HRESULT hr = VEKUnicodeString(text).ConvertToNum(&value, format.format);
+      if (read) {
+        EXPECT_EQ(hr, S_OK) << format.format << " on \"" << text << '"';
+        EXPECT_PRED2(SameDouble, value, expected) << format.format << " on \"" << text << '"';
+      } else {
+        EXPECT_TRUE(FAILED(hr)) << format.format << " on \"" << text << '"';
+        EXPECT_EQ(value, SENTINEL) << format.format << " on \"" << text << '"';
+      }
+    }
+  }
+}
+
+TEST(ConvertToNum, NamedCases) {
+  struct Case {
+    const char* text;
+    const char* format;
+    double value;
+  };
+  const Case cases[] = {
+      {"  0.35", "%le", 0.35}, {"+1.5e3", "%le", 1500.0},  {"-.5", "%le", -0.5},
+      {"5.", "%le", 5.0},      {"1e", "%le", 1.0},         {"0x1p3", "%le", 8.0},
+      {"1e400", "%le", INF},   {"-Infinity", "%le", -INF}, {"1e-400", "%le", 0.0},
+      {"12abc", "%le", 12.0},  {"12345", "%3le", 123.0},   {"  -1.5", "%2le", -1.0}};
+  for (const Case& c : cases) {
+    double value = -7.25;
+    EXPECT_EQ(VEKUnicodeString(c.text).ConvertToNum(&value, c.format), S_OK) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+  }
+  double value = -7.25;
+  ASSERT_EQ(VEKUnicodeString("nan").ConvertToNum(&value), S_OK);
+  EXPECT_TRUE(std::isnan(value));
+}
+
+// The text ends at an embedded null byte, as a C string would.
+TEST(ConvertToNum, StopsAtAnEmbeddedNull) {
+  const VEKUnicodeString text("1\0"
+                              "5",
+                              3);
+  double value = 0.0;
+  ASSERT_EQ(text.ConvertToNum(&value), S_OK);
+  EXPECT_EQ(value, 1.0);
+  const VEKUnicodeString blank(" \0"
+                               "5",
+                               3);
+  value = -7.25;
+  EXPECT_TRUE(FAILED(blank.ConvertToNum(&value)));
+  EXPECT_EQ(value, -7.25);
+}
+
+TEST(ConvertToNum, RefusesEveryOtherFormatAndStoresNothing) {
+  const char* const formats[] = {
+      "%d",    "%0le",   "%00le", "%*le", "%*e",  "%Le", " %le",   "%le ",
+      "%le\n", "%lle",   "%hle",  "%hf",  "%jf",  "%",   "%l",     "",
+      "x%le",  "%le%le", "%lex",  "%s",   "%c",   "%n",  "%[0-9]", "%5.2le",
+      "%.2le", "%-5le",  "%+le",  "%#le", "% le", "%a",  "%la",    "%lA",
+      "%5",    "%1$le",  "%'le",  "%%le", "le",   "%ld", "%mle",   "%99999999999999999999le"};
+  for (const char* format : formats) {
+    double value = -7.25;
+    EXPECT_EQ(VEKUnicodeString("1.5").ConvertToNum(&value, format), E_INVALIDARG)
+        << '"' << format << '"';
+    EXPECT_EQ(value, -7.25) << '"' << format << '"';
+  }
+  double value = -7.25;
+  EXPECT_EQ(VEKUnicodeString("1.5").ConvertToNum(&value, nullptr), E_INVALIDARG);
+  EXPECT_EQ(value, -7.25);
+}
+
+TEST(ConvertToNum, NullOutIsAFailure) {
+  EXPECT_TRUE(FAILED(VEKUnicodeString("1.5").ConvertToNum(nullptr)));
+  EXPECT_TRUE(FAILED(VEKUnicodeString("1.5").ConvertToNum(nullptr, "%lf")));
+  EXPECT_TRUE(FAILED(VEKUnicodeString("").ConvertToNum(nullptr)));
+}
+
+// What BuildFromNum writes under %.17g reads back through ConvertToNum to the same double.
+TEST(NumberText, RoundTripsThroughSeventeenDigits) {
+  for (const double value : VALUES) {
+    VEKUnicodeString text;
+    ASSERT_EQ(text.BuildFromNum(value, "%.17g"), S_OK);
+    double back = 0.0;
+    ASSERT_EQ(text.ConvertToNum(&back), S_OK) << text.ToUtf8();
+    EXPECT_PRED2(SameDouble, back, value) << text.ToUtf8();
+  }
+}
+
+} // namespace
