@@ -1,0 +1,91 @@
+// A program outside the project that uses the installed library: it writes one element of each
+// kind from a record, turns it into XML text and back, reads it into a new record and checks
+// that the properties came through. Exits non-zero on the first difference.
+#include "VEKLightXmlDocument.h"
+#include "VEKOrvoBaseServices.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using VEKWriter = HRESULT (*)(VEKVisPropertiesValues&, int, const VEKUnicodeString&,
+                              VEKLightXmlElement&);
+using VEKReader = HRESULT (*)(VEKLightXmlElementItf*, VEKVisPropertiesValues&);
+
+// Writes `source` through `write`, parses the XML text and reads it through `read` into `back`.
+bool VEKRoundTrip(const char* tag, int kind, VEKWriter write, VEKReader read,
+                  VEKVisPropertiesValues& source, VEKVisPropertiesValues& back) {
+  VEKLightXmlElement element;
+  std::string text;
+  VEKLightXmlDocument document;
+  if (FAILED(write(source, kind, tag, element)) || FAILED(VEKWriteXml(element, text)) ||
+      FAILED(document.Parse(text.data(), text.size())) || FAILED(read(document.GetRoot(), back))) {
+    std::fprintf(stderr, "%s: the round trip failed\n", tag);
+    return false;
+  }
+  std::printf("%s\n", text.c_str());
+  return true;
+}
+
+bool VEKExpect(bool holds, const char* what) {
+  if (!holds) {
+    std::fprintf(stderr, "%s did not come through\n", what);
+  }
+  return holds;
+}
+
+} // namespace
+
+int main() {
+  VEKVisPropertiesValues source;
+  source.SetColor(200, 40, 10, 0);
+  source.SetOpacity(128, 0);
+  source.SetLineType(3, 0);
+  source.SetWidth(7, 0);
+  source.SetSymbol(VEK_SYMBOL_STAR);
+  source.SetShowAttr(VEK_NO_SHOW);
+  source.SetPickAttr(VEK_NO_PICK);
+
+  VEKVisPropertiesValues general;
+  VEKVisPropertiesValues surface;
+  VEKVisPropertiesValues line;
+  VEKVisPropertiesValues point;
+  if (!VEKRoundTrip("General", 0, &VEKOrvoGeneratorServices::CreateOrvoGeneralAttributes,
+                    &VEKOrvoTranslatorServices::TranslateOrvoGeneralAttributes, source, general) ||
+      !VEKRoundTrip("Surface", 1, &VEKOrvoGeneratorServices::CreateOrvoSurfaceAttributes,
+                    &VEKOrvoTranslatorServices::TranslateOrvoSurfaceAttributes, source, surface) ||
+      !VEKRoundTrip("Line", 2, &VEKOrvoGeneratorServices::CreateOrvoLineAttributes,
+                    &VEKOrvoTranslatorServices::TranslateOrvoLineAttributes, source, line) ||
+      !VEKRoundTrip("Point", 4, &VEKOrvoGeneratorServices::CreateOrvoPointAttributes,
+                    &VEKOrvoTranslatorServices::TranslateOrvoPointAttributes, source, point)) {
+    return 1;
+  }
+
+  VEKShowAttribut show = VEK_SHOW;
+  VEKPickAttribut pick = VEK_PICK;
+  unsigned int red = 0;
+  unsigned int green = 0;
+  unsigned int blue = 0;
+  unsigned int alpha = 0;
+  unsigned int lineType = 0;
+  unsigned int width = 0;
+  VEKSymbolType symbol = VEK_SYMBOL_DOT;
+  bool same = true;
+  same &= VEKExpect(general.GetShowAttr(show) == S_OK && show == VEK_NO_SHOW, "show state");
+  same &= VEKExpect(general.GetPickAttr(pick) == S_OK && pick == VEK_NO_PICK, "pick state");
+  same &= VEKExpect(surface.GetColor(red, green, blue) == S_OK && red == 200 && green == 40 &&
+                        blue == 10,
+                    "surface colour");
+  same &= VEKExpect(surface.GetOpacity(alpha) == S_OK && alpha == 128, "surface opacity");
+  same &= VEKExpect(line.GetLineType(lineType) == S_OK && lineType == 3, "line type");
+  same &= VEKExpect(line.GetWidth(width) == S_OK && width == 7, "line width");
+  same &=
+      VEKExpect(point.GetSymbolType(symbol) == S_OK && symbol == VEK_SYMBOL_STAR, "point symbol");
+  same &= VEKExpect(VALMORA_TEW2_INTERNAL_VEKOrvoBaseServices() == 1, "marker");
+  if (!same) {
+    return 1;
+  }
+  std::printf("consumer: all four kinds came through\n");
+  return 0;
+}
