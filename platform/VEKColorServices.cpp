@@ -43,9 +43,17 @@ bool ReadComponent(const VEKUnicodeString& text, int emptyValue, int& value) {
   return true;
 }
 
+// Empties `out`, so that it holds the colour element only, and gives it the tag name (copied
+// first: `tag` may be out's own).
+void StartColor(const VEKUnicodeString& tag, VEKLightXmlElement& out) {
+  const VEKUnicodeString name(tag);
+  out = VEKLightXmlElement();
+  out.SetTagName(name);
+}
+
 void WriteColor(int red, int green, int blue, const VEKUnicodeString& tag,
                 VEKLightXmlElement& out) {
-  out.SetTagName(tag);
+  StartColor(tag, out);
   out.SetAttribute(RED_S, ComponentText(red));
   out.SetAttribute(GREEN_S, ComponentText(green));
   out.SetAttribute(BLUE_S, ComponentText(blue));
@@ -79,7 +87,7 @@ HRESULT VEKOrvoLightGeneratorServices::CreateOrvoRGBAColor(int red, int green, i
     return E_INVALIDARG;
   }
   if (noColor) {
-    out.SetTagName(tag);
+    StartColor(tag, out);
   } else {
     WriteColor(red, green, blue, tag, out);
   }
