@@ -3,11 +3,56 @@
 #include <cstddef>
 
 VEKLightXmlElement::VEKLightXmlElement() = default;
-VEKLightXmlElement::VEKLightXmlElement(const VEKLightXmlElement& other) = default;
+// Copies the descendants one element at a time from a list of pending ones, without
+// recursion, so that a deep tree cannot exhaust the stack.
+VEKLightXmlElement::VEKLightXmlElement(const VEKLightXmlElement& other)
+    : VEKLightXmlElementItf(other), tagName_(other.tagName_), attributes_(other.attributes_) {
+  std::vector<std::pair<const VEKLightXmlElement*, VEKLightXmlElement*>> pending;
+  pending.emplace_back(&other, this);
+  while (!pending.empty()) {
+    const VEKLightXmlElement* source = pending.back().first;
+    VEKLightXmlElement* target = pending.back().second;
+    pending.pop_back();
+    // Reserved up front: the pending pointers into target->children_ must stay valid.
+    target->children_.reserve(source->children_.size());
+    for (const VEKLightXmlElement& child : source->children_) {
+      target->children_.emplace_back();
+      target->children_.back().tagName_ = child.tagName_;
+      target->children_.back().attributes_ = child.attributes_;
+      pending.emplace_back(&child, &target->children_.back());
+    }
+  }
+}
+
 VEKLightXmlElement::VEKLightXmlElement(VEKLightXmlElement&& other) noexcept = default;
-VEKLightXmlElement& VEKLightXmlElement::operator=(const VEKLightXmlElement& other) = default;
+
+// Copy, then move: `other` may be a descendant of this element, and a failed copy changes
+// nothing.
+VEKLightXmlElement& VEKLightXmlElement::operator=(const VEKLightXmlElement& other) {
+  if (this != &other) {
+    VEKLightXmlElement copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
 VEKLightXmlElement& VEKLightXmlElement::operator=(VEKLightXmlElement&& other) noexcept = default;
-VEKLightXmlElement::~VEKLightXmlElement() = default;
+
+// Lifts the grandchildren into this element's own children before each child goes, so that a
+// deep tree is destroyed without recursion.
+VEKLightXmlElement::~VEKLightXmlElement() {
+  try {
+    while (!children_.empty()) {
+      std::vector<VEKLightXmlElement> grandchildren = std::move(children_.back().children_);
+      children_.pop_back();
+      for (VEKLightXmlElement& grandchild : grandchildren) {
+        children_.push_back(std::move(grandchild));
+      }
+    }
+  } catch (...) {
+    // Out of memory for the list: what is left is destroyed by recursion.
+  }
+}
 
 HRESULT VEKLightXmlElement::SetTagName(const VEKUnicodeString& name) {
   tagName_ = name;
