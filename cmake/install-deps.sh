@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ clang libclang-rt-14-dev cmake ninja-build pkg-config
   libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev
-  clang-format clang-tidy valgrind libxml2-utils librsvg2-bin doxygen
+  clang-format clang-tidy valgrind libxml2-utils librsvg2-bin doxygen locales
 )
 
 missing=()
@@ -15,11 +15,18 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 run_as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
-echo "installing: ${missing[*]}"
-run_as_root apt-get update -qq
-DEBIAN_FRONTEND=noninteractive run_as_root apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  run_as_root apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive run_as_root apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# A locale with a decimal comma, so that the test of locale-independent number text runs.
+installed_locales=$(locale -a 2>/dev/null || true)
+if ! grep -qiE '^de_DE\.utf-?8$' <<<"$installed_locales"; then
+  run_as_root localedef -i de_DE -f UTF-8 de_DE.UTF-8 ||
+    echo "de_DE.UTF-8 could not be generated: the locale test will be skipped"
+fi
