@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -55,6 +56,23 @@ pugi::xml_node NextElement(pugi::xml_node node, const pugi::xml_node& root) {
 
 bool IsXmlText(const char* text) { return VEKIsXmlText(text, std::strlen(text)); }
 
+bool IsXmlName(const char* text) {
+  return VEKIsXmlName(text, std::strlen(text));
+}
+
+// True when two attributes of `node` have the same name; `names` is scratch space.
+bool HasDuplicateAttribute(const pugi::xml_node& node, std::vector<const char*>& names) {
+  names.clear();
+  for (const pugi::xml_attribute& attribute : node.attributes()) {
+    names.push_back(attribute.name());
+  }
+  const auto less = [](const char* a, const char* b) { return std::strcmp(a, b) < 0; };
+  std::sort(names.begin(), names.end(), less);
+  return std::adjacent_find(names.begin(), names.end(), [](const char* a, const char* b) {
+           return std::strcmp(a, b) == 0;
+         }) != names.end();
+}
+
 } // namespace
 
 HRESULT VEKLightXmlDocumentImpl::Fail(const char* why, std::size_t where) {
@@ -78,7 +96,8 @@ HRESULT VEKLightXmlDocumentImpl::Parse(const char* text, std::size_t size) {
     throw std::bad_alloc();
   }
   if (!result) {
-    return Fail(result.description(), static_cast<std::size_t>(result.offset));
+    // pugixml may place the offset one past the end of the text.
+    return Fail(result.description(), std::min(static_cast<std::size_t>(result.offset), size));
   }
 
   pugi::xml_node root;
@@ -97,23 +116,31 @@ HRESULT VEKLightXmlDocumentImpl::Parse(const char* text, std::size_t size) {
 }
 
 HRESULT VEKLightXmlDocumentImpl::Build(const pugi::xml_node& root) {
+  // pugixml lets through names with characters that XML names may not hold, and repeated
+  // attribute names; both make the text not well-formed.
   std::size_t elementCount = 0;
   std::size_t attributeCount = 0;
+  std::vector<const char*> names;
   for (pugi::xml_node node = root; node; node = NextElement(node, root)) {
     ++elementCount;
-    if (!IsXmlText(node.name())) {
+    if (!IsXmlName(node.name())) {
       return Fail("Invalid character in a tag name", node.offset_debug());
     }
     for (const pugi::xml_attribute& attribute : node.attributes()) {
       ++attributeCount;
-      if (!IsXmlText(attribute.name()) || !IsXmlText(attribute.value())) {
+      if (!IsXmlName(attribute.name()) || !IsXmlText(attribute.value())) {
         return Fail("Invalid character in an attribute", node.offset_debug());
       }
     }
+    if (HasDuplicateAttribute(node, names)) {
+      return Fail("Duplicate attribute", node.offset_debug());
+    }
   }
 
-  elements.reset(new VEKLightXmlParsedElement[elementCount]);
-  attributes.reset(new VEKAttribute[attributeCount]);
+  // The tree is built aside and kept only once complete: an allocation failure leaves none.
+  std::unique_ptr<VEKLightXmlParsedElement[]> builtElements(
+      new VEKLightXmlParsedElement[elementCount]);
+  std::unique_ptr<VEKAttribute[]> builtAttributes(new VEKAttribute[attributeCount]);
 
   // Depth-first in document order, without recursion, so that deep trees cannot exhaust the
   // stack. Each frame is an open element: its next child to visit and its last child so far.
@@ -126,13 +153,13 @@ HRESULT VEKLightXmlDocumentImpl::Build(const pugi::xml_node& root) {
   std::size_t e = 0;
   std::size_t a = 0;
   auto add = [&](const pugi::xml_node& node) {
-    VEKLightXmlParsedElement& element = elements[e++];
+    VEKLightXmlParsedElement& element = builtElements[e++];
     element.tagName_ = VEKUnicodeString(node.name());
     element.offset_ = static_cast<std::size_t>(node.offset_debug());
-    element.attributes_ = attributes.get() + a;
+    element.attributes_ = builtAttributes.get() + a;
     for (const pugi::xml_attribute& attribute : node.attributes()) {
-      attributes[a].first = VEKUnicodeString(attribute.name());
-      attributes[a].second = VEKUnicodeString(attribute.value());
+      builtAttributes[a].first = VEKUnicodeString(attribute.name());
+      builtAttributes[a].second = VEKUnicodeString(attribute.value());
       ++a;
       ++element.attributeCount_;
     }
@@ -154,6 +181,8 @@ HRESULT VEKLightXmlDocumentImpl::Build(const pugi::xml_node& root) {
     (previous != nullptr ? previous->nextSibling_ : parent->firstChild_) = element;
     open[open.size() - 2].previous = element;
   }
+  elements = std::move(builtElements);
+  attributes = std::move(builtAttributes);
   return S_OK;
 }
 
