@@ -51,6 +51,7 @@ public:
   // An empty document: no root.
   VEKLightXmlDocument();
   ~VEKLightXmlDocument();
+  // Takes over the tree and the error state of `other`, which is left with no root.
   VEKLightXmlDocument(VEKLightXmlDocument&& other) noexcept;
   VEKLightXmlDocument& operator=(VEKLightXmlDocument&& other) noexcept;
   VEKLightXmlDocument(const VEKLightXmlDocument&) = delete;

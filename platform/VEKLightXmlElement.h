@@ -17,6 +17,8 @@ class VEKPLATFORM_API VEKLightXmlElement : public VEKLightXmlElementItf {
 public:
   // An element with no tag name, no attributes and no children.
   VEKLightXmlElement();
+  // Copies or moves the tag name, the attributes and the children of `other`; a failed copy
+  // assignment changes nothing.
   VEKLightXmlElement(const VEKLightXmlElement& other);
   VEKLightXmlElement(VEKLightXmlElement&& other) noexcept;
   VEKLightXmlElement& operator=(const VEKLightXmlElement& other);

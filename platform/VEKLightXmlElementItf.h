@@ -22,6 +22,7 @@ public:
   virtual const VEKUnicodeString& GetAttribute(const VEKUnicodeString& attributeName) const = 0;
 
 protected:
+  // Made, copied and assigned as part of a derived element only.
   VEKLightXmlElementItf() = default;
   VEKLightXmlElementItf(const VEKLightXmlElementItf&) = default;
   VEKLightXmlElementItf& operator=(const VEKLightXmlElementItf&) = default;

@@ -17,6 +17,7 @@ public:
   VEKUnicodeString(const char* text);
   // Copies `size` bytes of UTF-8 from `text` (which may hold null bytes).
   VEKUnicodeString(const char* text, std::size_t size);
+  // Copies or moves the text of `other`.
   VEKUnicodeString(const VEKUnicodeString& other) = default;
   VEKUnicodeString(VEKUnicodeString&& other) noexcept = default;
   VEKUnicodeString& operator=(const VEKUnicodeString& other) = default;

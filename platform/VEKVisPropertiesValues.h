@@ -45,11 +45,15 @@ constexpr int VEK_PROPERTY_TYPE_COUNT = 7;
 // that answers differently.
 class VEKPLATFORM_API VEKVisPropertiesValues {
 public:
+  // A record that holds no property and no inheritance flag.
   VEKVisPropertiesValues();
+  // Copies every property and inheritance flag of `other`.
   VEKVisPropertiesValues(const VEKVisPropertiesValues& other);
   VEKVisPropertiesValues& operator=(const VEKVisPropertiesValues& other);
   virtual ~VEKVisPropertiesValues();
 
+  // The colour (red, green, blue), the opacity, the line type code, the width index, the symbol,
+  // the show state and the pick state; S_FALSE, out-values untouched, when not held.
   virtual HRESULT GetColor(unsigned int& red, unsigned int& green, unsigned int& blue) const;
   virtual HRESULT GetOpacity(unsigned int& alpha) const;
   virtual HRESULT GetLineType(unsigned int& code) const;
@@ -61,9 +65,11 @@ public:
   // not a VEKVisPropertyType value.
   virtual HRESULT GetInheritance(VEKVisPropertyType type, unsigned int& flag) const;
 
+  // Makes the record hold this colour.
   virtual HRESULT SetColor(unsigned int red, unsigned int green, unsigned int blue, int mode);
   // Makes the record hold no colour.
   virtual HRESULT ResetColor();
+  // Make the record hold this opacity, line type code, width index, symbol, show or pick state.
   virtual HRESULT SetOpacity(unsigned int alpha, int mode);
   virtual HRESULT SetLineType(unsigned int code, int mode);
   virtual HRESULT SetWidth(unsigned int index, int mode);
