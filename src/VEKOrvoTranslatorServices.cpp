@@ -37,8 +37,30 @@ ColorScan ScanForColorChild(const VEKLightXmlElementItf& element, bool materialS
   return scan;
 }
 
-bool AnyMissing(int red, int green, int blue) {
-  return red == -1 || green == -1 || blue == -1;
+// Components read from a colour child; -1 in red, green or blue means no colour.
+struct ColorRead {
+  int red = 0;
+  int green = 0;
+  int blue = 0;
+  int alpha = 255;
+
+  bool AnyMissing() const { return red == -1 || green == -1 || blue == -1; }
+  void SetColorOn(VEKVisPropertiesValues& values) const {
+    values.SetColor(static_cast<unsigned int>(red), static_cast<unsigned int>(green),
+                    static_cast<unsigned int>(blue), 0);
+  }
+};
+
+// The colour reader with alpha; false when it refuses the child.
+bool ReadColorWithAlpha(VEKLightXmlElementItf* child, ColorRead& color) {
+  return SUCCEEDED(VEKOrvoLightTranslatorServices::TranslateOrvoRGBAColor(
+      child, color.red, color.green, color.blue, color.alpha));
+}
+
+// The colour reader without alpha; false when it refuses the child.
+bool ReadColorWithoutAlpha(VEKLightXmlElementItf* child, ColorRead& color) {
+  return SUCCEEDED(VEKOrvoLightTranslatorServices::TranslateOrvoRGBColor(child, color.red,
+                                                                         color.green, color.blue));
 }
 
 unsigned int LineTypeCode(const VEKUnicodeString& text) {
@@ -108,20 +130,15 @@ HRESULT ReadSurface(const VEKLightXmlElementItf& element, VEKVisPropertiesValues
   if (scan.colorChild == nullptr) {
     return S_OK;
   }
-  int red = 0;
-  int green = 0;
-  int blue = 0;
-  int alpha = 0;
-  if (FAILED(VEKOrvoLightTranslatorServices::TranslateOrvoRGBAColor(scan.colorChild, red, green,
-                                                                    blue, alpha))) {
+  ColorRead color;
+  if (!ReadColorWithAlpha(scan.colorChild, color)) {
     return E_FAIL;
   }
-  if (!AnyMissing(red, green, blue)) {
-    values.SetColor(static_cast<unsigned int>(red), static_cast<unsigned int>(green),
-                    static_cast<unsigned int>(blue), 0);
+  if (!color.AnyMissing()) {
+    color.SetColorOn(values);
   }
-  if (alpha != 255) {
-    values.SetOpacity(static_cast<unsigned int>(alpha), 0);
+  if (color.alpha != 255) {
+    values.SetOpacity(static_cast<unsigned int>(color.alpha), 0);
   }
   return S_OK;
 }
@@ -129,21 +146,16 @@ HRESULT ReadSurface(const VEKLightXmlElementItf& element, VEKVisPropertiesValues
 HRESULT ReadLine(const VEKLightXmlElementItf& element, VEKVisPropertiesValues& values) {
   const ColorScan scan = ScanForColorChild(element, false);
   if (scan.colorChild != nullptr) {
-    int red = 0;
-    int green = 0;
-    int blue = 0;
-    int alpha = 0;
-    if (FAILED(VEKOrvoLightTranslatorServices::TranslateOrvoRGBAColor(scan.colorChild, red, green,
-                                                                      blue, alpha))) {
+    ColorRead color;
+    if (!ReadColorWithAlpha(scan.colorChild, color)) {
       return E_FAIL;
     }
-    if (AnyMissing(red, green, blue)) {
+    if (color.AnyMissing()) {
       values.ResetColor();
     } else {
-      values.SetColor(static_cast<unsigned int>(red), static_cast<unsigned int>(green),
-                      static_cast<unsigned int>(blue), 0);
-      if (alpha != 255) {
-        values.SetOpacity(static_cast<unsigned int>(alpha), 0);
+      color.SetColorOn(values);
+      if (color.alpha != 255) {
+        values.SetOpacity(static_cast<unsigned int>(color.alpha), 0);
       }
     }
   }
@@ -161,16 +173,12 @@ HRESULT ReadLine(const VEKLightXmlElementItf& element, VEKVisPropertiesValues& v
 HRESULT ReadPoint(const VEKLightXmlElementItf& element, VEKVisPropertiesValues& values) {
   const ColorScan scan = ScanForColorChild(element, false);
   if (scan.colorChild != nullptr) {
-    int red = 0;
-    int green = 0;
-    int blue = 0;
-    if (FAILED(VEKOrvoLightTranslatorServices::TranslateOrvoRGBColor(scan.colorChild, red, green,
-                                                                     blue))) {
+    ColorRead color;
+    if (!ReadColorWithoutAlpha(scan.colorChild, color)) {
       return E_FAIL;
     }
-    if (!AnyMissing(red, green, blue)) {
-      values.SetColor(static_cast<unsigned int>(red), static_cast<unsigned int>(green),
-                      static_cast<unsigned int>(blue), 0);
+    if (!color.AnyMissing()) {
+      color.SetColorOn(values);
     }
   }
   values.SetSymbol(SymbolCode(element.GetAttribute(SYMBOL_TYPE_S)));
