@@ -1,0 +1,54 @@
+// Reading: runs the matching reader on an attribute element and notes what it set.
+#ifndef VEK_TOOL_READ_H
+#define VEK_TOOL_READ_H
+
+#include "VEKResult.h"
+#include "VEKToolScene.h"
+#include "VEKVisPropertiesValues.h"
+
+#include <string>
+
+// What a reader did to a fresh record: its result, and each property it set (the last value
+// set counts). `record` is the record as the reader left it.
+struct VEKReadout {
+  HRESULT result = S_OK;
+  bool colorSet = false;
+  bool colorReset = false; // ResetColor was the last colour call
+  unsigned int red = 0;
+  unsigned int green = 0;
+  unsigned int blue = 0;
+  bool opacitySet = false;
+  unsigned int alpha = 0;
+  bool lineTypeSet = false;
+  unsigned int lineType = 0;
+  bool widthSet = false;
+  unsigned int width = 0;
+  bool symbolSet = false;
+  unsigned int symbol = 0;
+  bool showSet = false;
+  int show = 0;
+  bool pickSet = false;
+  int pick = 0;
+  VEKVisPropertiesValues record;
+};
+
+// Runs the reader of `element`'s kind on a fresh record.
+VEKReadout VEKReadElement(const VEKSceneElement& element);
+
+// The name of a result code ("S_OK", "E_NOTIMPL"...), or its value as 0x%08X.
+std::string VEKResultName(HRESULT result);
+
+// The vocabulary text of line type code 1 to 7, or "" for any other code.
+std::string VEKLineTypeName(unsigned int code);
+
+// The vocabulary text of symbol code 1 to 5 or 7 to 9, or "" for any other code.
+std::string VEKSymbolName(unsigned int code);
+
+// The thickness text of a width index as the line writer prints it ("%g" millimetres).
+std::string VEKThicknessText(unsigned int width);
+
+// The properties set, as `name=value` words: "colour=200,40,10 opacity=128 lineType=3(dashed)
+// width=10(0.5mm)"; "nothing set" when the reader set none.
+std::string VEKDescribeReadout(const VEKReadout& readout);
+
+#endif

@@ -1,0 +1,30 @@
+// Round trip: writes a record back with the writer of its element's kind and compares the
+// rewritten element with the original.
+#ifndef VEK_TOOL_ROUNDTRIP_H
+#define VEK_TOOL_ROUNDTRIP_H
+
+#include "VEKLightXmlElement.h"
+#include "VEKToolRead.h"
+#include "VEKToolScene.h"
+
+#include <string>
+#include <vector>
+
+// The `kind` that the tool writes each attribute kind with: general 0, surface 1, line 2,
+// point 4.
+int VEKWriterKind(VEKAttributeKind kind);
+
+// A rewritten element and how it differs from the original.
+struct VEKRoundtrip {
+  HRESULT result = S_OK;            // of the writer
+  VEKLightXmlElement written;       // named as the original
+  std::vector<std::string> changes; // empty when the two are equal
+};
+
+// Writes `readout.record` with the writer of `element`'s kind, under the original tag name,
+// and lists the differences: attributes compared by name (their order does not count),
+// children in order, recursively. A writer that leaves the element untouched gives one change
+// that says so.
+VEKRoundtrip VEKRoundtripElement(const VEKSceneElement& element, const VEKReadout& readout);
+
+#endif

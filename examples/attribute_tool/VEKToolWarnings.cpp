@@ -1,0 +1,213 @@
+#include "VEKToolWarnings.h"
+
+#include "VEKOrvoLightServices.h"
+#include "VEKToolRead.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+std::string Quoted(const VEKUnicodeString& text) {
+  return std::string("\"") + text.ToUtf8() + "\"";
+}
+
+bool HasAttribute(const VEKLightXmlParsedElement& element, const VEKUnicodeString& name) {
+  for (int i = 0; i < element.GetAttributeCount(); ++i) {
+    if (element.GetAttributeName(i) == name) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsOneOf(const VEKUnicodeString& text, std::initializer_list<const VEKUnicodeString*> names) {
+  for (const VEKUnicodeString* name : names) {
+    if (text == *name) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A component text as the colour reader accepts it: empty, or ASCII digits of value 0..255.
+bool IsComponentText(const VEKUnicodeString& text) {
+  const std::string digits = text.ToUtf8();
+  if (digits.empty()) {
+    return true;
+  }
+  int value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') {
+      return false;
+    }
+    value = value * 10 + (c - '0');
+    if (value > 255) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The first colour child, as the reader of `kind` finds it; null when there is none or, for a
+// surface, when a material child comes first.
+const VEKLightXmlParsedElement* ColorChild(const VEKSceneElement& element,
+                                           const VEKLightXmlParsedElement** material = nullptr) {
+  ChildPosition position = element.element->GetFirstChildPosition();
+  while (position != nullptr) {
+    const auto* child =
+        dynamic_cast<const VEKLightXmlParsedElement*>(element.element->GetNextChild(position));
+    if (child == nullptr) {
+      continue;
+    }
+    if (child->GetTagName() == COLOR_S) {
+      return child;
+    }
+    if (element.kind == VEKAttributeKind::Surface &&
+        (child->GetTagName() == MATERIAL_S || child->GetTagName() == MATERIAL_ID_S)) {
+      if (material != nullptr) {
+        *material = child;
+      }
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+void WarnBoolean(const VEKLightXmlParsedElement& element, const VEKUnicodeString& name,
+                 const char* readAs, std::vector<std::string>& warnings) {
+  const VEKUnicodeString& text = element.GetAttribute(name);
+  if (HasAttribute(element, name) && !IsOneOf(text, {&TRUE_S, &FALSE_S})) {
+    warnings.push_back(std::string(name.ToUtf8()) + " " + Quoted(text) + " is neither " +
+                       Quoted(TRUE_S) + " nor " + Quoted(FALSE_S) + "; read as " + readAs);
+  }
+}
+
+void WarnLineType(const VEKLightXmlParsedElement& element, std::vector<std::string>& warnings) {
+  const VEKUnicodeString& text = element.GetAttribute(LINE_TYPE_S);
+  if (HasAttribute(element, LINE_TYPE_S) &&
+      !IsOneOf(text, {&SOLID_S, &DOTTED_S, &DASHED_S, &DOT_DASHED_S, &PHANTOM_S, &SMALL_DOTTED_S,
+                      &JIS_AXIS_S})) {
+    warnings.push_back(std::string(LINE_TYPE_S.ToUtf8()) + " " + Quoted(text) +
+                       " matches no line type name; read as 1(" + VEKLineTypeName(1) + ")");
+  }
+}
+
+void WarnThickness(const VEKLightXmlParsedElement& element, std::vector<std::string>& warnings) {
+  if (!HasAttribute(element, THICKNESS_S)) {
+    return;
+  }
+  const VEKUnicodeString& text = element.GetAttribute(THICKNESS_S);
+  const std::string start = std::string(THICKNESS_S.ToUtf8()) + " " + Quoted(text);
+  double millimetres = 0.0;
+  if (FAILED(text.ConvertToNum(&millimetres, "%le"))) {
+    warnings.push_back(start + " holds no number; the width is left unset");
+    return;
+  }
+  // The reader's test, in single precision: an index counts only when it lies nearer than
+  // 1000 mm.
+  const float target = std::fabs(millimetres) > std::numeric_limits<float>::max()
+                           ? std::numeric_limits<float>::infinity()
+                           : static_cast<float>(millimetres);
+  float best = std::numeric_limits<float>::infinity();
+  for (int index = 1; index <= 63; ++index) {
+    best = std::fmin(best, std::fabs(target - VEKGetMMThickness(index, 1)));
+  }
+  if (std::isnan(target)) {
+    warnings.push_back(start + " is not a number; the width is left unset");
+  } else if (!(best < 1000.0f)) {
+    warnings.push_back(start + " lies 1000 mm or more from every table width; the width is "
+                               "left unset");
+  }
+}
+
+void WarnSymbol(const VEKLightXmlParsedElement& element, std::vector<std::string>& warnings) {
+  const VEKUnicodeString& text = element.GetAttribute(SYMBOL_TYPE_S);
+  if (HasAttribute(element, SYMBOL_TYPE_S) &&
+      !IsOneOf(text, {&CROSS_S, &PLUS_S, &CONCENTRIC_S, &COINCIDENT_S, &FULLCIRCLE_S, &STAR_S,
+                      &DOT_S, &SMALLDOT_S})) {
+    warnings.push_back(std::string(SYMBOL_TYPE_S.ToUtf8()) + " " + Quoted(text) +
+                       " matches no symbol name; read as 8(" + VEKSymbolName(8) + ")");
+  }
+}
+
+void WarnColor(const VEKSceneElement& element, std::vector<std::string>& warnings) {
+  const VEKLightXmlParsedElement* color = ColorChild(element);
+  if (color == nullptr) {
+    return;
+  }
+  std::string given;
+  std::string missing;
+  for (const VEKUnicodeString* name : {&RED_S, &GREEN_S, &BLUE_S}) {
+    std::string& list = color->GetAttribute(*name).GetLengthInChar() != 0 ? given : missing;
+    list += (list.empty() ? "" : ", ") + std::string(name->ToUtf8());
+  }
+  const bool hasAlpha = color->GetAttribute(ALPHA_S).GetLengthInChar() != 0;
+  if (!given.empty() && !missing.empty()) {
+    warnings.push_back("colour child gives " + given + " but not " + missing +
+                       (element.kind == VEKAttributeKind::Line
+                            ? "; read as no colour: the colour is reset"
+                            : "; the colour is left unset"));
+  }
+  if (element.kind == VEKAttributeKind::Line && !missing.empty() && hasAlpha) {
+    warnings.push_back("colour child gives an alpha without a full colour; the line reader "
+                       "drops the alpha");
+  }
+  if (element.kind == VEKAttributeKind::Point && hasAlpha) {
+    warnings.push_back("colour child gives an alpha; the point reader drops it");
+  }
+}
+
+} // namespace
+
+std::vector<std::string> VEKFindWarnings(const VEKSceneElement& element) {
+  std::vector<std::string> warnings;
+  const VEKLightXmlParsedElement& parsed = *element.element;
+  switch (element.kind) {
+  case VEKAttributeKind::General:
+    WarnBoolean(parsed, VISIBLE_S, "shown", warnings);
+    WarnBoolean(parsed, SELECTABLE_S, "pickable", warnings);
+    break;
+  case VEKAttributeKind::Surface:
+    WarnColor(element, warnings);
+    break;
+  case VEKAttributeKind::Line:
+    WarnColor(element, warnings);
+    WarnLineType(parsed, warnings);
+    WarnThickness(parsed, warnings);
+    break;
+  case VEKAttributeKind::Point:
+    WarnColor(element, warnings);
+    WarnSymbol(parsed, warnings);
+    break;
+  }
+  return warnings;
+}
+
+std::string VEKExplainRefusal(const VEKSceneElement& element, HRESULT result) {
+  if (result == E_NOTIMPL) {
+    const VEKLightXmlParsedElement* material = nullptr;
+    ColorChild(element, &material);
+    if (material != nullptr) {
+      return std::string("a ") + material->GetTagName().ToUtf8() +
+             " child comes before any colour child; materials are not converted";
+    }
+  }
+  if (result == E_FAIL) {
+    if (const VEKLightXmlParsedElement* color = ColorChild(element)) {
+      std::string bad;
+      for (const VEKUnicodeString* name : {&RED_S, &GREEN_S, &BLUE_S, &ALPHA_S}) {
+        const VEKUnicodeString& text = color->GetAttribute(*name);
+        // The point reader does not read the alpha.
+        if ((element.kind != VEKAttributeKind::Point || name != &ALPHA_S) &&
+            !IsComponentText(text)) {
+          bad += (bad.empty() ? "" : ", ") + std::string(name->ToUtf8()) + "=" + Quoted(text);
+        }
+      }
+      if (!bad.empty()) {
+        return "colour child: " + bad + " is not a decimal integer 0..255";
+      }
+    }
+  }
+  return "the reader gave " + VEKResultName(result);
+}
