@@ -1,0 +1,507 @@
+// Tests of the attribute tool: scanning, warnings, round trip, output, and the program's exit
+// statuses and messages.
+#include "VEKLightXmlDocument.h"
+#include "VEKOrvoBaseServices.h"
+#include "VEKToolDump.h"
+#include "VEKToolJson.h"
+#include "VEKToolRoundtrip.h"
+#include "VEKToolScene.h"
+#include "VEKToolWarnings.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char XSI_S[] = "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
+
+std::string InScene(const std::string& body) {
+  return std::string("<Scene ") + XSI_S + ">\n" + body + "\n</Scene>\n";
+}
+
+// Parses `text`; the test fails when it is not XML.
+void Parse(const std::string& text, VEKScene& scene) {
+  std::string message;
+  ASSERT_EQ(VEKParseScene("t.xml", text, scene, message), VEKSceneStatus::Loaded) << message;
+}
+
+std::string Joined(const std::vector<std::string>& lines, const char* separator = "; ") {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += (text.empty() ? "" : separator) + line;
+  }
+  return text;
+}
+
+TEST(SceneScan, FindsTypedElementsByTypeAndPointsByTagName) {
+  VEKScene scene;
+  Parse(InScene("<Object>\n"
+                "  <Look xsi:type=\"LineAttributes\"/><Look xsi:type=\"SurfaceAttributes\"/>\n"
+                "  <PointAttributes/><Point symbol=\"star\"/>\n"
+                "  <Mesh xsi:type=\"MeshAttributes\"/><GeneralAttributes/>\n"
+                "</Object>\n"
+                "<Object><Object><State xsi:type=\"GeneralAttributes\"/></Object></Object>\n"
+                "<PointAttributes xsi:type=\"GeneralAttributes\"/>"),
+        scene);
+  struct Expected {
+    const char* path;
+    VEKAttributeKind kind;
+    int line;
+    int column;
+  };
+  const Expected expected[] = {
+      {"/Scene/Object[1]/Look[1]", VEKAttributeKind::Line, 3, 3},
+      {"/Scene/Object[1]/Look[2]", VEKAttributeKind::Surface, 3, 36},
+      {"/Scene/Object[1]/PointAttributes", VEKAttributeKind::Point, 4, 3},
+      {"/Scene/Object[2]/Object/State", VEKAttributeKind::General, 7, 17},
+      {"/Scene/PointAttributes", VEKAttributeKind::General, 8, 1},
+  };
+  ASSERT_EQ(scene.elements.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(expected[i].path);
+    EXPECT_EQ(scene.elements[i].path, expected[i].path);
+    EXPECT_EQ(scene.elements[i].kind, expected[i].kind);
+    EXPECT_EQ(scene.elements[i].place.line, expected[i].line);
+    EXPECT_EQ(scene.elements[i].place.column, expected[i].column);
+  }
+}
+
+TEST(SceneScan, ParseErrorsGiveLineAndColumn) {
+  struct Case {
+    const char* text;
+    const char* where;
+  };
+  const Case cases[] = {
+      {"", "line 1, column 1"},
+      {"not XML at all", "line 1, column 15"},
+      {"<Scene>\n  <Object>\n    <Color red=\"1\"", "line 3, column 18"},
+      {"<Scene>\n  <Object>\n</Scene>", "line 3, column 3"},
+      {"<Scene>\n  <é a=\"1\" b=>", "line 2, column 14"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    VEKScene scene;
+    std::string message;
+    EXPECT_EQ(VEKParseScene("t.xml", c.text, scene, message), VEKSceneStatus::NotXml);
+    EXPECT_NE(message.find(std::string("t.xml: not well-formed XML at ") + c.where),
+              std::string::npos)
+        << message;
+  }
+}
+
+TEST(Warnings, ForWhatTheReadersQuietlyDefault) {
+  struct Case {
+    const char* element;
+    const char* warnings; // joined by "; "
+  };
+  const Case cases[] = {
+      {"<G xsi:type=\"GeneralAttributes\" visible=\"true\" selectable=\"false\"/>", ""},
+      {"<G xsi:type=\"GeneralAttributes\"/>", ""},
+      {"<G xsi:type=\"GeneralAttributes\" visible=\"no\" selectable=\"True\"/>",
+       "visible \"no\" is neither \"true\" nor \"false\"; read as shown; "
+       "selectable \"True\" is neither \"true\" nor \"false\"; read as pickable"},
+      {"<G xsi:type=\"GeneralAttributes\" visible=\"\"/>",
+       "visible \"\" is neither \"true\" nor \"false\"; read as shown"},
+      {"<L xsi:type=\"LineAttributes\" lineType=\"dotDashed\" thickness=\"0.37\"/>", ""},
+      {"<L xsi:type=\"LineAttributes\" lineType=\"Dashed\"/>",
+       "lineType \"Dashed\" matches no line type name; read as 1(solid)"},
+      {"<L xsi:type=\"LineAttributes\" thickness=\"thin\"/>",
+       "thickness \"thin\" holds no number; the width is left unset"},
+      {"<L xsi:type=\"LineAttributes\" thickness=\"\"/>",
+       "thickness \"\" holds no number; the width is left unset"},
+      {"<L xsi:type=\"LineAttributes\" thickness=\"nan\"/>",
+       "thickness \"nan\" is not a number; the width is left unset"},
+      {"<L xsi:type=\"LineAttributes\" thickness=\"1003.15\"/>",
+       "thickness \"1003.15\" lies 1000 mm or more from every table width; the width is left "
+       "unset"},
+      {"<L xsi:type=\"LineAttributes\" thickness=\"-999\"/>", ""},
+      {"<L xsi:type=\"LineAttributes\" thickness=\"1e300\"/>",
+       "thickness \"1e300\" lies 1000 mm or more from every table width; the width is left "
+       "unset"},
+      {"<L xsi:type=\"LineAttributes\"><Color red=\"1\" blue=\"\"/></L>",
+       "colour child gives red but not green, blue; read as no colour: the colour is reset"},
+      {"<L xsi:type=\"LineAttributes\"><Color alpha=\"9\"/></L>",
+       "colour child gives an alpha without a full colour; the line reader drops the alpha"},
+      {"<S xsi:type=\"SurfaceAttributes\"><Color green=\"1\" blue=\"2\" alpha=\"9\"/></S>",
+       "colour child gives green, blue but not red; the colour is left unset"},
+      {"<S xsi:type=\"SurfaceAttributes\"><Color alpha=\"9\"/></S>", ""},
+      {"<S xsi:type=\"SurfaceAttributes\"><Other/><Color red=\"1\"/><Color/></S>",
+       "colour child gives red but not green, blue; the colour is left unset"},
+      {"<PointAttributes symbol=\"smallDot\"><Color red=\"1\" green=\"2\" blue=\"3\"/>"
+       "</PointAttributes>",
+       ""},
+      {"<PointAttributes symbol=\"circle\"><Color red=\"1\" green=\"2\" blue=\"3\" alpha=\"4\"/>"
+       "</PointAttributes>",
+       "colour child gives an alpha; the point reader drops it; "
+       "symbol \"circle\" matches no symbol name; read as 8(dot)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    VEKScene scene;
+    Parse(InScene(c.element), scene);
+    ASSERT_EQ(scene.elements.size(), 1u);
+    EXPECT_EQ(Joined(VEKFindWarnings(scene.elements[0])), c.warnings);
+  }
+}
+
+TEST(Warnings, RefusedElementsAreExplained) {
+  struct Case {
+    const char* element;
+    const char* result;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"<S xsi:type=\"SurfaceAttributes\"><MaterialId/><Color red=\"1\"/></S>", "E_NOTIMPL",
+       "a MaterialId child comes before any colour child; materials are not converted"},
+      {"<S xsi:type=\"SurfaceAttributes\"><Color red=\"300\" green=\"-1\" blue=\"2\"/></S>",
+       "E_FAIL", "colour child: red=\"300\", green=\"-1\" is not a decimal integer 0..255"},
+      {"<L xsi:type=\"LineAttributes\"><Color red=\"1\" green=\"2\" blue=\"3\" alpha=\"half\"/>"
+       "</L>",
+       "E_FAIL", "colour child: alpha=\"half\" is not a decimal integer 0..255"},
+      // The point reader reads no alpha, so a bad one does not stop it.
+      {"<PointAttributes><Color red=\"1\" green=\"2\" blue=\"3\" alpha=\"half\"/>"
+       "</PointAttributes>",
+       "S_OK", ""},
+      {"<PointAttributes><Color red=\" 1\" green=\"2\" blue=\"3\"/></PointAttributes>", "E_FAIL",
+       "colour child: red=\" 1\" is not a decimal integer 0..255"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    VEKScene scene;
+    Parse(InScene(c.element), scene);
+    const std::vector<VEKElementReport> reports = VEKAnalyseScene(scene);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(VEKResultName(reports[0].readout.result), c.result);
+    EXPECT_EQ(reports[0].refusal, c.why);
+    EXPECT_EQ(VEKDescribeReadout(reports[0].readout) == "nothing set",
+              std::string(c.result) != "S_OK");
+  }
+}
+
+TEST(Dump, LinesShowPlacePathKindResultAndWhatWasSet) {
+  VEKScene scene;
+  Parse(InScene("<Line xsi:type=\"LineAttributes\" lineType=\"axis\" thickness=\"2\">"
+                "<Color red=\"1\" green=\"\" blue=\"3\" alpha=\"7\"/></Line>\n"
+                "<PointAttributes/>\n"
+                "<State xsi:type=\"GeneralAttributes\" visible=\"false\"/>"),
+        scene);
+  EXPECT_EQ(VEKDumpText(scene, VEKAnalyseScene(scene)),
+            "t.xml: 3 attribute elements\n"
+            "2:1  /Scene/Line             line     S_OK        colour=reset lineType=7(axis) "
+            "width=40(2mm)\n"
+            "     warning: colour child gives red, blue but not green; read as no colour: the "
+            "colour is reset\n"
+            "     warning: colour child gives an alpha without a full colour; the line reader "
+            "drops the alpha\n"
+            "3:1  /Scene/PointAttributes  point    S_OK        symbol=8(dot)\n"
+            "4:1  /Scene/State            general  S_OK        show=1(hidden) pick=1(pickable)\n");
+  EXPECT_EQ(VEKDumpJson(scene, VEKAnalyseScene(scene)),
+            "{\"file\":\"t.xml\",\"line\":2,\"column\":1,\"path\":\"/Scene/Line\",\"kind\":"
+            "\"line\",\"result\":\"S_OK\",\"set\":{\"colour\":\"reset\",\"lineType\":7,"
+            "\"width\":40,\"widthMm\":2},\"warnings\":[\"colour child gives red, blue but not "
+            "green; read as no colour: the colour is reset\",\"colour child gives an alpha "
+            "without a full colour; the line reader drops the alpha\"]}\n"
+            "{\"file\":\"t.xml\",\"line\":3,\"column\":1,\"path\":\"/Scene/PointAttributes\","
+            "\"kind\":\"point\",\"result\":\"S_OK\",\"set\":{\"symbol\":8},\"warnings\":[]}\n"
+            "{\"file\":\"t.xml\",\"line\":4,\"column\":1,\"path\":\"/Scene/State\",\"kind\":"
+            "\"general\",\"result\":\"S_OK\",\"set\":{\"show\":1,\"pick\":1},\"warnings\":[]}\n");
+}
+
+TEST(Json, StringsAreEscaped) {
+  EXPECT_EQ(VEKJsonString("plain"), "\"plain\"");
+  EXPECT_EQ(VEKJsonString("a\"b\\c\nd\te\x01"), "\"a\\\"b\\\\c\\nd\\te\\u0001\"");
+  EXPECT_EQ(VEKJsonString("é"), "\"é\"");
+}
+
+// Writes `record` with the writer of `kind`, parses the XML text back and returns the round
+// trip changes of the element.
+std::vector<std::string>
+RoundtripOfWritten(VEKAttributeKind kind,
+                   const std::function<void(VEKVisPropertiesValues&)>& fill) {
+  VEKVisPropertiesValues record;
+  fill(record);
+  VEKLightXmlElement element;
+  const char* tag = kind == VEKAttributeKind::Point ? POINT_ATTRIBUTES_TAG_S : "Attributes";
+  const int writerKind = VEKWriterKind(kind);
+  switch (kind) {
+  case VEKAttributeKind::General:
+    VEKOrvoGeneratorServices::CreateOrvoGeneralAttributes(record, writerKind, tag, element);
+    break;
+  case VEKAttributeKind::Surface:
+    VEKOrvoGeneratorServices::CreateOrvoSurfaceAttributes(record, writerKind, tag, element);
+    break;
+  case VEKAttributeKind::Line:
+    VEKOrvoGeneratorServices::CreateOrvoLineAttributes(record, writerKind, tag, element);
+    break;
+  case VEKAttributeKind::Point:
+    VEKOrvoGeneratorServices::CreateOrvoPointAttributes(record, writerKind, tag, element);
+    break;
+  }
+  std::string text;
+  EXPECT_EQ(VEKWriteXml(element, text), S_OK);
+  VEKScene scene;
+  std::string message;
+  EXPECT_EQ(VEKParseScene("t.xml", InScene(text), scene, message), VEKSceneStatus::Loaded);
+  EXPECT_EQ(scene.elements.size(), 1u);
+  if (scene.elements.size() != 1) {
+    return {"not found"};
+  }
+  return VEKRoundtripElement(scene.elements[0], VEKReadElement(scene.elements[0])).changes;
+}
+
+TEST(Roundtrip, WrittenElementsComeBackAsTheFormatSays) {
+  using R = VEKVisPropertiesValues;
+  struct Case {
+    const char* name;
+    VEKAttributeKind kind;
+    std::function<void(R&)> fill;
+    const char* changes;
+  };
+  const Case cases[] = {
+      {"shown, not pickable", VEKAttributeKind::General,
+       [](R& r) {
+         r.SetShowAttr(VEK_SHOW);
+         r.SetPickAttr(VEK_NO_PICK);
+       },
+       ""},
+      {"show code 2", VEKAttributeKind::General,
+       [](R& r) {
+         r.SetShowAttr(static_cast<VEKShowAttribut>(2));
+         r.SetPickAttr(VEK_PICK);
+       },
+       ""},
+      {"no states held", VEKAttributeKind::General, [](R&) {},
+       "visible=\"true\" added; selectable=\"true\" added"},
+      {"surface colour and opacity", VEKAttributeKind::Surface,
+       [](R& r) {
+         r.SetColor(1, 2, 3, 0);
+         r.SetOpacity(4, 0);
+       },
+       ""},
+      {"surface colour alone", VEKAttributeKind::Surface, [](R& r) { r.SetColor(1, 2, 3, 0); }, ""},
+      {"line with everything", VEKAttributeKind::Line,
+       [](R& r) {
+         r.SetColor(200, 40, 10, 0);
+         r.SetOpacity(128, 0);
+         r.SetLineType(5, 0);
+         r.SetWidth(63, 0);
+       },
+       ""},
+      {"line type 9", VEKAttributeKind::Line, [](R& r) { r.SetLineType(9, 0); }, ""},
+      {"line width outside the table", VEKAttributeKind::Line,
+       [](R& r) {
+         r.SetLineType(1, 0);
+         r.SetWidth(64, 0);
+       },
+       "thickness \"0\" became \"0.05\""},
+      {"line opacity alone", VEKAttributeKind::Line,
+       [](R& r) {
+         r.SetOpacity(128, 0);
+         r.SetLineType(2, 0);
+       },
+       "child Color dropped"},
+      {"line holding nothing", VEKAttributeKind::Line, [](R&) {}, "lineType=\"solid\" added"},
+      {"point star", VEKAttributeKind::Point,
+       [](R& r) {
+         r.SetColor(1, 2, 3, 0);
+         r.SetSymbol(VEK_SYMBOL_STAR);
+       },
+       ""},
+      {"point symbol 6", VEKAttributeKind::Point, [](R& r) { r.SetSymbol(6); },
+       "symbol=\"dot\" added"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Joined(RoundtripOfWritten(c.kind, c.fill)), c.changes);
+  }
+}
+
+TEST(Roundtrip, ChangesOfForeignElements) {
+  struct Case {
+    const char* element;
+    const char* changes;
+  };
+  const Case cases[] = {
+      // Attribute order does not count.
+      {"<L thickness=\"0.5\" lineType=\"dashed\" xsi:type=\"LineAttributes\"/>", ""},
+      {"<L xsi:type=\"LineAttributes\" lineType=\"dashed\" id=\"7\"/>", "id=\"7\" dropped"},
+      {"<S xsi:type=\"SurfaceAttributes\"><Color red=\"1\" green=\"2\" blue=\"3\" alpha=\"4\"/>"
+       "<Material/></S>",
+       "child Material dropped"},
+      {"<S xsi:type=\"SurfaceAttributes\"><Color red=\"1\" green=\"2\" blue=\"03\"/></S>",
+       "child Color: blue \"03\" became \"3\"; child Color: alpha=\"255\" added"},
+      {"<S xsi:type=\"SurfaceAttributes\"><Color alpha=\"4\"/></S>",
+       "the writer wrote nothing (S_FALSE): the record holds nothing it writes"},
+      {"<PointAttributes xsi:type=\"Other\" symbol=\"star\"/>", "xsi:type=\"Other\" dropped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    VEKScene scene;
+    Parse(InScene(c.element), scene);
+    ASSERT_EQ(scene.elements.size(), 1u);
+    EXPECT_EQ(
+        Joined(VEKRoundtripElement(scene.elements[0], VEKReadElement(scene.elements[0])).changes),
+        c.changes);
+  }
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The round trip table of docs/format.md, between its markers: element path, then the changes
+// joined by "; " or "equal".
+std::vector<std::pair<std::string, std::string>> DocumentedSampleRoundtrip() {
+  std::istringstream doc(ReadFile(VEK_SOURCE_DIR "/docs/format.md"));
+  std::vector<std::pair<std::string, std::string>> rows;
+  bool inside = false;
+  for (std::string line; std::getline(doc, line);) {
+    if (line == "<!-- sample-roundtrip:begin -->" || line == "<!-- sample-roundtrip:end -->") {
+      inside = line.find("begin") != std::string::npos;
+      continue;
+    }
+    if (!inside || line.rfind("| `", 0) != 0) {
+      continue;
+    }
+    const std::size_t pathEnd = line.find('`', 3);
+    const std::size_t cellStart = line.find("| ", pathEnd) + 2;
+    rows.emplace_back(line.substr(3, pathEnd - 3),
+                      line.substr(cellStart, line.size() - 2 - cellStart));
+  }
+  return rows;
+}
+
+TEST(FormatDoc, SampleRoundtripTableAgreesWithTheTool) {
+  VEKScene scene;
+  std::string message;
+  ASSERT_EQ(VEKLoadScene(VEK_SOURCE_DIR "/examples/data/scene.xml", scene, message),
+            VEKSceneStatus::Loaded)
+      << message;
+  std::vector<std::pair<std::string, std::string>> actual;
+  for (const VEKElementReport& report : VEKAnalyseScene(scene)) {
+    ASSERT_EQ(report.readout.result, S_OK) << report.element->path;
+    const VEKRoundtrip roundtrip = VEKRoundtripElement(*report.element, report.readout);
+    actual.emplace_back(report.element->path,
+                        roundtrip.changes.empty() ? "equal" : Joined(roundtrip.changes));
+  }
+  EXPECT_EQ(DocumentedSampleRoundtrip(), actual);
+}
+
+// The tool run as a program: its exit status and what it printed.
+struct ToolOutput {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class ToolRun : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vek_tool_test.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  ToolOutput Tool(const std::string& arguments) {
+    const std::string command = std::string("'") + VEK_TOOL_PATH + "' " + arguments + " >'" + dir_ +
+                                "/out' 2>'" + dir_ + "/err'";
+    ToolOutput run;
+    const int status = std::system(command.c_str());
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadFile(dir_ + "/out");
+    run.err = ReadFile(dir_ + "/err");
+    return run;
+  }
+
+  std::string dir_;
+};
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST_F(ToolRun, SampleSceneIsReadWithoutErrors) {
+  for (const char* command : {"dump", "dump --json", "roundtrip", "roundtrip --json"}) {
+    SCOPED_TRACE(command);
+    const ToolOutput run = Tool(command);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(Has(run.out, "/Scene/Object[6]/PointAttributes[3]"));
+  }
+  EXPECT_TRUE(Has(Tool("dump").out, "warning: lineType \"hidden\" matches no line type name"));
+  EXPECT_TRUE(Has(Tool("roundtrip").out, "round trip: 7 equal, 5 changed, 0 not read\n"));
+}
+
+TEST_F(ToolRun, BadInputGivesAMessageAndTheDocumentedStatus) {
+  // The sample scene cut inside a start tag, on the line of that tag.
+  const std::string sample = ReadFile(VEK_SOURCE_DIR "/examples/data/scene.xml");
+  const std::size_t cut = sample.find("<Color red=\"200\"") + 12;
+  const std::string cutLine =
+      std::to_string(1 + std::count(sample.begin(), sample.begin() + cut, '\n'));
+  const std::string good =
+      "<Line xsi:type=\"LineAttributes\" lineType=\"dashed\"><Color red=\"1\" green=\"2\" "
+      "blue=\"3\"/></Line>";
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string err; // a part of standard error
+    std::string out; // a part of standard output
+  };
+  const Case cases[] = {
+      {"dump '" + dir_ + "/missing.xml'", 3, "cannot open: No such file or directory", ""},
+      {"dump '" + dir_ + "'", 3, "cannot read: Is a directory", ""},
+      {"dump " + Write("truncated.xml", sample.substr(0, cut)), 4,
+       "truncated.xml: not well-formed XML at line " + cutLine + ", column ", ""},
+      {"dump " + Write("text.xml", "attributes: none\n"), 4,
+       "text.xml: not well-formed XML at line 2, column 1: No document element found", ""},
+      {"roundtrip " + Write("empty.xml", ""), 4, "not well-formed XML at line 1, column 1", ""},
+      {"dump " + Write("colour.xml", InScene("<Line xsi:type=\"LineAttributes\"><Color red=\"1\" "
+                                             "green=\"2\" blue=\"x\"/></Line>\n" +
+                                             good)),
+       1,
+       "colour.xml:2:1: /Scene/Line[1]: line reader refused the element: E_FAIL: colour child: "
+       "blue=\"x\" is not a decimal integer 0..255",
+       "/Scene/Line[2]  line     S_OK        colour=1,2,3 lineType=3(dashed)"},
+      {"roundtrip " + Write("material.xml", InScene("<S xsi:type=\"SurfaceAttributes\"><Material/>"
+                                                    "<Color red=\"1\"/></S>\n" +
+                                                    good)),
+       1,
+       "/Scene/S: surface reader refused the element: E_NOTIMPL: a Material child comes before any "
+       "colour child",
+       "/Scene/S     surface  not read (E_NOTIMPL)"},
+      {"dump --yaml", 2, "unknown option --yaml", ""},
+      {"show", 2, "unknown command show", ""},
+      {"", 2, "no command", ""},
+      {"dump a.xml b.xml", 2, "more than one file: b.xml", ""},
+      {"--help", 0, "", "usage: vek_attribute_tool dump"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ToolOutput run = Tool(c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE(Has(run.err, c.err)) << run.err;
+    EXPECT_TRUE(Has(run.out, c.out)) << run.out;
+  }
+}
+
+} // namespace
