@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Sets everything up, builds the release preset and runs the example job.
+# Sets everything up, builds the release preset, runs the example job, then the attribute tool's
+# dump and round trip on the sample scene.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash cmake/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target vek_example_job
+cmake --build --preset release --target vek_example_job vek_attribute_tool
 ./build/release/examples/vek_example_job
+echo
+./build/release/examples/attribute_tool/vek_attribute_tool dump
+echo
+./build/release/examples/attribute_tool/vek_attribute_tool roundtrip
