@@ -46,7 +46,7 @@ bool ReadComponent(const VEKUnicodeString& text, int emptyValue, int& value) {
 // Empties `out`, so that it holds the colour element only, and gives it the tag name (copied
 // first: `tag` may be out's own).
 void StartColor(const VEKUnicodeString& tag, VEKLightXmlElement& out) {
-  const VEKUnicodeString name(tag);
+  const VEKUnicodeString name(tag); // NOLINT(performance-unnecessary-copy-initialization)
   out = VEKLightXmlElement();
   out.SetTagName(name);
 }

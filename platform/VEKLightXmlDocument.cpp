@@ -229,7 +229,7 @@ HRESULT VEKLightXmlDocument::Parse(const char* text, std::size_t size) {
     return E_INVALIDARG;
   }
   if (!impl_) {
-    impl_.reset(new VEKLightXmlDocumentImpl);
+    impl_ = std::make_unique<VEKLightXmlDocumentImpl>();
   }
   return impl_->Parse(text == nullptr ? "" : text, size);
 }

@@ -271,7 +271,7 @@ std::size_t VEKFormatFloat(double value, const VEKPrintfFloatSpec& spec, char* b
   }
 
   const std::size_t body = static_cast<std::size_t>(end - digits) + (sign != '\0' ? 1 : 0);
-  const std::size_t width = static_cast<std::size_t>(spec.width);
+  const auto width = static_cast<std::size_t>(spec.width);
   const std::size_t padding = width > body ? width - body : 0;
   char* out = buffer;
   if (padding > 0 && !spec.leftAlign && !(spec.zeroPad && finite)) {
@@ -285,7 +285,7 @@ std::size_t VEKFormatFloat(double value, const VEKPrintfFloatSpec& spec, char* b
     std::memset(out, '0', padding);
     out += padding;
   }
-  const std::size_t digitCount = static_cast<std::size_t>(end - digits);
+  const auto digitCount = static_cast<std::size_t>(end - digits);
   std::memmove(out, digits, digitCount);
   out += digitCount;
   if (padding > 0 && spec.leftAlign) {
@@ -331,7 +331,7 @@ bool VEKScanFloat(const char* text, std::size_t size, std::size_t width, double&
     negative = *p == '-';
     ++p;
   }
-  const std::size_t rest = static_cast<std::size_t>(end - p);
+  const auto rest = static_cast<std::size_t>(end - p);
   double magnitude = 0.0;
   if (EqualsIgnoreCase(p, rest, "nan")) {
     magnitude = std::numeric_limits<double>::quiet_NaN();

@@ -92,7 +92,7 @@ unsigned int SymbolCode(const VEKUnicodeString& text) {
 // Rounds to single precision; a value beyond the float range becomes an infinity, since the
 // plain conversion of such a value is undefined.
 float ToFloat(double value) {
-  const double largest = static_cast<double>(std::numeric_limits<float>::max());
+  const auto largest = static_cast<double>(std::numeric_limits<float>::max());
   if (value > largest) {
     return std::numeric_limits<float>::infinity();
   }
