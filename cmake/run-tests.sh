@@ -13,8 +13,14 @@ for preset in release asan; do
 done
 
 shopt -s nullglob
+# Every check runs even when an earlier one fails, so that one report shows them all.
+failed=()
 for check in tests/checks/*.sh; do
   echo "== $check"
-  bash "$check"
+  bash "$check" || failed+=("$check")
 done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "failed checks: ${failed[*]}" >&2
+  exit 1
+fi
 echo "all tests passed"
