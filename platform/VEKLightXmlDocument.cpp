@@ -89,9 +89,16 @@ HRESULT VEKLightXmlDocumentImpl::Parse(const char* text, std::size_t size) {
   message = VEKUnicodeString();
   offset = 0;
 
+  // pugixml would take a null character for the end of the text and ignore what follows.
+  if (const void* null = std::memchr(text, '\0', size)) {
+    return Fail("Null character in the text",
+                static_cast<std::size_t>(static_cast<const char*>(null) - text));
+  }
+  // As a fragment, pugixml keeps the text outside the document element, which is refused
+  // below, instead of dropping it.
   pugi::xml_document document;
-  const pugi::xml_parse_result result =
-      document.load_buffer(text, size, pugi::parse_default, pugi::encoding_utf8);
+  const pugi::xml_parse_result result = document.load_buffer(
+      text, size, pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);
   if (result.status == pugi::status_out_of_memory) {
     throw std::bad_alloc();
   }
@@ -100,17 +107,27 @@ HRESULT VEKLightXmlDocumentImpl::Parse(const char* text, std::size_t size) {
     return Fail(result.description(), std::min(static_cast<std::size_t>(result.offset), size));
   }
 
+  // Without any element the text is no document at all; otherwise the first text or second
+  // element outside the document element is the fault.
   pugi::xml_node root;
+  pugi::xml_node stray;
   for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
-    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
-      return Fail("Text outside the document element", node.offset_debug());
+    const bool isText = node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+    const bool isElement = node.type() == pugi::node_element;
+    if (!stray && (isText || (isElement && root))) {
+      stray = node;
     }
-    if (node.type() == pugi::node_element) {
-      if (root) {
-        return Fail("More than one document element", node.offset_debug());
-      }
+    if (isElement && !root) {
       root = node;
     }
+  }
+  if (!root) {
+    return Fail("No document element found", size);
+  }
+  if (stray) {
+    return Fail(stray.type() == pugi::node_element ? "More than one document element"
+                                                   : "Text outside the document element",
+                stray.offset_debug());
   }
   return Build(root);
 }
