@@ -1,0 +1,548 @@
+// Allocation failure sweep. Every path of every converter (each kind, each reader case), and
+// XML parsing and writing, runs with its 1st, 2nd, 3rd ... allocation failing until a run needs
+// fewer allocations than the one that would fail. Each run must give E_OUTOFMEMORY (converters)
+// or std::bad_alloc (platform XML functions, by design), or complete exactly as without a
+// failure; never crash or throw out of a converter; and free every block it allocated.
+//
+// Allocations are those of the replaced global operator new (every form) and of pugixml, whose
+// malloc-based allocation functions this program (only) routes to the same failing allocator.
+#include "VEKFailingAllocator.h"
+
+#include "VEKLightXmlDocument.h"
+#include "VEKOrvoBaseServices.h"
+#include "VEKOrvoLightServices.h"
+#include "VEKTestDoubles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What one run left behind: the result, a description of everything it changed, and the
+// allocation figures.
+struct Outcome {
+  HRESULT result = S_OK;
+  bool threw = false;             // a std::bad_alloc came out (platform XML functions only)
+  std::string state;              // element, record or tree as the run left it
+  std::vector<std::string> steps; // element states after each completed operation (writers)
+  std::size_t allocations = 0;    // attempted while armed
+  bool failed = false;            // the armed failure happened
+};
+
+// A run of one case with the n-th allocation failing (0: none fails).
+using Run = std::function<Outcome(std::size_t)>;
+
+// Sweeps `run` from the first allocation on; gives the number of failure points tried.
+// Each run destroys everything it made before it returns, so that a block allocated during the
+// call and still live afterwards is a leak.
+std::size_t Sweep(const std::string& label, const Run& run, bool stepsArePrefixes) {
+  const Outcome expected = run(0);
+  EXPECT_FALSE(expected.failed) << label;
+  EXPECT_EQ(VEKArmedBlocksLive(), 0u) << label << ": leak without any failure";
+  std::size_t points = 0;
+  for (std::size_t n = 1;; ++n) {
+    const Outcome got = run(n);
+    ++points;
+    EXPECT_EQ(VEKArmedBlocksLive(), 0u) << label << ", allocation " << n << " failing: leak";
+    if (!got.failed) {
+      // Fewer than n allocations: the call completed, as without any failure.
+      EXPECT_EQ(got.allocations, expected.allocations) << label;
+      EXPECT_EQ(got.result, expected.result) << label;
+      EXPECT_EQ(got.state, expected.state) << label;
+      break;
+    }
+    const bool outOfMemory = got.threw || got.result == E_OUTOFMEMORY;
+    if (!outOfMemory) {
+      // The failure was absorbed: the result must still be the right one.
+      EXPECT_EQ(got.result, expected.result) << label << ", allocation " << n << " failing";
+      EXPECT_EQ(got.state, expected.state) << label << ", allocation " << n << " failing";
+    } else if (stepsArePrefixes) {
+      // The element holds what was set before the failing operation, and nothing else.
+      EXPECT_LE(got.steps.size(), expected.steps.size()) << label << ", allocation " << n;
+      for (std::size_t i = 0; i < got.steps.size() && i < expected.steps.size(); ++i) {
+        EXPECT_EQ(got.steps[i], expected.steps[i]) << label << ", allocation " << n;
+      }
+      EXPECT_EQ(got.state, got.steps.empty() ? std::string() : got.steps.back())
+          << label << ", allocation " << n;
+    }
+    if (n > 100000) {
+      ADD_FAILURE() << label << ": the sweep does not end";
+      break;
+    }
+  }
+  return points;
+}
+
+std::string Hex(HRESULT hr) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(hr));
+  return text;
+}
+
+// What a record holds, through its getters.
+std::string DescribeRecord(const VEKVisPropertiesValues& record) {
+  std::string out;
+  unsigned r = 0, g = 0, b = 0, value = 0;
+  if (record.GetColor(r, g, b) == S_OK) {
+    out += " color=" + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
+  }
+  if (record.GetOpacity(value) == S_OK) {
+    out += " opacity=" + std::to_string(value);
+  }
+  if (record.GetLineType(value) == S_OK) {
+    out += " lineType=" + std::to_string(value);
+  }
+  if (record.GetWidth(value) == S_OK) {
+    out += " width=" + std::to_string(value);
+  }
+  VEKSymbolType symbol = VEK_SYMBOL_DOT;
+  if (record.GetSymbolType(symbol) == S_OK) {
+    out += " symbol=" + std::to_string(symbol);
+  }
+  VEKShowAttribut show = VEK_SHOW;
+  if (record.GetShowAttr(show) == S_OK) {
+    out += " show=" + std::to_string(show);
+  }
+  VEKPickAttribut pick = VEK_PICK;
+  if (record.GetPickAttr(pick) == S_OK) {
+    out += " pick=" + std::to_string(pick);
+  }
+  return out;
+}
+
+std::string DescribeScripted(const VEKScriptedRecord& record) {
+  std::string out;
+  for (const std::string& call : record.calls) {
+    out += call + ";";
+  }
+  return out;
+}
+
+// A parsed tree as text: tag, attributes in order, children in braces.
+std::string DescribeParsed(const VEKLightXmlParsedElement& element) {
+  std::string out = element.GetTagName().ToUtf8();
+  for (int i = 0; i < element.GetAttributeCount(); ++i) {
+    out += std::string(" ") + element.GetAttributeName(i).ToUtf8() + "=" +
+           element.GetAttributeValue(i).ToUtf8();
+  }
+  ChildPosition position = element.GetFirstChildPosition();
+  while (position != nullptr) {
+    const auto* child =
+        static_cast<const VEKLightXmlParsedElement*>(element.GetNextChild(position));
+    out += " {" + DescribeParsed(*child) + "}";
+  }
+  return out;
+}
+
+// An element that notes its own state after every operation that completed. The notes are
+// made with allocations paused, so that they do not change what is swept.
+class SteppingElement final : public VEKLightXmlElement {
+public:
+  HRESULT SetTagName(const VEKUnicodeString& name) override {
+    const HRESULT hr = VEKLightXmlElement::SetTagName(name);
+    Note();
+    return hr;
+  }
+  HRESULT SetAttribute(const VEKUnicodeString& name, const VEKUnicodeString& value) override {
+    const HRESULT hr = VEKLightXmlElement::SetAttribute(name, value);
+    Note();
+    return hr;
+  }
+  HRESULT AddChild(VEKLightXmlElement& child) override {
+    const HRESULT hr = VEKLightXmlElement::AddChild(child);
+    Note();
+    return hr;
+  }
+  std::vector<std::string> steps;
+
+private:
+  void Note() {
+    VEKAllocationPause pause;
+    steps.push_back(VEKDescribe(*this));
+  }
+};
+
+using Writer = HRESULT (*)(VEKVisPropertiesValues&, int, const VEKUnicodeString&,
+                           VEKLightXmlElement&);
+using Reader = HRESULT (*)(VEKLightXmlElementItf*, VEKVisPropertiesValues&);
+
+struct NamedWriter {
+  const char* name;
+  Writer write;
+};
+
+const NamedWriter WRITERS[] = {
+    {"general", VEKOrvoGeneratorServices::CreateOrvoGeneralAttributes},
+    {"surface", VEKOrvoGeneratorServices::CreateOrvoSurfaceAttributes},
+    {"line", VEKOrvoGeneratorServices::CreateOrvoLineAttributes},
+    {"point", VEKOrvoGeneratorServices::CreateOrvoPointAttributes},
+};
+
+struct NamedReader {
+  const char* name;
+  Reader read;
+};
+
+const NamedReader READERS[] = {
+    {"general", VEKOrvoTranslatorServices::TranslateOrvoGeneralAttributes},
+    {"surface", VEKOrvoTranslatorServices::TranslateOrvoSurfaceAttributes},
+    {"line", VEKOrvoTranslatorServices::TranslateOrvoLineAttributes},
+    {"point", VEKOrvoTranslatorServices::TranslateOrvoPointAttributes},
+};
+
+void SetFlags(VEKVisPropertiesValues& record, unsigned color, unsigned opacity, unsigned lineType,
+              unsigned width) {
+  record.SetInheritance(VEK_PROPERTY_COLOR, color);
+  record.SetInheritance(VEK_PROPERTY_OPACITY, opacity);
+  record.SetInheritance(VEK_PROPERTY_LINE_TYPE, lineType);
+  record.SetInheritance(VEK_PROPERTY_WIDTH, width);
+}
+
+// Records that reach every branch of the writers.
+std::vector<std::pair<std::string, VEKVisPropertiesValues>> Records() {
+  std::vector<std::pair<std::string, VEKVisPropertiesValues>> records;
+  VEKVisPropertiesValues full;
+  full.SetColor(10, 20, 30, 0);
+  full.SetOpacity(128, 0);
+  full.SetLineType(3, 0);
+  full.SetWidth(7, 0);
+  full.SetSymbol(VEK_SYMBOL_STAR);
+  full.SetShowAttr(VEK_NO_SHOW);
+  full.SetPickAttr(VEK_NO_PICK);
+  SetFlags(full, 1, 1, 1, 1);
+  records.emplace_back("full", full);
+
+  VEKVisPropertiesValues defaults;
+  defaults.SetColor(200, 100, 0, 0);
+  defaults.SetOpacity(255, 0);
+  defaults.SetLineType(9, 0);
+  defaults.SetWidth(70, 0);
+  defaults.SetSymbol(6);
+  defaults.SetShowAttr(VEK_SHOW);
+  defaults.SetPickAttr(VEK_PICK);
+  SetFlags(defaults, 1, 0, 2, 1);
+  records.emplace_back("defaults", defaults);
+
+  VEKVisPropertiesValues opacityOnly;
+  opacityOnly.SetOpacity(40, 0);
+  opacityOnly.SetWidth(40, 0);
+  SetFlags(opacityOnly, 0, 1, 0, 1);
+  records.emplace_back("opacity only", opacityOnly);
+
+  VEKVisPropertiesValues refused;
+  refused.SetColor(300, 0, 0, 0);
+  refused.SetOpacity(999, 0);
+  refused.SetLineType(2, 0);
+  refused.SetSymbol(VEK_SYMBOL_CROSS);
+  SetFlags(refused, 1, 1, 1, 0);
+  records.emplace_back("refused colour", refused);
+
+  records.emplace_back("empty", VEKVisPropertiesValues());
+  return records;
+}
+
+// A record whose every getter answers and logs the call, so that the record itself allocates.
+VEKScriptedRecord ScriptedRecord() {
+  VEKScriptedRecord record;
+  record.GiveColor(1, 2, 3);
+  record.GiveOpacity(4);
+  record.GiveLineType(5);
+  record.GiveWidth(6);
+  record.GiveSymbol(9);
+  record.GiveShow(0);
+  record.GivePick(1);
+  for (int type = 0; type <= 4; ++type) {
+    record.GiveInheritance(type, 1);
+  }
+  return record;
+}
+
+const int KINDS[] = {-1, 0, 1, 2, 3, 4, 5, 6};
+// A short name fits in the string's own buffer; a long one allocates.
+const char* const NAMES[] = {"Pt", "GraphicAttributesOfTheDisplayedLine"};
+
+Outcome RunWriter(Writer write, VEKVisPropertiesValues& record, int kind,
+                  const VEKUnicodeString& name, std::size_t failAt) {
+  Outcome outcome;
+  SteppingElement element;
+  bool escaped = false;
+  VEKArmAllocationFailure(failAt);
+  try {
+    outcome.result = write(record, kind, name, element);
+  } catch (...) {
+    escaped = true;
+  }
+  outcome.allocations = VEKDisarmAllocationFailure();
+  outcome.failed = VEKAllocationFailed();
+  EXPECT_FALSE(escaped) << "an exception left a writer";
+  outcome.state = VEKDescribe(element);
+  outcome.steps = std::move(element.steps);
+  if (outcome.failed) {
+    EXPECT_TRUE(outcome.result == E_OUTOFMEMORY) << Hex(outcome.result);
+  }
+  return outcome;
+}
+
+// The reader inputs, one text for each path of the readers.
+const char* const READER_TEXTS[] = {
+    "<General xsi:type='GeneralAttributes' visible='false' selectable='false'/>",
+    "<Surface xsi:type='SurfaceAttributes'><Other/><Color red='10' green='20' blue='30' "
+    "alpha='128'/></Surface>",
+    "<Surface><MaterialId/><Color red='1' green='2' blue='3'/></Surface>",
+    "<Surface><Color alpha='7'/></Surface>",
+    "<Line xsi:type='LineAttributes' lineType='phantom' thickness='0.35'><Color red='1' "
+    "green='2' blue='3' alpha='4'/></Line>",
+    "<Line lineType='nonsense' thickness='abc'><Color alpha='4'/></Line>",
+    "<Point symbol='coincident'><Color red='5' green='6' blue='7'/><Color red='8'/></Point>",
+    "<Any><Color red='x'/></Any>",
+    "<Empty/>",
+};
+
+// The same tree as a written element.
+void CopyTree(const VEKLightXmlParsedElement& from, VEKLightXmlElement& to) {
+  to.SetTagName(from.GetTagName());
+  for (int i = 0; i < from.GetAttributeCount(); ++i) {
+    to.SetAttribute(from.GetAttributeName(i), from.GetAttributeValue(i));
+  }
+  ChildPosition position = from.GetFirstChildPosition();
+  while (position != nullptr) {
+    VEKLightXmlElement child;
+    CopyTree(*static_cast<const VEKLightXmlParsedElement*>(from.GetNextChild(position)), child);
+    to.AddChild(child);
+  }
+}
+
+// The same tree as fake elements, which allocate on every attribute read; `store` owns them.
+VEKFakeElement* FakeTree(const VEKLightXmlParsedElement& from, std::deque<VEKFakeElement>& store) {
+  store.emplace_back(from.GetTagName().ToUtf8());
+  VEKFakeElement* fake = &store.back();
+  for (int i = 0; i < from.GetAttributeCount(); ++i) {
+    fake->attributes.emplace_back(from.GetAttributeName(i).ToUtf8(),
+                                  from.GetAttributeValue(i).ToUtf8());
+  }
+  ChildPosition position = from.GetFirstChildPosition();
+  while (position != nullptr) {
+    fake->children.push_back(FakeTree(
+        *static_cast<const VEKLightXmlParsedElement*>(from.GetNextChild(position)), store));
+  }
+  return fake;
+}
+
+template <typename Record>
+Outcome RunReader(Reader read, VEKLightXmlElementItf* element, Record& record, std::size_t failAt) {
+  Outcome outcome;
+  bool escaped = false;
+  VEKArmAllocationFailure(failAt);
+  try {
+    outcome.result = read(element, record);
+  } catch (...) {
+    escaped = true;
+  }
+  outcome.allocations = VEKDisarmAllocationFailure();
+  outcome.failed = VEKAllocationFailed();
+  EXPECT_FALSE(escaped) << "an exception left a reader";
+  if (outcome.failed) {
+    EXPECT_TRUE(outcome.result == E_OUTOFMEMORY) << Hex(outcome.result);
+  }
+  return outcome;
+}
+
+// XML texts for the parser: every reader input, a larger scene, and refused texts.
+std::vector<std::string> XmlTexts() {
+  std::vector<std::string> texts(std::begin(READER_TEXTS), std::end(READER_TEXTS));
+  std::string scene = "<?xml version='1.0' encoding='UTF-8'?>\n<!-- scene -->\n<Scene name='";
+  scene += std::string(200, 'n') + "' note='&lt;&amp;&#233;&#x1F600;'>";
+  for (int i = 0; i < 30; ++i) {
+    scene += "<Node id='" + std::to_string(i) + "'><Line lineType='dashed' thickness='0." +
+             std::to_string(i) + "'><Color red='1' green='2' blue='3'/></Line><![CDATA[x]]></Node>";
+  }
+  scene += "</Scene>";
+  texts.push_back(scene);
+  texts.push_back("<a><b></a>");
+  texts.push_back("<a b='1' b='2'/>");
+  texts.push_back("");
+  return texts;
+}
+
+Outcome RunParse(const std::string& text, bool reuse, std::size_t failAt) {
+  Outcome outcome;
+  VEKLightXmlDocument document;
+  if (reuse) {
+    EXPECT_EQ(document.Parse(VEKUnicodeString("<Old a='1'><Child/></Old>")), S_OK);
+  }
+  VEKArmAllocationFailure(failAt);
+  try {
+    outcome.result = document.Parse(text.data(), text.size());
+  } catch (const std::bad_alloc&) {
+    outcome.threw = true;
+  }
+  outcome.allocations = VEKDisarmAllocationFailure();
+  outcome.failed = VEKAllocationFailed();
+  if (outcome.threw) {
+    // No partial tree, and no earlier one, is left behind.
+    EXPECT_EQ(document.GetRoot(), nullptr) << "allocation " << failAt << " failing";
+    outcome.state = "bad_alloc";
+  } else {
+    outcome.state = Hex(outcome.result) + " " + document.GetErrorMessage().ToUtf8() + " " +
+                    std::to_string(document.GetErrorOffset()) + " " +
+                    (document.GetRoot() != nullptr ? DescribeParsed(*document.GetRoot()) : "");
+  }
+  if (outcome.failed && !outcome.threw) {
+    ADD_FAILURE() << "a failed allocation went unreported by Parse";
+  }
+  return outcome;
+}
+
+Outcome RunWrite(const VEKLightXmlElement& tree, unsigned flags, std::size_t failAt) {
+  Outcome outcome;
+  std::string text = "what was there";
+  VEKArmAllocationFailure(failAt);
+  try {
+    outcome.result = VEKWriteXml(tree, text, flags);
+  } catch (const std::bad_alloc&) {
+    outcome.threw = true;
+  }
+  outcome.allocations = VEKDisarmAllocationFailure();
+  outcome.failed = VEKAllocationFailed();
+  if (outcome.threw) {
+    EXPECT_EQ(text, "what was there") << "allocation " << failAt << " failing";
+    outcome.state = "bad_alloc";
+  } else {
+    outcome.state = Hex(outcome.result) + " " + text;
+  }
+  if (outcome.failed && !outcome.threw) {
+    ADD_FAILURE() << "a failed allocation went unreported by VEKWriteXml";
+  }
+  return outcome;
+}
+
+} // namespace
+
+TEST(AllocationFailure, EveryWriterPathOfEveryKind) {
+  std::size_t points = 0;
+  std::size_t cases = 0;
+  for (const NamedWriter& writer : WRITERS) {
+    for (int kind : KINDS) {
+      for (const char* nameText : NAMES) {
+        const VEKUnicodeString name(nameText);
+        for (auto& record : Records()) {
+          const std::string label = std::string(writer.name) + " writer, kind " +
+                                    std::to_string(kind) + ", " + record.first + " record";
+          points += Sweep(
+              label,
+              [&](std::size_t failAt) {
+                VEKVisPropertiesValues copy(record.second);
+                return RunWriter(writer.write, copy, kind, name, failAt);
+              },
+              true);
+          ++cases;
+        }
+        const std::string label = std::string(writer.name) + " writer, kind " +
+                                  std::to_string(kind) + ", scripted record";
+        points += Sweep(
+            label,
+            [&](std::size_t failAt) {
+              VEKScriptedRecord record = ScriptedRecord();
+              Outcome outcome = RunWriter(writer.write, record, kind, name, failAt);
+              outcome.state += " | " + DescribeScripted(record);
+              return outcome;
+            },
+            false);
+        ++cases;
+      }
+    }
+  }
+  std::printf("writers: %zu cases, %zu allocation failure points swept\n", cases, points);
+  EXPECT_GT(points, 2 * cases); // most paths allocate
+}
+
+TEST(AllocationFailure, EveryReaderCase) {
+  std::size_t points = 0;
+  std::size_t cases = 0;
+  for (const char* text : READER_TEXTS) {
+    VEKLightXmlDocument document;
+    ASSERT_EQ(document.Parse(VEKUnicodeString(text)), S_OK) << text;
+    VEKLightXmlElement written;
+    CopyTree(*document.GetRoot(), written);
+    // Fake elements remember what was read from them, so each run makes its own.
+    const std::function<VEKLightXmlElementItf*(std::deque<VEKFakeElement>&)> forms[] = {
+        [&](std::deque<VEKFakeElement>&) -> VEKLightXmlElementItf* { return document.GetRoot(); },
+        [&](std::deque<VEKFakeElement>&) -> VEKLightXmlElementItf* { return &written; },
+        [&](std::deque<VEKFakeElement>& store) -> VEKLightXmlElementItf* {
+          return FakeTree(*document.GetRoot(), store);
+        }};
+    const char* const formNames[] = {"parsed", "written", "fake"};
+    for (const NamedReader& reader : READERS) {
+      for (int form = 0; form < 3; ++form) {
+        const std::string label =
+            std::string(reader.name) + " reader, " + formNames[form] + " element " + text;
+        points += Sweep(
+            label,
+            [&](std::size_t failAt) {
+              std::deque<VEKFakeElement> store;
+              VEKLightXmlElementItf* element = forms[form](store);
+              VEKVisPropertiesValues record;
+              Outcome outcome = RunReader(reader.read, element, record, failAt);
+              outcome.state = Hex(outcome.result) + DescribeRecord(record);
+              return outcome;
+            },
+            false);
+        points += Sweep(
+            label + ", scripted record",
+            [&](std::size_t failAt) {
+              std::deque<VEKFakeElement> store;
+              VEKLightXmlElementItf* element = forms[form](store);
+              VEKScriptedRecord record;
+              Outcome outcome = RunReader(reader.read, element, record, failAt);
+              outcome.state = Hex(outcome.result) + " " + DescribeScripted(record);
+              return outcome;
+            },
+            false);
+        cases += 2;
+      }
+    }
+  }
+  std::printf("readers: %zu cases, %zu allocation failure points swept\n", cases, points);
+  EXPECT_GT(points, cases);
+}
+
+TEST(AllocationFailure, XmlParseAndWrite) {
+  std::size_t points = 0;
+  std::size_t cases = 0;
+  for (const std::string& text : XmlTexts()) {
+    for (bool reuse : {false, true}) {
+      points += Sweep(
+          "parse " + text + (reuse ? " into a used document" : ""),
+          [&](std::size_t failAt) { return RunParse(text, reuse, failAt); }, false);
+      ++cases;
+    }
+    VEKLightXmlDocument document;
+    if (document.Parse(text.data(), text.size()) != S_OK) {
+      continue;
+    }
+    VEKLightXmlElement tree;
+    CopyTree(*document.GetRoot(), tree);
+    for (unsigned flags = 0; flags < 4; ++flags) {
+      points += Sweep(
+          "write " + text + " with flags " + std::to_string(flags),
+          [&](std::size_t failAt) { return RunWrite(tree, flags, failAt); }, false);
+      ++cases;
+    }
+  }
+  std::printf("XML: %zu cases, %zu allocation failure points swept\n", cases, points);
+  EXPECT_GT(points, 2 * cases);
+}
+
+int main(int argc, char** argv) {
+  VEKRoutePugixmlAllocations();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
