@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the thread test with the tsan preset and runs it under ThreadSanitizer: any report
+# stops the program and fails the check.
+#   VEK_TSAN_BUILD_DIR  build folder (default build/tsan)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+build="${VEK_TSAN_BUILD_DIR:-build/tsan}"
+cmake --preset tsan -B "$build" >/dev/null
+cmake --build "$build" --target threads_test
+TSAN_OPTIONS="halt_on_error=1" "$build/tests/robustness/threads_test"
