@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Runs every test program of the release build under valgrind's memcheck, each program whole
+# and from its own folder: any memory error, or any definitely or indirectly lost block, fails
+# the check. cmake/run-tests.sh has built the release preset before this runs; on its own, the
+# script builds it first.
+#   VEK_VALGRIND_BUILD_DIR  build folder (default build/release)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+build="${VEK_VALGRIND_BUILD_DIR:-build/release}"
+if [ ! -f "$build/build.ninja" ]; then
+  cmake --preset release -B "$build" >/dev/null
+fi
+cmake --build "$build"
+
+mapfile -t programs < <(find "$build/tests" -type f -name '*_test' -perm -u+x | sort)
+if [ ${#programs[@]} -eq 0 ]; then
+  echo "no test programs under $build/tests"
+  exit 1
+fi
+
+# The allocation failure test replaces operator new itself; valgrind keeps its own replacement
+# out of user code (it still sees every block through malloc and free).
+failed=0
+for program in "${programs[@]}"; do
+  name=$(basename "$program")
+  log="$build/valgrind-$name.log"
+  if (cd "$(dirname "$program")" &&
+      valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect \
+        --show-leak-kinds=definite,indirect --track-origins=yes \
+        --soname-synonyms=somalloc=nouserintercepts "./$name" --gtest_brief=1) \
+      >"$log" 2>&1; then
+    errors=$(sed -n 's/.*ERROR SUMMARY: \([0-9]*\) errors.*/\1/p' "$log" | tail -n 1)
+    echo "valgrind $name: ${errors:-?} errors"
+  else
+    echo "valgrind $name: FAILED (log: $log)"
+    tail -n 60 "$log"
+    failed=1
+  fi
+done
+exit "$failed"
