@@ -4,7 +4,9 @@
 
 namespace {
 
-bool IsComponent(int value) { return value >= 0 && value <= 255; }
+bool IsComponent(int value) {
+  return value >= 0 && value <= 255;
+}
 
 // Decimal text of a value 0..255, without the heap.
 VEKUnicodeString ComponentText(int value) {
@@ -77,8 +79,7 @@ HRESULT VEKOrvoLightGeneratorServices::CreateOrvoRGBColor(int red, int green, in
   return S_OK;
 }
 
-HRESULT VEKOrvoLightGeneratorServices::CreateOrvoRGBAColor(int red, int green, int blue,
-                                                           int alpha,
+HRESULT VEKOrvoLightGeneratorServices::CreateOrvoRGBAColor(int red, int green, int blue, int alpha,
                                                            const VEKUnicodeString& tag,
                                                            VEKLightXmlElement& out) {
   const bool noColor = red == -1 && green == -1 && blue == -1;

@@ -54,7 +54,9 @@ pugi::xml_node NextElement(pugi::xml_node node, const pugi::xml_node& root) {
   return pugi::xml_node();
 }
 
-bool IsXmlText(const char* text) { return VEKIsXmlText(text, std::strlen(text)); }
+bool IsXmlText(const char* text) {
+  return VEKIsXmlText(text, std::strlen(text));
+}
 
 bool IsXmlName(const char* text) {
   return VEKIsXmlName(text, std::strlen(text));
@@ -215,7 +217,9 @@ VEKLightXmlElementItf* VEKLightXmlParsedElement::GetNextChild(ChildPosition& pos
   return child;
 }
 
-const VEKUnicodeString& VEKLightXmlParsedElement::GetTagName() const { return tagName_; }
+const VEKUnicodeString& VEKLightXmlParsedElement::GetTagName() const {
+  return tagName_;
+}
 
 const VEKUnicodeString& VEKLightXmlParsedElement::GetAttribute(const VEKUnicodeString& name) const {
   for (int i = 0; i < attributeCount_; ++i) {
@@ -226,7 +230,9 @@ const VEKUnicodeString& VEKLightXmlParsedElement::GetAttribute(const VEKUnicodeS
   return VEKEmptyString();
 }
 
-int VEKLightXmlParsedElement::GetAttributeCount() const { return attributeCount_; }
+int VEKLightXmlParsedElement::GetAttributeCount() const {
+  return attributeCount_;
+}
 
 const VEKUnicodeString& VEKLightXmlParsedElement::GetAttributeName(int i) const {
   return (i >= 0 && i < attributeCount_) ? attributes_[i].first : VEKEmptyString();
@@ -263,4 +269,6 @@ const VEKUnicodeString& VEKLightXmlDocument::GetErrorMessage() const {
   return impl_ ? impl_->message : VEKEmptyString();
 }
 
-std::size_t VEKLightXmlDocument::GetErrorOffset() const { return impl_ ? impl_->offset : 0; }
+std::size_t VEKLightXmlDocument::GetErrorOffset() const {
+  return impl_ ? impl_->offset : 0;
+}

@@ -76,7 +76,9 @@ HRESULT VEKLightXmlElement::AddChild(VEKLightXmlElement& child) {
   return S_OK;
 }
 
-int VEKLightXmlElement::GetAttributeCount() const { return static_cast<int>(attributes_.size()); }
+int VEKLightXmlElement::GetAttributeCount() const {
+  return static_cast<int>(attributes_.size());
+}
 
 const VEKUnicodeString& VEKLightXmlElement::GetAttributeName(int i) const {
   if (i < 0 || static_cast<std::size_t>(i) >= attributes_.size()) {
@@ -92,7 +94,9 @@ const VEKUnicodeString& VEKLightXmlElement::GetAttributeValue(int i) const {
   return attributes_[static_cast<std::size_t>(i)].second;
 }
 
-int VEKLightXmlElement::GetChildCount() const { return static_cast<int>(children_.size()); }
+int VEKLightXmlElement::GetChildCount() const {
+  return static_cast<int>(children_.size());
+}
 
 const VEKLightXmlElement* VEKLightXmlElement::GetChild(int i) const {
   if (i < 0 || static_cast<std::size_t>(i) >= children_.size()) {
@@ -119,7 +123,9 @@ VEKLightXmlElementItf* VEKLightXmlElement::GetNextChild(ChildPosition& position)
   return child;
 }
 
-const VEKUnicodeString& VEKLightXmlElement::GetTagName() const { return tagName_; }
+const VEKUnicodeString& VEKLightXmlElement::GetTagName() const {
+  return tagName_;
+}
 
 const VEKUnicodeString& VEKLightXmlElement::GetAttribute(const VEKUnicodeString& name) const {
   for (const auto& attribute : attributes_) {

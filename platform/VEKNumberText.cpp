@@ -8,7 +8,9 @@
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 bool IsFloatConversion(char c) {
   return c == 'e' || c == 'E' || c == 'f' || c == 'F' || c == 'g' || c == 'G';
@@ -27,7 +29,9 @@ bool ReadField(const char*& p, int limit, int& value) {
   return true;
 }
 
-char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char ToUpperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool EqualsIgnoreCase(const char* text, std::size_t size, const char* word) {
   const std::size_t length = std::strlen(word);
@@ -193,7 +197,9 @@ const char* HexNumberEnd(const char* first, const char* end) {
   return digits;
 }
 
-bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool IsHexDigit(char c) {
+  return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 } // namespace
 

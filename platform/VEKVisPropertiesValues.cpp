@@ -67,11 +67,20 @@ HRESULT VEKVisPropertiesValues::GetPickAttr(VEKPickAttribut& state) const {
 
 HRESULT VEKVisPropertiesValues::GetInheritance(VEKVisPropertyType type, unsigned int& flag) const {
   const int index = static_cast<int>(type);
-  if (index < 0 || index >= VEK_PROPERTY_TYPE_COUNT || (inheritanceHeld_ & (1u << index)) == 0) {
-    return S_FALSE;
+  if (index >= 0 && index < VEK_PROPERTY_TYPE_COUNT) {
+    if ((inheritanceHeld_ & (1u << index)) == 0) {
+      return S_FALSE;
+    }
+    flag = inheritance_[index];
+    return S_OK;
   }
-  flag = inheritance_[index];
-  return S_OK;
+  for (const auto& entry : otherInheritance_) {
+    if (entry.first == index) {
+      flag = entry.second;
+      return S_OK;
+    }
+  }
+  return S_FALSE;
 }
 
 HRESULT VEKVisPropertiesValues::SetColor(unsigned int red, unsigned int green, unsigned int blue,
@@ -126,11 +135,18 @@ HRESULT VEKVisPropertiesValues::SetPickAttr(VEKPickAttribut state) {
 
 HRESULT VEKVisPropertiesValues::SetInheritance(VEKVisPropertyType type, unsigned int flag) {
   const int index = static_cast<int>(type);
-  if (index < 0 || index >= VEK_PROPERTY_TYPE_COUNT) {
-    return E_INVALIDARG;
+  if (index >= 0 && index < VEK_PROPERTY_TYPE_COUNT) {
+    inheritance_[index] = flag;
+    inheritanceHeld_ |= 1u << index;
+    return S_OK;
   }
-  inheritance_[index] = flag;
-  inheritanceHeld_ |= 1u << index;
+  for (auto& entry : otherInheritance_) {
+    if (entry.first == index) {
+      entry.second = flag;
+      return S_OK;
+    }
+  }
+  otherInheritance_.emplace_back(index, flag);
   return S_OK;
 }
 

@@ -5,6 +5,9 @@
 #include "VEKPlatformExport.h"
 #include "VEKResult.h"
 
+#include <utility>
+#include <vector>
+
 // Point symbol codes; 6 has no name and no drawing.
 enum VEKSymbolType : int {
   VEK_SYMBOL_CROSS = 1,
@@ -61,8 +64,8 @@ public:
   virtual HRESULT GetSymbolType(VEKSymbolType& code) const;
   virtual HRESULT GetShowAttr(VEKShowAttribut& state) const;
   virtual HRESULT GetPickAttr(VEKPickAttribut& state) const;
-  // The flag last set for `type`; S_FALSE without writing it when none was set or `type` is
-  // not a VEKVisPropertyType value.
+  // The flag last set for `type` (any value, named or not); S_FALSE without writing it when
+  // none was set.
   virtual HRESULT GetInheritance(VEKVisPropertyType type, unsigned int& flag) const;
 
   // Makes the record hold this colour.
@@ -76,8 +79,7 @@ public:
   virtual HRESULT SetSymbol(unsigned int code);
   virtual HRESULT SetShowAttr(VEKShowAttribut state);
   virtual HRESULT SetPickAttr(VEKPickAttribut state);
-  // Sets the flag of `type`; E_INVALIDARG, changing nothing, when `type` is not a
-  // VEKVisPropertyType value.
+  // Sets the flag of `type`, any value of the enumeration's underlying int.
   virtual HRESULT SetInheritance(VEKVisPropertyType type, unsigned int flag);
 
 private:
@@ -103,6 +105,7 @@ private:
   VEKShowAttribut show_ = VEK_SHOW;
   VEKPickAttribut pick_ = VEK_PICK;
   unsigned int inheritance_[VEK_PROPERTY_TYPE_COUNT] = {};
+  std::vector<std::pair<int, unsigned int>> otherInheritance_; // types outside the named ones
 };
 
 // Thickness in millimetres of line width index `index`, for `mode` 1 (the only mode; any other

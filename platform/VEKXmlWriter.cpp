@@ -5,8 +5,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <new>
 #include <cstddef>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>

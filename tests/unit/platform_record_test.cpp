@@ -187,16 +187,31 @@ TEST(VisPropertiesValues, InheritanceFlagsStandPerType) {
   EXPECT_NE(Read(record).color, S_OK);
 }
 
-// A type outside the enumeration is refused and changes nothing.
-TEST(VisPropertiesValues, InheritanceOfAnUnknownTypeIsRefused) {
+// A type value outside the named ones keeps its own flag too, and nothing else changes.
+TEST(VisPropertiesValues, InheritanceOfAnyTypeValueIsKept) {
   VEKVisPropertiesValues record;
-  for (const int type : {-1, 7, 8, 1000, INT_MIN, INT_MAX}) {
-    EXPECT_TRUE(FAILED(record.SetInheritance(static_cast<VEKVisPropertyType>(type), 5))) << type;
+  const int types[] = {-1, 7, 8, 1000, INT_MIN, INT_MAX};
+  for (const int type : types) {
     unsigned flag = SENTINEL;
     EXPECT_NE(record.GetInheritance(static_cast<VEKVisPropertyType>(type), flag), S_OK) << type;
     EXPECT_EQ(flag, SENTINEL) << type;
   }
-  ExpectHoldsNothing(record);
+  for (const int type : types) {
+    EXPECT_EQ(record.SetInheritance(static_cast<VEKVisPropertyType>(type), 5), S_OK) << type;
+  }
+  record.SetInheritance(static_cast<VEKVisPropertyType>(8), 6);
+  for (const int type : types) {
+    unsigned flag = SENTINEL;
+    EXPECT_EQ(record.GetInheritance(static_cast<VEKVisPropertyType>(type), flag), S_OK) << type;
+    EXPECT_EQ(flag, type == 8 ? 6u : 5u) << type;
+  }
+  const VEKVisPropertiesValues copy = record;
+  unsigned flag = SENTINEL;
+  EXPECT_EQ(copy.GetInheritance(static_cast<VEKVisPropertyType>(INT_MIN), flag), S_OK);
+  EXPECT_EQ(flag, 5u);
+  for (int type = 0; type < VEK_PROPERTY_TYPE_COUNT; ++type) {
+    EXPECT_NE(record.GetInheritance(static_cast<VEKVisPropertyType>(type), flag), S_OK) << type;
+  }
 }
 
 TEST(VisPropertiesValues, CopiesAreIndependent) {
