@@ -29,7 +29,7 @@ public:
   const VEKUnicodeString& GetAttributeName(int i) const;
   // Value of attribute `i`; an empty text when `i` is out of range.
   const VEKUnicodeString& GetAttributeValue(int i) const;
-  // Byte offset of the element's start tag in the parsed text.
+  // Byte offset in the parsed text of the element's tag name (just after its '<').
   std::size_t GetOffset() const { return offset_; }
 
 private:
