@@ -2,7 +2,11 @@
 // library's readers make of them (dump), whether writing them back gives the same elements
 // (roundtrip), or draws them (preview).
 #include "VEKToolDump.h"
+#include "VEKToolPreview.h"
 #include "VEKToolScene.h"
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdio>
 #include <string>
@@ -21,36 +25,68 @@ enum ExitStatus {
 
 const char USAGE_S[] = "usage: vek_attribute_tool dump [FILE] [--json]\n"
                        "       vek_attribute_tool roundtrip [FILE] [--json]\n"
+                       "       vek_attribute_tool preview [FILE] [-o OUT.svg]\n"
                        "Without FILE the bundled sample scene is read.\n";
 
 struct Options {
   std::string command;
   std::string file = VEK_SAMPLE_SCENE;
+  bool sample = true; // no file was given
   bool json = false;
+  std::string output; // preview: the SVG file; empty for standard output
 };
 
 // Parses the arguments; false, with a message, when they are wrong.
 bool ParseArguments(int argc, char** argv, Options& options, std::string& message) {
-  bool haveFile = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--json") {
       options.json = true;
+    } else if (argument == "-o") {
+      if (i + 1 == argc) {
+        message = "-o needs a file name";
+        return false;
+      }
+      options.output = argv[++i];
     } else if (argument.size() > 1 && argument[0] == '-') {
       message = "unknown option " + argument;
       return false;
     } else if (options.command.empty()) {
       options.command = argument;
-    } else if (!haveFile) {
+    } else if (options.sample) {
       options.file = argument;
-      haveFile = true;
+      options.sample = false;
     } else {
       message = "more than one file: " + argument;
       return false;
     }
   }
-  if (options.command != "dump" && options.command != "roundtrip") {
+  if (options.command != "dump" && options.command != "roundtrip" && options.command != "preview") {
     message = options.command.empty() ? "no command" : "unknown command " + options.command;
+    return false;
+  }
+  if (options.json && options.command == "preview") {
+    message = "--json is for dump and roundtrip";
+    return false;
+  }
+  if (!options.output.empty() && options.command != "preview") {
+    message = "-o is for preview";
+    return false;
+  }
+  return true;
+}
+
+// Writes `text` to the file `path`; false, with a message, when it cannot.
+bool WriteFile(const std::string& path, const std::string& text, std::string& message) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    message = path + ": cannot write: " + std::strerror(errno);
+    return false;
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  const int error = errno;
+  if (std::fclose(file) != 0 || !written) {
+    message = path + ": cannot write: " + std::strerror(written ? errno : error);
     return false;
   }
   return true;
@@ -76,16 +112,28 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vek_attribute_tool: %s\n", message.c_str());
     return status == VEKSceneStatus::Unreadable ? EXIT_UNREADABLE : EXIT_NOT_XML;
   }
+  if (options.sample) {
+    scene.name = "examples/data/scene.xml"; // its place in the source tree, wherever that is
+  }
 
   const std::vector<VEKElementReport> reports = VEKAnalyseScene(scene);
   std::string out;
   if (options.command == "dump") {
     out = options.json ? VEKDumpJson(scene, reports) : VEKDumpText(scene, reports);
-  } else {
+  } else if (options.command == "roundtrip") {
     out = options.json ? VEKRoundtripJson(scene, reports) : VEKRoundtripText(scene, reports);
+  } else {
+    out = VEKPreviewSvg(scene, reports);
   }
-  std::fputs(out.c_str(), stdout);
-  std::fflush(stdout);
+  if (!options.output.empty()) {
+    if (!WriteFile(options.output, out, message)) {
+      std::fprintf(stderr, "vek_attribute_tool: %s\n", message.c_str());
+      return EXIT_UNREADABLE;
+    }
+  } else {
+    std::fputs(out.c_str(), stdout);
+    std::fflush(stdout);
+  }
   for (const VEKElementReport& report : reports) {
     if (FAILED(report.readout.result)) {
       std::fprintf(stderr, "vek_attribute_tool: %s\n", VEKRefusalMessage(scene, report).c_str());

@@ -1,0 +1,485 @@
+#include "VEKToolPreview.h"
+
+#include "VEKUnicodeString.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+namespace {
+
+// Layout of the sheet, in pixels.
+constexpr double SHEET_WIDTH = 1200;
+constexpr double MARGIN = 24;
+constexpr double HEADER_HEIGHT = 112;
+constexpr double ROW_HEIGHT = 56;   // a row without warnings
+constexpr double WARNING_LINE = 15; // each warning adds this
+constexpr double DRAWING_X = 300;   // start of the drawing column
+constexpr double DRAWING_WIDTH = 240;
+constexpr double TEXT_X = 570;  // start of the text column
+constexpr double CENTRE_Y = 24; // the drawing's axis, from the row's top
+
+constexpr double PI = 3.14159265358979323846;
+
+const char ABSENT_COLOUR_S[] = "#8c8c8c";
+const char WARNING_COLOUR_S[] = "#a14d00";
+const char ERROR_COLOUR_S[] = "#c00000";
+
+// A number as SVG text, never with a locale's decimal comma.
+std::string Num(double value) {
+  VEKUnicodeString text;
+  text.BuildFromNum(value, "%.6g");
+  return text.ToUtf8();
+}
+
+std::string Rgb(unsigned int red, unsigned int green, unsigned int blue) {
+  return "rgb(" + std::to_string(std::min(red, 255u)) + "," +
+         std::to_string(std::min(green, 255u)) + "," + std::to_string(std::min(blue, 255u)) + ")";
+}
+
+std::string Opacity(unsigned int alpha) {
+  return Num(std::min(alpha, 255u) / 255.0);
+}
+
+// Adds an element named `name` with `attributes` (name, value pairs) to `parent`.
+pugi::xml_node Add(pugi::xml_node parent, const char* name,
+                   std::initializer_list<std::pair<const char*, std::string>> attributes) {
+  pugi::xml_node node = parent.append_child(name);
+  for (const auto& attribute : attributes) {
+    node.append_attribute(attribute.first).set_value(attribute.second.c_str());
+  }
+  return node;
+}
+
+pugi::xml_node AddText(pugi::xml_node parent, double x, double y, const std::string& text,
+                       std::initializer_list<std::pair<const char*, std::string>> style = {}) {
+  pugi::xml_node node = Add(parent, "text", {{"x", Num(x)}, {"y", Num(y)}});
+  for (const auto& attribute : style) {
+    node.append_attribute(attribute.first).set_value(attribute.second.c_str());
+  }
+  node.text().set(text.c_str());
+  return node;
+}
+
+// The word under a drawing that says what the reader did not set.
+void AddAbsentWord(pugi::xml_node row, double x, const std::string& word) {
+  AddText(row, x, CENTRE_Y + 24, word,
+          {{"font-size", "10"}, {"font-style", "italic"}, {"fill", ABSENT_COLOUR_S}});
+}
+
+double StrokeWidth(unsigned int width) {
+  const double millimetres = VEKGetMMThickness(static_cast<int>(width), 1);
+  return std::max(1.0, millimetres * VEK_PREVIEW_PX_PER_MM);
+}
+
+void DrawLine(pugi::xml_node row, const std::string& id, const VEKReadout& readout) {
+  const double x1 = DRAWING_X + 10;
+  const double x2 = DRAWING_X + DRAWING_WIDTH - 10;
+  std::vector<std::string> absent;
+  if (!readout.widthSet) {
+    // No width: an outline of where the line would run, not a line of a made-up width.
+    Add(row, "rect",
+        {{"id", id},
+         {"x", Num(x1)},
+         {"y", Num(CENTRE_Y - 3)},
+         {"width", Num(x2 - x1)},
+         {"height", "6"},
+         {"fill", "none"},
+         {"stroke", ABSENT_COLOUR_S},
+         {"stroke-width", "1"},
+         {"stroke-dasharray", "3 2"}});
+    absent.push_back("no width");
+    if (!readout.colorSet) {
+      absent.push_back(readout.colorReset ? "colour reset" : "no colour");
+    }
+  } else {
+    const double width = StrokeWidth(readout.width);
+    const std::string dashes = VEKPreviewDashPattern(readout.lineType);
+    auto stroke = [&](const std::string& strokeId, const std::string& colour, double strokeWidth,
+                      const std::string& opacity) {
+      pugi::xml_node line = Add(row, "line",
+                                {{"x1", Num(x1)},
+                                 {"y1", Num(CENTRE_Y)},
+                                 {"x2", Num(x2)},
+                                 {"y2", Num(CENTRE_Y)},
+                                 {"stroke", colour},
+                                 {"stroke-width", Num(strokeWidth)},
+                                 {"stroke-linecap", "butt"}});
+      if (!strokeId.empty()) {
+        line.prepend_attribute("id").set_value(strokeId.c_str());
+      }
+      if (!dashes.empty()) {
+        line.append_attribute("stroke-dasharray").set_value(dashes.c_str());
+      }
+      if (!opacity.empty()) {
+        line.append_attribute("stroke-opacity").set_value(opacity.c_str());
+      }
+    };
+    if (readout.colorSet) {
+      stroke(id, Rgb(readout.red, readout.green, readout.blue), width,
+             readout.opacitySet ? Opacity(readout.alpha) : "");
+    } else {
+      // No colour: the dashes outlined in grey.
+      stroke(id, ABSENT_COLOUR_S, width + 2, "");
+      stroke("", "#ffffff", width, "");
+      absent.push_back(readout.colorReset ? "colour reset" : "no colour");
+    }
+  }
+  std::string words;
+  for (const std::string& word : absent) {
+    words += (words.empty() ? "" : ", ") + word;
+  }
+  if (!words.empty()) {
+    AddAbsentWord(row, x1, words);
+  }
+}
+
+void DrawSurface(pugi::xml_node row, const std::string& id, const VEKReadout& readout) {
+  const double x = DRAWING_X + 10;
+  const double y = CENTRE_Y - 16;
+  // The checkerboard sits in the swatch's own coordinates, so every swatch starts with the
+  // same cell.
+  pugi::xml_node swatch =
+      Add(row, "g", {{"id", id}, {"transform", "translate(" + Num(x) + "," + Num(y) + ")"}});
+  Add(swatch, "rect", {{"width", "96"}, {"height", "32"}, {"fill", "url(#checker)"}});
+  if (readout.colorSet) {
+    pugi::xml_node fill = Add(swatch, "rect",
+                              {{"width", "96"},
+                               {"height", "32"},
+                               {"fill", Rgb(readout.red, readout.green, readout.blue)}});
+    if (readout.opacitySet) {
+      fill.append_attribute("fill-opacity").set_value(Opacity(readout.alpha).c_str());
+    } else {
+      AddText(row, x + 106, CENTRE_Y + 4, "no opacity: opaque",
+              {{"font-size", "10"}, {"font-style", "italic"}, {"fill", ABSENT_COLOUR_S}});
+    }
+  } else {
+    Add(swatch, "rect",
+        {{"x", "0.5"},
+         {"y", "0.5"},
+         {"width", "95"},
+         {"height", "31"},
+         {"fill", "none"},
+         {"stroke", ABSENT_COLOUR_S},
+         {"stroke-dasharray", "4 3"}});
+    AddText(row, x + 106, CENTRE_Y + 4,
+            readout.opacitySet ? "no colour (opacity " + std::to_string(readout.alpha) + ")"
+                               : "no colour",
+            {{"font-size", "10"}, {"font-style", "italic"}, {"fill", ABSENT_COLOUR_S}});
+  }
+}
+
+// Draws point symbol `code` centred on (0, 0) of `symbol`, in `colour`; a symbol without a
+// colour is drawn as a grey outline.
+void DrawSymbol(pugi::xml_node symbol, unsigned int code, const std::string& colour, bool absent) {
+  const std::string ink = absent ? ABSENT_COLOUR_S : colour;
+  const std::string strokeWidth = absent ? "1.2" : "2";
+  auto lineTo = [&](double x1, double y1, double x2, double y2) {
+    Add(symbol, "line",
+        {{"x1", Num(x1)},
+         {"y1", Num(y1)},
+         {"x2", Num(x2)},
+         {"y2", Num(y2)},
+         {"stroke", ink},
+         {"stroke-width", strokeWidth}});
+  };
+  auto circle = [&](double cx, double r, bool filled) {
+    Add(symbol, "circle",
+        {{"cx", Num(cx)},
+         {"cy", "0"},
+         {"r", Num(r)},
+         {"fill", filled && !absent ? ink : "none"},
+         {"stroke", filled && !absent ? "none" : ink},
+         {"stroke-width", strokeWidth}});
+  };
+  switch (code) {
+  case 1: // cross
+    lineTo(-8, -8, 8, 8);
+    lineTo(-8, 8, 8, -8);
+    break;
+  case 2: // plus
+    lineTo(-10, 0, 10, 0);
+    lineTo(0, -10, 0, 10);
+    break;
+  case 3: // concentric circles
+    circle(0, 10, false);
+    circle(0, 5, false);
+    break;
+  case 4: // coincident: two points on one place, drawn as two overlapping circles
+    circle(-4, 7, false);
+    circle(4, 7, false);
+    break;
+  case 5: // full circle
+    circle(0, 9, true);
+    break;
+  case 7: { // star
+    std::string points;
+    for (int i = 0; i < 10; ++i) {
+      const double radius = i % 2 == 0 ? 11 : 4.5;
+      const double angle = -PI / 2 + i * PI / 5;
+      points += Num(radius * std::cos(angle)) + "," + Num(radius * std::sin(angle)) + " ";
+    }
+    Add(symbol, "polygon",
+        {{"points", points},
+         {"fill", absent ? "none" : ink},
+         {"stroke", absent ? ink : "none"},
+         {"stroke-width", strokeWidth}});
+    break;
+  }
+  case 8: // dot
+    circle(0, 3.5, true);
+    break;
+  case 9: // small dot
+    circle(0, 1.75, true);
+    break;
+  default: // code 6 and codes without a name have no drawing
+    Add(symbol, "rect",
+        {{"x", "-8"},
+         {"y", "-8"},
+         {"width", "16"},
+         {"height", "16"},
+         {"fill", "none"},
+         {"stroke", ABSENT_COLOUR_S},
+         {"stroke-dasharray", "3 2"}});
+    break;
+  }
+}
+
+void DrawPoint(pugi::xml_node row, const std::string& id, const VEKReadout& readout) {
+  const double x = DRAWING_X + 30;
+  pugi::xml_node symbol =
+      Add(row, "g", {{"id", id}, {"transform", "translate(" + Num(x) + "," + Num(CENTRE_Y) + ")"}});
+  const bool absent = !readout.colorSet;
+  DrawSymbol(symbol, readout.symbolSet ? readout.symbol : 0,
+             Rgb(readout.red, readout.green, readout.blue), absent);
+  std::string word;
+  if (!readout.symbolSet) {
+    word = "no symbol";
+  } else if (VEKSymbolName(readout.symbol).empty()) {
+    word = "symbol " + std::to_string(readout.symbol) + " has no drawing";
+  }
+  if (absent) {
+    word += (word.empty() ? "" : ", ") + std::string("no colour");
+  }
+  if (!word.empty()) {
+    AddText(row, x + 24, CENTRE_Y + 4, word,
+            {{"font-size", "10"}, {"font-style", "italic"}, {"fill", ABSENT_COLOUR_S}});
+  }
+}
+
+// A mark and its label: a filled mark for the "yes" state, an outline crossed out for "no".
+void DrawMark(pugi::xml_node marks, double x, bool yes, bool round, const std::string& label) {
+  const std::string ink = yes ? "#2e7d32" : "#555555";
+  if (round) {
+    Add(marks, "circle",
+        {{"cx", Num(x + 7)},
+         {"cy", Num(CENTRE_Y)},
+         {"r", "6"},
+         {"fill", yes ? ink : "none"},
+         {"stroke", ink},
+         {"stroke-width", "1.5"}});
+  } else {
+    Add(marks, "rect",
+        {{"x", Num(x + 1)},
+         {"y", Num(CENTRE_Y - 6)},
+         {"width", "12"},
+         {"height", "12"},
+         {"fill", yes ? ink : "none"},
+         {"stroke", ink},
+         {"stroke-width", "1.5"}});
+  }
+  if (!yes) {
+    Add(marks, "line",
+        {{"x1", Num(x - 1)},
+         {"y1", Num(CENTRE_Y + 8)},
+         {"x2", Num(x + 15)},
+         {"y2", Num(CENTRE_Y - 8)},
+         {"stroke", ink},
+         {"stroke-width", "1.5"}});
+  }
+  AddText(marks, x + 20, CENTRE_Y + 4, label, {{"font-size", "12"}, {"fill", ink}});
+}
+
+void DrawGeneral(pugi::xml_node row, const std::string& id, const VEKReadout& readout) {
+  pugi::xml_node marks = Add(row, "g", {{"id", id}});
+  const double x = DRAWING_X + 10;
+  if (readout.showSet) {
+    const bool shown = readout.show == VEK_SHOW;
+    DrawMark(marks, x, shown, true, shown ? "shown" : "hidden");
+  } else {
+    AddAbsentWord(row, x, "no show state");
+  }
+  if (readout.pickSet) {
+    const bool pickable = readout.pick == VEK_PICK;
+    DrawMark(marks, x + 100, pickable, false, pickable ? "pickable" : "not pickable");
+  } else {
+    AddAbsentWord(row, x + 100, "no pick state");
+  }
+}
+
+void DrawRefused(pugi::xml_node row, const std::string& id, const VEKReadout& readout) {
+  Add(row, "rect",
+      {{"id", id},
+       {"x", Num(DRAWING_X + 10)},
+       {"y", Num(CENTRE_Y - 12)},
+       {"width", "96"},
+       {"height", "24"},
+       {"fill", "none"},
+       {"stroke", ABSENT_COLOUR_S},
+       {"stroke-dasharray", "4 3"}});
+  AddText(row, DRAWING_X + 116, CENTRE_Y + 4, "not read: " + VEKResultName(readout.result),
+          {{"font-size", "11"}, {"fill", ERROR_COLOUR_S}});
+}
+
+void DrawRow(pugi::xml_node sheet, const VEKElementReport& report, int number, double top,
+             double height) {
+  const std::string id = "row-" + std::to_string(number);
+  pugi::xml_node row =
+      Add(sheet, "g", {{"id", id}, {"transform", "translate(0," + Num(top) + ")"}});
+  Add(row, "rect",
+      {{"width", Num(SHEET_WIDTH)},
+       {"height", Num(height)},
+       {"fill", number % 2 == 0 ? "#f4f4f4" : "#ffffff"}});
+
+  const VEKSceneElement& element = *report.element;
+  AddText(row, MARGIN, 20, element.path,
+          {{"font-family", "DejaVu Sans Mono, monospace"}, {"font-size", "11"}});
+  const bool refused = FAILED(report.readout.result);
+  AddText(row, MARGIN, 37,
+          "line " + std::to_string(element.place.line) + ", " + VEKAttributeKindName(element.kind) +
+              ", " + VEKResultName(report.readout.result),
+          {{"font-size", "11"}, {"fill", refused ? ERROR_COLOUR_S : "#555555"}});
+
+  const VEKReadout& readout = report.readout;
+  if (refused) {
+    DrawRefused(row, id + "-drawing", readout);
+  } else {
+    switch (element.kind) {
+    case VEKAttributeKind::General:
+      DrawGeneral(row, id + "-marks", readout);
+      break;
+    case VEKAttributeKind::Surface:
+      DrawSurface(row, id + "-swatch", readout);
+      break;
+    case VEKAttributeKind::Line:
+      DrawLine(row, id + "-stroke", readout);
+      break;
+    case VEKAttributeKind::Point:
+      DrawPoint(row, id + "-symbol", readout);
+      break;
+    }
+  }
+
+  AddText(row, TEXT_X, 20, refused ? report.refusal : VEKDescribeReadout(readout),
+          {{"font-size", "12"}, {"fill", refused ? ERROR_COLOUR_S : "#000000"}});
+  double y = 37;
+  for (const std::string& warning : report.warnings) {
+    AddText(row, TEXT_X, y, "warning: " + warning,
+            {{"font-size", "11"}, {"fill", WARNING_COLOUR_S}});
+    y += WARNING_LINE;
+  }
+}
+
+void DrawHeader(pugi::xml_node sheet, const VEKScene& scene, std::size_t rows) {
+  AddText(sheet, MARGIN, 30,
+          "Attribute preview of " + scene.name + ": " + std::to_string(rows) + " element" +
+              (rows == 1 ? "" : "s"),
+          {{"font-size", "16"}, {"font-weight", "bold"}});
+  AddText(sheet, MARGIN, 52,
+          "Line widths at " + Num(VEK_PREVIEW_PX_PER_MM) +
+              " px per mm (never under 1 px); dash patterns in fixed pixels at every width. "
+              "Grey outlines and grey words: what the reader did not set.",
+          {{"font-size", "11"}, {"fill", "#555555"}});
+  // A width scale to read the strokes against.
+  double x = MARGIN;
+  for (double millimetres : {0.25, 0.5, 1.0, 2.0}) {
+    Add(sheet, "line",
+        {{"x1", Num(x)},
+         {"y1", "74"},
+         {"x2", Num(x + 40)},
+         {"y2", "74"},
+         {"stroke", "#000000"},
+         {"stroke-width", Num(millimetres * VEK_PREVIEW_PX_PER_MM)}});
+    AddText(sheet, x + 46, 78, Num(millimetres) + " mm", {{"font-size", "11"}});
+    x += 110;
+  }
+  const double columnsY = HEADER_HEIGHT - 6;
+  for (const auto& heading :
+       {std::make_pair(MARGIN, "element"), std::make_pair(DRAWING_X + 10, "drawn as read"),
+        std::make_pair(TEXT_X, "what the reader set")}) {
+    AddText(sheet, heading.first, columnsY, heading.second,
+            {{"font-size", "10"}, {"fill", "#777777"}, {"text-anchor", "start"}});
+  }
+}
+
+// Appends pugixml's output to a string.
+class StringWriter final : public pugi::xml_writer {
+public:
+  explicit StringWriter(std::string& out) : out_(out) {}
+  void write(const void* data, std::size_t size) override {
+    out_.append(static_cast<const char*>(data), size);
+  }
+
+private:
+  std::string& out_;
+};
+
+} // namespace
+
+std::string VEKPreviewDashPattern(unsigned int lineType) {
+  switch (lineType) {
+  case 2: // dotted
+    return "2 4";
+  case 3: // dashed
+    return "12 6";
+  case 4: // dot-dashed
+    return "14 4 2 4";
+  case 5: // phantom: a long dash and two short ones
+    return "20 4 4 4 4 4";
+  case 6: // small dotted
+    return "1 2";
+  case 7: // axis: a long dash and a short one
+    return "24 4 6 4";
+  default:
+    return "";
+  }
+}
+
+std::string VEKPreviewSvg(const VEKScene& scene, const std::vector<VEKElementReport>& reports) {
+  std::vector<double> heights;
+  double height = HEADER_HEIGHT + MARGIN;
+  for (const VEKElementReport& report : reports) {
+    heights.push_back(std::max(ROW_HEIGHT, 37 + WARNING_LINE * report.warnings.size() + 8));
+    height += heights.back();
+  }
+
+  pugi::xml_document document;
+  pugi::xml_node sheet = Add(document, "svg",
+                             {{"xmlns", "http://www.w3.org/2000/svg"},
+                              {"width", Num(SHEET_WIDTH)},
+                              {"height", Num(height)},
+                              {"viewBox", "0 0 " + Num(SHEET_WIDTH) + " " + Num(height)},
+                              {"font-family", "DejaVu Sans, sans-serif"}});
+  pugi::xml_node pattern = Add(
+      Add(sheet, "defs", {}), "pattern",
+      {{"id", "checker"}, {"width", "16"}, {"height", "16"}, {"patternUnits", "userSpaceOnUse"}});
+  Add(pattern, "rect", {{"width", "16"}, {"height", "16"}, {"fill", "#ffffff"}});
+  Add(pattern, "rect", {{"width", "8"}, {"height", "8"}, {"fill", "#c8c8c8"}});
+  Add(pattern, "rect",
+      {{"x", "8"}, {"y", "8"}, {"width", "8"}, {"height", "8"}, {"fill", "#c8c8c8"}});
+  Add(sheet, "rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}});
+
+  DrawHeader(sheet, scene, reports.size());
+  double top = HEADER_HEIGHT;
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    DrawRow(sheet, reports[i], static_cast<int>(i + 1), top, heights[i]);
+    top += heights[i];
+  }
+
+  std::string text;
+  StringWriter writer(text);
+  document.save(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
+  return text;
+}
