@@ -489,6 +489,14 @@ TEST_F(ToolRun, BadInputGivesAMessageAndTheDocumentedStatus) {
        "/Scene/S: surface reader refused the element: E_NOTIMPL: a Material child comes before any "
        "colour child",
        "/Scene/S     surface  not read (E_NOTIMPL)"},
+      {"preview -o '" + dir_ + "/no/such/folder/sheet.svg'", 3,
+       "sheet.svg: cannot write: No such file or directory", ""},
+      {"preview " + Write("material.svg.xml", InScene("<S xsi:type=\"SurfaceAttributes\">"
+                                                      "<MaterialId/></S>")),
+       1, "E_NOTIMPL: a MaterialId child comes before any colour child", "not read: E_NOTIMPL"},
+      {"preview --json", 2, "--json is for dump and roundtrip", ""},
+      {"dump -o sheet.svg", 2, "-o is for preview", ""},
+      {"preview -o", 2, "-o needs a file name", ""},
       {"dump --yaml", 2, "unknown option --yaml", ""},
       {"show", 2, "unknown command show", ""},
       {"", 2, "no command", ""},
