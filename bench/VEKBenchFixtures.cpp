@@ -1,0 +1,202 @@
+#include "VEKBenchFixtures.h"
+
+#include "VEKBenchBaselines.h"
+#include "VEKLightXmlDocument.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+// Appends pugixml's output to a string.
+class StringWriter final : public pugi::xml_writer {
+public:
+  explicit StringWriter(std::string& out) : out_(out) {}
+  void write(const void* data, std::size_t size) override {
+    out_.append(static_cast<const char*>(data), size);
+  }
+
+private:
+  std::string& out_;
+};
+
+std::string NodeText(pugi::xml_node node) {
+  std::string text;
+  StringWriter writer(text);
+  node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+  return text;
+}
+
+// Every property the getters give, as one line.
+std::string DescribeRecord(const VEKVisPropertiesValues& values) {
+  std::ostringstream out;
+  unsigned int r = 0;
+  unsigned int g = 0;
+  unsigned int b = 0;
+  unsigned int value = 0;
+  if (values.GetColor(r, g, b) == S_OK) {
+    out << "color " << r << ',' << g << ',' << b << ' ';
+  }
+  if (values.GetOpacity(value) == S_OK) {
+    out << "alpha " << value << ' ';
+  }
+  if (values.GetLineType(value) == S_OK) {
+    out << "lineType " << value << ' ';
+  }
+  if (values.GetWidth(value) == S_OK) {
+    out << "width " << value << ' ';
+  }
+  VEKSymbolType symbol = VEK_SYMBOL_DOT;
+  if (values.GetSymbolType(symbol) == S_OK) {
+    out << "symbol " << symbol << ' ';
+  }
+  VEKShowAttribut show = VEK_SHOW;
+  if (values.GetShowAttr(show) == S_OK) {
+    out << "show " << show << ' ';
+  }
+  VEKPickAttribut pick = VEK_PICK;
+  if (values.GetPickAttr(pick) == S_OK) {
+    out << "pick " << pick;
+  }
+  return out.str();
+}
+
+bool Same(const char* what, const std::string& module, const std::string& byHand) {
+  if (module == byHand) {
+    return true;
+  }
+  std::fprintf(stderr, "%s differs:\n  module:  %s\n  by hand: %s\n", what, module.c_str(),
+               byHand.c_str());
+  return false;
+}
+
+// Reads `text` with the module's reader and with the baseline; false when the records differ.
+bool SameReading(const VEKConverterCase& entry, const std::string& text) {
+  VEKLightXmlDocument document;
+  pugi::xml_document byHand;
+  if (FAILED(document.Parse(text.data(), text.size())) || !byHand.load_string(text.c_str())) {
+    std::fprintf(stderr, "cannot parse %s\n", text.c_str());
+    return false;
+  }
+  VEKVisPropertiesValues module;
+  VEKVisPropertiesValues baseline;
+  entry.read(document.GetRoot(), module);
+  entry.readByHand(byHand.document_element(), baseline);
+  return Same(entry.readerName, DescribeRecord(module), DescribeRecord(baseline));
+}
+
+} // namespace
+
+std::vector<VEKConverterCase> VEKConverterCases() {
+  std::vector<VEKConverterCase> cases(4);
+  cases[0] = {"General",
+              "CreateOrvoGeneralAttributes",
+              "TranslateOrvoGeneralAttributes",
+              0,
+              VEKOrvoGeneratorServices::CreateOrvoGeneralAttributes,
+              VEKWriteGeneralByHand,
+              VEKOrvoTranslatorServices::TranslateOrvoGeneralAttributes,
+              VEKReadGeneralByHand,
+              {}};
+  cases[0].record.SetShowAttr(VEK_SHOW);
+  cases[0].record.SetPickAttr(VEK_NO_PICK);
+
+  cases[1] = {"Surface",
+              "CreateOrvoSurfaceAttributes",
+              "TranslateOrvoSurfaceAttributes",
+              1,
+              VEKOrvoGeneratorServices::CreateOrvoSurfaceAttributes,
+              VEKWriteSurfaceByHand,
+              VEKOrvoTranslatorServices::TranslateOrvoSurfaceAttributes,
+              VEKReadSurfaceByHand,
+              {}};
+  cases[1].record.SetColor(200, 40, 10, 0);
+  cases[1].record.SetOpacity(128, 0);
+
+  cases[2] = {"Line",
+              "CreateOrvoLineAttributes",
+              "TranslateOrvoLineAttributes",
+              2,
+              VEKOrvoGeneratorServices::CreateOrvoLineAttributes,
+              VEKWriteLineByHand,
+              VEKOrvoTranslatorServices::TranslateOrvoLineAttributes,
+              VEKReadLineByHand,
+              {}};
+  cases[2].record.SetColor(200, 40, 10, 0);
+  cases[2].record.SetOpacity(128, 0);
+  cases[2].record.SetLineType(3, 0);
+  cases[2].record.SetWidth(7, 0);
+
+  cases[3] = {"Point",
+              "CreateOrvoPointAttributes",
+              "TranslateOrvoPointAttributes",
+              4,
+              VEKOrvoGeneratorServices::CreateOrvoPointAttributes,
+              VEKWritePointByHand,
+              VEKOrvoTranslatorServices::TranslateOrvoPointAttributes,
+              VEKReadPointByHand,
+              {}};
+  cases[3].record.SetColor(200, 40, 10, 0);
+  cases[3].record.SetSymbol(VEK_SYMBOL_CROSS);
+  return cases;
+}
+
+std::string VEKWrittenText(const VEKConverterCase& entry) {
+  VEKVisPropertiesValues record = entry.record;
+  VEKLightXmlElement element;
+  entry.write(record, entry.kind, entry.kindName, element);
+  std::string text;
+  VEKWriteXml(element, text);
+  return text;
+}
+
+std::string VEKLineBetweenText() {
+  std::string text = VEKWrittenText(VEKConverterCases()[2]);
+  const std::string exact = "thickness=\"0.35\"";
+  text.replace(text.find(exact), exact.size(), "thickness=\"0.37\"");
+  return text;
+}
+
+VEKVisPropertiesValues VEKSceneRecord(std::size_t i) {
+  VEKVisPropertiesValues record;
+  record.SetColor(static_cast<unsigned int>(i % 256), static_cast<unsigned int>(i * 7 % 256),
+                  static_cast<unsigned int>(i * 13 % 256), 0);
+  record.SetOpacity(static_cast<unsigned int>(64 + i % 128), 0);
+  record.SetLineType(static_cast<unsigned int>(1 + i % 7), 0);
+  record.SetWidth(static_cast<unsigned int>(1 + i % 63), 0);
+  return record;
+}
+
+std::string VEKSceneText(std::size_t count) {
+  const VEKUnicodeString lineName("Line");
+  VEKLightXmlElement scene;
+  scene.SetTagName("Scene");
+  for (std::size_t i = 0; i < count; ++i) {
+    VEKVisPropertiesValues record = VEKSceneRecord(i);
+    VEKLightXmlElement line;
+    VEKOrvoGeneratorServices::CreateOrvoLineAttributes(record, 2, lineName, line);
+    scene.AddChild(line);
+  }
+  std::string text;
+  VEKWriteXml(scene, text);
+  return text;
+}
+
+bool VEKCheckBaselines() {
+  bool same = true;
+  for (const VEKConverterCase& entry : VEKConverterCases()) {
+    pugi::xml_document document;
+    const pugi::xml_node node = entry.writeByHand(entry.record, entry.kindName, document);
+    same = Same(entry.writerName, VEKWrittenText(entry), NodeText(node)) && same;
+    same = SameReading(entry, VEKWrittenText(entry)) && same;
+  }
+  same = SameReading(VEKConverterCases()[2], VEKLineBetweenText()) && same;
+
+  pugi::xml_document document;
+  pugi::xml_node scene = document.append_child("Scene");
+  for (std::size_t i = 0; i < 1000; ++i) {
+    VEKWriteLineByHand(VEKSceneRecord(i), "Line", scene);
+  }
+  same = Same("scene text", VEKSceneText(1000), NodeText(document)) && same;
+  return same;
+}

@@ -1,0 +1,39 @@
+// The benchmark program: checks that the baselines do what the converters do, runs every group
+// (or those that --benchmark_filter selects) and prints the tables.
+#include "VEKBenchAlloc.h"
+#include "VEKBenchFixtures.h"
+#include "VEKBenchSuite.h"
+
+#include <benchmark/benchmark.h>
+
+#include <iostream>
+#include <thread>
+
+int main(int argc, char** argv) {
+  VEKCountPugixmlAllocations();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  if (!VEKCheckBaselines()) {
+    std::cerr << "a baseline does not do what its converter does\n";
+    return 1;
+  }
+
+  VEKBenchOptions options;
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  for (int threads = 1; threads < cores; threads *= 2) {
+    options.threadCounts.push_back(threads);
+  }
+  options.threadCounts.push_back(cores > 0 ? cores : 1);
+
+  VEKRegisterConverterBenchmarks(options);
+  VEKRegisterSceneBenchmarks(options);
+  VEKRegisterThreadBenchmarks(options);
+
+  VEKTableReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintTables(std::cout, options);
+  benchmark::Shutdown();
+  return 0;
+}
