@@ -368,7 +368,8 @@ bool VEKScanFloat(const char* text, std::size_t size, std::size_t width, double&
     }
     const std::from_chars_result r = std::from_chars(p, end, magnitude, std::chars_format::general);
     if (r.ec == std::errc::result_out_of_range) {
-      magnitude = DecimalOverflows(p, end) ? std::numeric_limits<double>::infinity() : 0.0;
+      // Only the number itself counts: a later point or exponent in the text is not part of it.
+      magnitude = DecimalOverflows(p, r.ptr) ? std::numeric_limits<double>::infinity() : 0.0;
     } else if (r.ec != std::errc()) {
       return false;
     }
