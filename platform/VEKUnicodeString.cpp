@@ -3,21 +3,25 @@
 #include "VEKNumberText.h"
 
 VEKUnicodeString::VEKUnicodeString(const char* text) {
+  SetEmpty();
   if (text != nullptr) {
-    text_ = text;
+    Assign(text, std::strlen(text));
   }
 }
 
 VEKUnicodeString::VEKUnicodeString(const char* text, std::size_t size) {
+  SetEmpty();
   if (text != nullptr) {
-    text_.assign(text, size);
+    Assign(text, size);
   }
 }
 
 int VEKUnicodeString::GetLengthInChar() const {
+  const char* text = ToUtf8();
+  const std::size_t size = GetSizeInBytes();
   int count = 0;
-  for (const char c : text_) {
-    if ((static_cast<unsigned char>(c) & 0xC0u) != 0x80u) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0u) != 0x80u) {
       ++count;
     }
   }
@@ -31,7 +35,7 @@ HRESULT VEKUnicodeString::BuildFromNum(double value, const char* format) {
   }
   char buffer[VEK_MAX_FORMATTED_SIZE];
   const std::size_t size = VEKFormatFloat(value, spec, buffer);
-  text_.assign(buffer, size);
+  Assign(buffer, size);
   return S_OK;
 }
 
@@ -41,7 +45,7 @@ HRESULT VEKUnicodeString::ConvertToNum(double* out, const char* format) const {
     return E_INVALIDARG;
   }
   double value = 0.0;
-  if (!VEKScanFloat(text_.data(), text_.size(), width, value)) {
+  if (!VEKScanFloat(ToUtf8(), GetSizeInBytes(), width, value)) {
     return E_FAIL;
   }
   *out = value;

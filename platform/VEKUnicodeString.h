@@ -6,34 +6,74 @@
 #include "VEKResult.h"
 
 #include <cstddef>
+#include <cstring>
+#include <new>
 #include <string>
 
-// Holds UTF-8 text. Growing operations report allocation failure as std::bad_alloc.
+// Holds UTF-8 text. Growing operations report allocation failure as std::bad_alloc. A text of up
+// to 23 bytes is held inside the object, so that making, copying and comparing it never touches
+// the heap.
 class VEKPLATFORM_API VEKUnicodeString {
 public:
   // An empty text.
-  VEKUnicodeString() = default;
+  VEKUnicodeString() noexcept { SetEmpty(); }
   // Copies the null-terminated UTF-8 `text`; a null pointer gives an empty text.
   VEKUnicodeString(const char* text);
   // Copies `size` bytes of UTF-8 from `text` (which may hold null bytes).
   VEKUnicodeString(const char* text, std::size_t size);
   // Copies or moves the text of `other`.
-  VEKUnicodeString(const VEKUnicodeString& other) = default;
-  VEKUnicodeString(VEKUnicodeString&& other) noexcept = default;
-  VEKUnicodeString& operator=(const VEKUnicodeString& other) = default;
-  VEKUnicodeString& operator=(VEKUnicodeString&& other) noexcept = default;
-  ~VEKUnicodeString() = default;
+  VEKUnicodeString(const VEKUnicodeString& other) {
+    if (other.IsShort()) {
+      std::memcpy(raw_, other.raw_, STORAGE_SIZE_S);
+    } else {
+      SetEmpty();
+      Assign(other.LongData(), other.LongSize());
+    }
+  }
+  VEKUnicodeString(VEKUnicodeString&& other) noexcept {
+    std::memcpy(raw_, other.raw_, STORAGE_SIZE_S);
+    other.SetEmpty();
+  }
+  VEKUnicodeString& operator=(const VEKUnicodeString& other) {
+    if (this != &other) {
+      if (IsShort() && other.IsShort()) {
+        std::memcpy(raw_, other.raw_, STORAGE_SIZE_S);
+      } else {
+        Assign(other.ToUtf8(), other.GetSizeInBytes());
+      }
+    }
+    return *this;
+  }
+  VEKUnicodeString& operator=(VEKUnicodeString&& other) noexcept {
+    if (this != &other) {
+      ReleaseLong();
+      std::memcpy(raw_, other.raw_, STORAGE_SIZE_S);
+      other.SetEmpty();
+    }
+    return *this;
+  }
+  ~VEKUnicodeString() { ReleaseLong(); }
 
   // Exact comparison, byte for byte.
-  bool operator==(const VEKUnicodeString& other) const { return text_ == other.text_; }
-  bool operator!=(const VEKUnicodeString& other) const { return text_ != other.text_; }
+  bool operator==(const VEKUnicodeString& other) const {
+    // Short texts are zero-padded, so that their whole storage compares.
+    if (IsShort() && other.IsShort()) {
+      return std::memcmp(raw_, other.raw_, STORAGE_SIZE_S) == 0;
+    }
+    const std::size_t size = GetSizeInBytes();
+    return size == other.GetSizeInBytes() && std::memcmp(ToUtf8(), other.ToUtf8(), size) == 0;
+  }
+  bool operator!=(const VEKUnicodeString& other) const { return !(*this == other); }
 
   // Number of code points: bytes that are not UTF-8 continuation bytes; 0 for the empty text.
   int GetLengthInChar() const;
   // The text, null-terminated; valid until the string is next changed or destroyed.
-  const char* ToUtf8() const { return text_.c_str(); }
+  const char* ToUtf8() const { return IsShort() ? raw_ : LongData(); }
   // Number of bytes of the text, without the terminating null.
-  std::size_t GetSizeInBytes() const { return text_.size(); }
+  std::size_t GetSizeInBytes() const {
+    return IsShort() ? SHORT_CAPACITY_S - static_cast<unsigned char>(raw_[SHORT_CAPACITY_S])
+                     : LongSize();
+  }
 
   // Replaces the text with `value` formatted under `format`, which must be exactly one printf
   // floating conversion (`%[flags][width][.precision][l]` then one of e E f F g G; width and
@@ -51,7 +91,57 @@ public:
   HRESULT ConvertToNum(double* out, const char* format = "%le") const;
 
 private:
-  std::string text_;
+  // Storage: a short text (0 to 23 bytes) lies in raw_ itself, zero-padded, and its last byte
+  // holds 23 minus the size (so that a 23-byte text ends with its null). A long text (24 bytes
+  // or more, never fewer) lives on the heap: raw_ holds its address and size, and its last byte
+  // is LONG_MARK_S.
+  static constexpr std::size_t STORAGE_SIZE_S = 24;
+  static constexpr std::size_t SHORT_CAPACITY_S = STORAGE_SIZE_S - 1;
+  static constexpr unsigned char LONG_MARK_S = 0x80;
+
+  bool IsShort() const {
+    return static_cast<unsigned char>(raw_[SHORT_CAPACITY_S]) <= SHORT_CAPACITY_S;
+  }
+  char* LongData() const {
+    char* data = nullptr;
+    std::memcpy(&data, raw_, sizeof data);
+    return data;
+  }
+  std::size_t LongSize() const {
+    std::size_t size = 0;
+    std::memcpy(&size, raw_ + sizeof(char*), sizeof size);
+    return size;
+  }
+  void SetEmpty() noexcept {
+    std::memset(raw_, 0, STORAGE_SIZE_S);
+    raw_[SHORT_CAPACITY_S] = static_cast<char>(SHORT_CAPACITY_S);
+  }
+  void ReleaseLong() noexcept {
+    if (!IsShort()) {
+      ::operator delete(LongData());
+    }
+  }
+  // Replaces the text with `size` bytes at `text` (which may lie in this string's own storage).
+  void Assign(const char* text, std::size_t size) {
+    char next[STORAGE_SIZE_S] = {};
+    if (size <= SHORT_CAPACITY_S) {
+      if (size != 0) {
+        std::memcpy(next, text, size);
+      }
+      next[SHORT_CAPACITY_S] = static_cast<char>(SHORT_CAPACITY_S - size);
+    } else {
+      char* data = static_cast<char*>(::operator new(size + 1));
+      std::memcpy(data, text, size);
+      data[size] = '\0';
+      std::memcpy(next, &data, sizeof data);
+      std::memcpy(next + sizeof data, &size, sizeof size);
+      next[SHORT_CAPACITY_S] = static_cast<char>(LONG_MARK_S);
+    }
+    ReleaseLong();
+    std::memcpy(raw_, next, STORAGE_SIZE_S);
+  }
+
+  alignas(8) char raw_[STORAGE_SIZE_S];
 };
 
 #endif
