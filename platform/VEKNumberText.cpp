@@ -178,7 +178,10 @@ bool HexOverflows(const char* first, const char* end) {
 // when a decimal exponent follows, which std::from_chars does not check ("6p+-3" is 6).
 const char* HexNumberEnd(const char* first, const char* end) {
   const char* p = first;
-  while (p < end && (*p == '.' || std::isxdigit(static_cast<unsigned char>(*p)))) {
+  bool point = false;
+  // Hexadecimal digits with at most one point; a second point ends the number.
+  while (p < end && ((*p == '.' && !point) || std::isxdigit(static_cast<unsigned char>(*p)))) {
+    point = point || *p == '.';
     ++p;
   }
   if (p == end || (*p != 'p' && *p != 'P')) {

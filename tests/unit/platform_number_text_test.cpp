@@ -345,6 +345,22 @@ TEST(ConvertToNum, ReadsAsTheCLibraryDoes) {
   }
 }
 
+// A number beyond the double range ends at a second point: what follows it, an exponent
+// included, must not decide between infinity and zero.
+TEST(ConvertToNum, OutOfRangeNumberEndsAtASecondPoint) {
+  const std::string tiny = "0." + std::string(400, '0') + "1";
+  const std::string texts[] = {
+      std::string(400, '9') + "..5e-999", std::string(400, '9') + ".5.5e-999", tiny + ".5e999",
+      "0x" + std::string(300, 'f') + "..8p-9999", "0x0." + std::string(300, '0') + "1.8p9999"};
+  for (const std::string& text : texts) {
+    double expected = 0.0;
+    ASSERT_EQ(std::sscanf(text.c_str(), "%le", &expected), 1);
+    double value = -7.25;
+    EXPECT_EQ(VEKUnicodeString(text.c_str()).ConvertToNum(&value, "%le"), S_OK);
+    EXPECT_PRED2(SameDouble, value, expected) << text.substr(0, 8) << "...";
+  }
+}
+
 TEST(ConvertToNum, NamedCases) {
   struct Case {
     const char* text;
