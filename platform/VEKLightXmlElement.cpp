@@ -1,30 +1,99 @@
 #include "VEKLightXmlElement.h"
 
 #include <cstddef>
+#include <new>
 
-VEKLightXmlElement::VEKLightXmlElement() = default;
-// Copies the descendants one element at a time from a list of pending ones, without
-// recursion, so that a deep tree cannot exhaust the stack.
-VEKLightXmlElement::VEKLightXmlElement(const VEKLightXmlElement& other)
-    : VEKLightXmlElementItf(other), tagName_(other.tagName_), attributes_(other.attributes_) {
+VEKLightXmlElement::Attribute* VEKLightXmlElement::InlineAttributes() noexcept {
+  return std::launder(reinterpret_cast<Attribute*>(inlineStorage_));
+}
+
+void VEKLightXmlElement::CopyAttributes(const VEKLightXmlElement& other) {
+  if (other.attributeCount_ > attributeCapacity_) {
+    attributes_ =
+        static_cast<Attribute*>(::operator new(other.attributeCount_ * sizeof(Attribute)));
+    attributeCapacity_ = other.attributeCount_;
+  }
+  for (; attributeCount_ < other.attributeCount_; ++attributeCount_) {
+    new (attributes_ + attributeCount_) Attribute(other.attributes_[attributeCount_]);
+  }
+}
+
+void VEKLightXmlElement::TakeAttributes(VEKLightXmlElement& other) noexcept {
+  if (other.attributes_ != other.InlineAttributes()) {
+    attributes_ = other.attributes_;
+    attributeCount_ = other.attributeCount_;
+    attributeCapacity_ = other.attributeCapacity_;
+    other.attributes_ = other.InlineAttributes();
+    other.attributeCount_ = 0;
+    other.attributeCapacity_ = INLINE_ATTRIBUTES_S;
+    return;
+  }
+  for (; attributeCount_ < other.attributeCount_; ++attributeCount_) {
+    new (attributes_ + attributeCount_) Attribute(std::move(other.attributes_[attributeCount_]));
+  }
+  other.DestroyAttributes();
+}
+
+void VEKLightXmlElement::DestroyAttributes() noexcept {
+  for (std::uint32_t i = 0; i < attributeCount_; ++i) {
+    attributes_[i].~Attribute();
+  }
+  attributeCount_ = 0;
+  if (attributes_ != InlineAttributes()) {
+    ::operator delete(attributes_);
+    attributes_ = InlineAttributes();
+    attributeCapacity_ = INLINE_ATTRIBUTES_S;
+  }
+}
+
+// Copies the descendants one level at a time from a list of pending elements, without
+// recursion, so that a deep tree cannot exhaust the stack; a flat tree needs no list.
+void VEKLightXmlElement::CopyChildren(const VEKLightXmlElement& other) {
   std::vector<std::pair<const VEKLightXmlElement*, VEKLightXmlElement*>> pending;
-  pending.emplace_back(&other, this);
-  while (!pending.empty()) {
-    const VEKLightXmlElement* source = pending.back().first;
-    VEKLightXmlElement* target = pending.back().second;
-    pending.pop_back();
+  const VEKLightXmlElement* source = &other;
+  VEKLightXmlElement* target = this;
+  for (;;) {
     // Reserved up front: the pending pointers into target->children_ must stay valid.
     target->children_.reserve(source->children_.size());
     for (const VEKLightXmlElement& child : source->children_) {
       target->children_.emplace_back();
-      target->children_.back().tagName_ = child.tagName_;
-      target->children_.back().attributes_ = child.attributes_;
-      pending.emplace_back(&child, &target->children_.back());
+      VEKLightXmlElement& copy = target->children_.back();
+      copy.tagName_ = child.tagName_;
+      copy.CopyAttributes(child);
+      if (!child.children_.empty()) {
+        pending.emplace_back(&child, &copy);
+      }
     }
+    if (pending.empty()) {
+      return;
+    }
+    source = pending.back().first;
+    target = pending.back().second;
+    pending.pop_back();
   }
 }
 
-VEKLightXmlElement::VEKLightXmlElement(VEKLightXmlElement&& other) noexcept = default;
+VEKLightXmlElement::VEKLightXmlElement() : attributes_(InlineAttributes()) {}
+
+VEKLightXmlElement::VEKLightXmlElement(const VEKLightXmlElement& other)
+    : VEKLightXmlElementItf(other), tagName_(other.tagName_), attributes_(InlineAttributes()) {
+  try {
+    CopyAttributes(other);
+    if (!other.children_.empty()) {
+      CopyChildren(other);
+    }
+  } catch (...) {
+    // The attributes are no member with a destructor of its own.
+    DestroyAttributes();
+    throw;
+  }
+}
+
+VEKLightXmlElement::VEKLightXmlElement(VEKLightXmlElement&& other) noexcept
+    : VEKLightXmlElementItf(other), tagName_(std::move(other.tagName_)),
+      attributes_(InlineAttributes()), children_(std::move(other.children_)) {
+  TakeAttributes(other);
+}
 
 // Copy, then move: `other` may be a descendant of this element, and a failed copy changes
 // nothing.
@@ -36,11 +105,21 @@ VEKLightXmlElement& VEKLightXmlElement::operator=(const VEKLightXmlElement& othe
   return *this;
 }
 
-VEKLightXmlElement& VEKLightXmlElement::operator=(VEKLightXmlElement&& other) noexcept = default;
+// The children go last: `other` may be one of them or lie below one.
+VEKLightXmlElement& VEKLightXmlElement::operator=(VEKLightXmlElement&& other) noexcept {
+  if (this != &other) {
+    tagName_ = std::move(other.tagName_);
+    DestroyAttributes();
+    TakeAttributes(other);
+    children_ = std::move(other.children_);
+  }
+  return *this;
+}
 
 // Lifts the grandchildren into this element's own children before each child goes, so that a
 // deep tree is destroyed without recursion.
 VEKLightXmlElement::~VEKLightXmlElement() {
+  DestroyAttributes();
   try {
     while (!children_.empty()) {
       std::vector<VEKLightXmlElement> grandchildren = std::move(children_.back().children_);
@@ -61,13 +140,32 @@ HRESULT VEKLightXmlElement::SetTagName(const VEKUnicodeString& name) {
 
 HRESULT VEKLightXmlElement::SetAttribute(const VEKUnicodeString& attributeName,
                                          const VEKUnicodeString& value) {
-  for (auto& attribute : attributes_) {
-    if (attribute.first == attributeName) {
-      attribute.second = value;
+  for (std::uint32_t i = 0; i < attributeCount_; ++i) {
+    if (attributes_[i].name == attributeName) {
+      attributes_[i].value = value;
       return S_OK;
     }
   }
-  attributes_.emplace_back(attributeName, value);
+  if (attributeCount_ < attributeCapacity_) {
+    new (attributes_ + attributeCount_) Attribute{attributeName, value};
+    ++attributeCount_;
+    return S_OK;
+  }
+  // The copies are made before the attributes move: the texts may be this element's own.
+  Attribute added{attributeName, value};
+  const std::uint32_t capacity = attributeCapacity_ * 2;
+  auto* grown = static_cast<Attribute*>(::operator new(capacity * sizeof(Attribute)));
+  for (std::uint32_t i = 0; i < attributeCount_; ++i) {
+    new (grown + i) Attribute(std::move(attributes_[i]));
+    attributes_[i].~Attribute();
+  }
+  new (grown + attributeCount_) Attribute(std::move(added));
+  if (attributes_ != InlineAttributes()) {
+    ::operator delete(attributes_);
+  }
+  attributes_ = grown;
+  attributeCapacity_ = capacity;
+  ++attributeCount_;
   return S_OK;
 }
 
@@ -77,21 +175,21 @@ HRESULT VEKLightXmlElement::AddChild(VEKLightXmlElement& child) {
 }
 
 int VEKLightXmlElement::GetAttributeCount() const {
-  return static_cast<int>(attributes_.size());
+  return static_cast<int>(attributeCount_);
 }
 
 const VEKUnicodeString& VEKLightXmlElement::GetAttributeName(int i) const {
-  if (i < 0 || static_cast<std::size_t>(i) >= attributes_.size()) {
+  if (i < 0 || static_cast<std::uint32_t>(i) >= attributeCount_) {
     return VEKEmptyString();
   }
-  return attributes_[static_cast<std::size_t>(i)].first;
+  return attributes_[i].name;
 }
 
 const VEKUnicodeString& VEKLightXmlElement::GetAttributeValue(int i) const {
-  if (i < 0 || static_cast<std::size_t>(i) >= attributes_.size()) {
+  if (i < 0 || static_cast<std::uint32_t>(i) >= attributeCount_) {
     return VEKEmptyString();
   }
-  return attributes_[static_cast<std::size_t>(i)].second;
+  return attributes_[i].value;
 }
 
 int VEKLightXmlElement::GetChildCount() const {
@@ -128,9 +226,9 @@ const VEKUnicodeString& VEKLightXmlElement::GetTagName() const {
 }
 
 const VEKUnicodeString& VEKLightXmlElement::GetAttribute(const VEKUnicodeString& name) const {
-  for (const auto& attribute : attributes_) {
-    if (attribute.first == name) {
-      return attribute.second;
+  for (std::uint32_t i = 0; i < attributeCount_; ++i) {
+    if (attributes_[i].name == name) {
+      return attributes_[i].value;
     }
   }
   return VEKEmptyString();

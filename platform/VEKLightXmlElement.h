@@ -7,6 +7,7 @@
 #include "VEKResult.h"
 #include "VEKUnicodeString.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -51,8 +52,28 @@ public:
   const VEKUnicodeString& GetAttribute(const VEKUnicodeString& attributeName) const override;
 
 private:
+  struct Attribute {
+    VEKUnicodeString name;
+    VEKUnicodeString value;
+  };
+  // Attributes held inside the element; more move to one heap block, doubled as it fills.
+  static constexpr std::uint32_t INLINE_ATTRIBUTES_S = 4;
+
+  VEKPLATFORM_LOCAL Attribute* InlineAttributes() noexcept;
+  // Copies the attributes of `other` into this element, which has none.
+  VEKPLATFORM_LOCAL void CopyAttributes(const VEKLightXmlElement& other);
+  // Takes the attributes of `other`, which is left with none, into this element, which has none.
+  VEKPLATFORM_LOCAL void TakeAttributes(VEKLightXmlElement& other) noexcept;
+  VEKPLATFORM_LOCAL void DestroyAttributes() noexcept;
+  // Copies the descendants of `other` into this element, which has no children, one level at a
+  // time without recursion.
+  VEKPLATFORM_LOCAL void CopyChildren(const VEKLightXmlElement& other);
+
   VEKUnicodeString tagName_;
-  std::vector<std::pair<VEKUnicodeString, VEKUnicodeString>> attributes_;
+  Attribute* attributes_; // the inline storage or a heap block
+  std::uint32_t attributeCount_ = 0;
+  std::uint32_t attributeCapacity_ = INLINE_ATTRIBUTES_S;
+  alignas(Attribute) unsigned char inlineStorage_[INLINE_ATTRIBUTES_S * sizeof(Attribute)];
   std::vector<VEKLightXmlElement> children_;
 };
 

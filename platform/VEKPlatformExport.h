@@ -12,4 +12,11 @@
 #define VEKPLATFORM_API __attribute__((visibility("default")))
 #endif
 
+// Marks a private member of an exported class that only the library itself calls: not exported.
+#if defined(_WIN32)
+#define VEKPLATFORM_LOCAL
+#else
+#define VEKPLATFORM_LOCAL __attribute__((visibility("hidden")))
+#endif
+
 #endif

@@ -6,6 +6,7 @@
 #include "VEKResult.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -121,24 +122,43 @@ private:
       ::operator delete(LongData());
     }
   }
+  static std::uint64_t LoadWord(const char* text) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text, sizeof word);
+    return word;
+  }
   // Replaces the text with `size` bytes at `text` (which may lie in this string's own storage).
+  // A short text is gathered in registers: bytes one by one below 8 (so that loads never span
+  // the caller's separate byte stores), else in overlapping words (little-endian).
   void Assign(const char* text, std::size_t size) {
-    char next[STORAGE_SIZE_S] = {};
-    if (size <= SHORT_CAPACITY_S) {
-      if (size != 0) {
-        std::memcpy(next, text, size);
+    std::uint64_t words[3] = {0, 0, 0};
+    if (size < 8) {
+      for (std::size_t i = 0; i < size; ++i) {
+        words[0] |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
       }
-      next[SHORT_CAPACITY_S] = static_cast<char>(SHORT_CAPACITY_S - size);
+    } else if (size <= SHORT_CAPACITY_S) {
+      words[0] = LoadWord(text);
+      const std::uint64_t tail = LoadWord(text + size - 8);
+      if (size <= 16) {
+        words[1] = size == 8 ? 0 : tail >> (8 * (16 - size));
+      } else {
+        words[1] = LoadWord(text + 8);
+        words[2] = size == 16 ? 0 : tail >> (8 * (24 - size));
+      }
     } else {
       char* data = static_cast<char*>(::operator new(size + 1));
       std::memcpy(data, text, size);
       data[size] = '\0';
-      std::memcpy(next, &data, sizeof data);
-      std::memcpy(next + sizeof data, &size, sizeof size);
-      next[SHORT_CAPACITY_S] = static_cast<char>(LONG_MARK_S);
+      std::memcpy(&words[0], &data, sizeof data);
+      words[1] = size;
+      words[2] = static_cast<std::uint64_t>(LONG_MARK_S) << 56;
+      ReleaseLong();
+      std::memcpy(raw_, words, STORAGE_SIZE_S);
+      return;
     }
+    words[2] |= static_cast<std::uint64_t>(SHORT_CAPACITY_S - size) << 56;
     ReleaseLong();
-    std::memcpy(raw_, next, STORAGE_SIZE_S);
+    std::memcpy(raw_, words, STORAGE_SIZE_S);
   }
 
   alignas(8) char raw_[STORAGE_SIZE_S];

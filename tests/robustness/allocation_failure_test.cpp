@@ -461,7 +461,9 @@ TEST(AllocationFailure, EveryWriterPathOfEveryKind) {
     }
   }
   std::printf("writers: %zu cases, %zu allocation failure points swept\n", cases, points);
-  EXPECT_GT(points, 2 * cases); // most paths allocate
+  // The sweep reaches allocations (a colour child, a long text); short texts and the first
+  // attributes of an element live inside it, so that many paths allocate nothing.
+  EXPECT_GT(points, cases);
 }
 
 TEST(AllocationFailure, EveryReaderCase) {
