@@ -8,6 +8,7 @@
 #include "VEKBenchFixtures.h"
 #include "VEKLightXmlDocument.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,6 +28,14 @@ private:
   std::string& out_;
 };
 
+// Reports the time per call of `count` calls of `run` on standard error, for quick looks.
+template <typename Run> void Timed(long count, Run run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+  std::fprintf(stderr, "%.1f ns per call\n", spent.count() / static_cast<double>(count));
+}
+
 int RunConverter(const std::string& group, const std::string& kind, bool module, long count) {
   for (VEKConverterCase& entry : VEKConverterCases()) {
     const bool between = kind == "LineBetween" && std::string(entry.kindName) == "Line";
@@ -35,35 +44,43 @@ int RunConverter(const std::string& group, const std::string& kind, bool module,
     }
     if (group == "writer" && module) {
       const VEKUnicodeString name(entry.kindName);
-      for (long i = 0; i < count; ++i) {
-        VEKLightXmlElement element;
-        entry.write(entry.record, entry.kind, name, element);
-      }
+      Timed(count, [&] {
+        for (long i = 0; i < count; ++i) {
+          VEKLightXmlElement element;
+          entry.write(entry.record, entry.kind, name, element);
+        }
+      });
       return 0;
     }
     if (group == "writer") {
       pugi::xml_document document;
-      for (long i = 0; i < count; ++i) {
-        document.remove_child(entry.writeByHand(entry.record, entry.kindName, document));
-      }
+      Timed(count, [&] {
+        for (long i = 0; i < count; ++i) {
+          document.remove_child(entry.writeByHand(entry.record, entry.kindName, document));
+        }
+      });
       return 0;
     }
     const std::string text = between ? VEKLineBetweenText() : VEKWrittenText(entry);
     if (module) {
       VEKLightXmlDocument document;
       document.Parse(text.data(), text.size());
-      for (long i = 0; i < count; ++i) {
-        VEKVisPropertiesValues values;
-        entry.read(document.GetRoot(), values);
-      }
+      Timed(count, [&] {
+        for (long i = 0; i < count; ++i) {
+          VEKVisPropertiesValues values;
+          entry.read(document.GetRoot(), values);
+        }
+      });
       return 0;
     }
     pugi::xml_document document;
     document.load_string(text.c_str());
-    for (long i = 0; i < count; ++i) {
-      VEKVisPropertiesValues values;
-      entry.readByHand(document.document_element(), values);
-    }
+    Timed(count, [&] {
+      for (long i = 0; i < count; ++i) {
+        VEKVisPropertiesValues values;
+        entry.readByHand(document.document_element(), values);
+      }
+    });
     return 0;
   }
   return 2;
