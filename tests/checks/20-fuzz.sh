@@ -23,9 +23,12 @@ for target in "${targets[@]}"; do
   rm -rf "$work"
   mkdir -p "$work"
   log="$build/fuzz-$target.log"
-  if "$build/fuzz/vek_fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-      -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
-      "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
+  options=(-max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
+    -artifact_prefix="$artifacts/$target-")
+  if [ -f "fuzz/vek_fuzz_$target.dict" ]; then
+    options+=(-dict="fuzz/vek_fuzz_$target.dict")
+  fi
+  if "$build/fuzz/vek_fuzz_$target" "${options[@]}" "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     echo "fuzz $target: ${runs:-?} executions in ${seconds} s, no fault"
   else
