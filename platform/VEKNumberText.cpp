@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -204,7 +205,134 @@ bool IsHexDigit(char c) {
   return std::isxdigit(static_cast<unsigned char>(c)) != 0;
 }
 
+// Powers of ten that a double holds exactly.
+constexpr double EXACT_POWERS_OF_TEN[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// `value` (finite, positive) times 10^power with one rounding, or false when 10^power is not
+// exact.
+bool ScaleByPowerOfTen(double value, int power, double& scaled) {
+  if (power >= 0 && power <= 22) {
+    scaled = value * EXACT_POWERS_OF_TEN[power];
+    return true;
+  }
+  if (power < 0 && power >= -22) {
+    scaled = value / EXACT_POWERS_OF_TEN[-power];
+    return true;
+  }
+  return false;
+}
+
+// Writes the decimal digits of `number` (fewer than 10^19), most significant first; returns the
+// end.
+char* WriteDigits(std::uint64_t number, int count, char* out) {
+  for (int i = count - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  }
+  return out + count;
+}
+
 } // namespace
+
+// The digits come from one correctly rounded product value * 10^k, which lies within half an
+// ulp of the exact one: unless it falls within an ulp of a rounding tie, or of the ends of the
+// digit range, its nearest integer is that of the exact product, which printf prints.
+std::size_t VEKFormatFloatFast(double value, const VEKPrintfFloatSpec& spec, char* buffer) {
+  const int precision = spec.precision < 0 ? 6 : (spec.precision == 0 ? 1 : spec.precision);
+  if (spec.conversion != 'g' || spec.width != 0 || spec.plusSign || spec.spaceSign ||
+      spec.alternate || precision > 15 || !std::isfinite(value)) {
+    return 0;
+  }
+  char* out = buffer;
+  if (std::signbit(value)) {
+    *out++ = '-';
+    value = -value;
+  }
+  if (value == 0.0) {
+    *out++ = '0';
+    return static_cast<std::size_t>(out - buffer);
+  }
+  if (value < std::numeric_limits<double>::min()) {
+    return 0; // subnormal
+  }
+  // The decimal exponent, from the binary one; corrected once below if one too low.
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  const int binaryExponent = static_cast<int>(bits >> 52) - 1023;
+  const double estimate = binaryExponent * 0.30102999566398119521;
+  int exponent = static_cast<int>(estimate);
+  if (exponent > estimate) {
+    --exponent; // floor, not truncation, below zero
+  }
+  const double low = EXACT_POWERS_OF_TEN[precision - 1];
+  const double high = EXACT_POWERS_OF_TEN[precision];
+  double scaled = 0.0;
+  if (!ScaleByPowerOfTen(value, precision - 1 - exponent, scaled)) {
+    return 0;
+  }
+  if (scaled >= high) {
+    ++exponent;
+    if (!ScaleByPowerOfTen(value, precision - 1 - exponent, scaled)) {
+      return 0;
+    }
+  }
+  // An ulp of a value below 2^50 is at most 2^-3; the margin of four ulps holds the half ulp
+  // of the product's rounding with room.
+  const double margin = scaled * 0x1p-50;
+  const auto whole = static_cast<double>(static_cast<std::uint64_t>(scaled));
+  if (scaled < low + margin || scaled >= high - margin ||
+      std::fabs(scaled - whole - 0.5) <= margin) {
+    return 0;
+  }
+  auto digits = static_cast<std::uint64_t>(whole) + (scaled - whole > 0.5 ? 1 : 0);
+  if (static_cast<double>(digits) >= high) {
+    digits /= 10;
+    ++exponent;
+  }
+  // Trailing zeros go, as %g without '#' drops them.
+  int count = precision;
+  while (count > 1 && digits % 10 == 0) {
+    digits /= 10;
+    --count;
+  }
+  if (exponent < -4 || exponent >= precision) {
+    char* const first = out;
+    out = WriteDigits(digits, count, out + 1);
+    first[0] = first[1];
+    if (count > 1) {
+      first[1] = '.';
+    } else {
+      out = first + 1;
+    }
+    *out++ = 'e';
+    *out++ = exponent < 0 ? '-' : '+';
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    out = WriteDigits(static_cast<std::uint64_t>(magnitude), magnitude >= 100 ? 3 : 2, out);
+  } else if (exponent < 0) {
+    *out++ = '0';
+    *out++ = '.';
+    for (int i = -1; i > exponent; --i) {
+      *out++ = '0';
+    }
+    out = WriteDigits(digits, count, out);
+  } else if (count > exponent + 1) {
+    // Integer part, point, fraction.
+    char* const first = out;
+    out = WriteDigits(digits, count, out + 1);
+    for (int i = 0; i <= exponent; ++i) {
+      first[i] = first[i + 1];
+    }
+    first[exponent + 1] = '.';
+  } else {
+    out = WriteDigits(digits, count, out);
+    for (int i = count; i <= exponent; ++i) {
+      *out++ = '0';
+    }
+  }
+  return static_cast<std::size_t>(out - buffer);
+}
 
 bool VEKParsePrintfFloatFormat(const char* format, VEKPrintfFloatSpec& spec) {
   if (format == nullptr || *format != '%') {

@@ -28,14 +28,29 @@ int VEKUnicodeString::GetLengthInChar() const {
   return count;
 }
 
+namespace {
+
+// The general case, with room for the widest field: kept out of the common path's frame.
+[[gnu::noinline]] VEKUnicodeString FormatInFull(double value, const VEKPrintfFloatSpec& spec) {
+  char buffer[VEK_MAX_FORMATTED_SIZE];
+  const std::size_t size = VEKFormatFloat(value, spec, buffer);
+  return VEKUnicodeString(buffer, size);
+}
+
+} // namespace
+
 HRESULT VEKUnicodeString::BuildFromNum(double value, const char* format) {
   VEKPrintfFloatSpec spec;
   if (!VEKParsePrintfFloatFormat(format, spec)) {
     return E_INVALIDARG;
   }
-  char buffer[VEK_MAX_FORMATTED_SIZE];
-  const std::size_t size = VEKFormatFloat(value, spec, buffer);
-  Assign(buffer, size);
+  char buffer[VEK_FAST_FORMATTED_SIZE];
+  const std::size_t size = VEKFormatFloatFast(value, spec, buffer);
+  if (size != 0) {
+    Assign(buffer, size);
+  } else {
+    *this = FormatInFull(value, spec);
+  }
   return S_OK;
 }
 
