@@ -48,6 +48,10 @@ bool ReadComponent(const VEKUnicodeString& text, int emptyValue, int& value) {
 // Empties `out`, so that it holds the colour element only, and gives it the tag name (copied
 // first: `tag` may be out's own).
 void StartColor(const VEKUnicodeString& tag, VEKLightXmlElement& out) {
+  if (out.GetAttributeCount() == 0 && out.GetChildCount() == 0) {
+    out.SetTagName(tag); // nothing to empty, as for the module's fresh local element
+    return;
+  }
   const VEKUnicodeString name(tag); // NOLINT(performance-unnecessary-copy-initialization)
   out = VEKLightXmlElement();
   out.SetTagName(name);

@@ -149,8 +149,14 @@ HRESULT VEKLightXmlElement::SetAttribute(const VEKUnicodeString& attributeName,
   if (attributeCount_ < attributeCapacity_) {
     new (attributes_ + attributeCount_) Attribute{attributeName, value};
     ++attributeCount_;
-    return S_OK;
+  } else {
+    AppendGrowing(attributeName, value);
   }
+  return S_OK;
+}
+
+void VEKLightXmlElement::AppendGrowing(const VEKUnicodeString& attributeName,
+                                       const VEKUnicodeString& value) {
   // The copies are made before the attributes move: the texts may be this element's own.
   Attribute added{attributeName, value};
   const std::uint32_t capacity = attributeCapacity_ * 2;
@@ -166,7 +172,6 @@ HRESULT VEKLightXmlElement::SetAttribute(const VEKUnicodeString& attributeName,
   attributes_ = grown;
   attributeCapacity_ = capacity;
   ++attributeCount_;
-  return S_OK;
 }
 
 HRESULT VEKLightXmlElement::AddChild(VEKLightXmlElement& child) {

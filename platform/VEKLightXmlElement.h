@@ -65,6 +65,9 @@ private:
   // Takes the attributes of `other`, which is left with none, into this element, which has none.
   VEKPLATFORM_LOCAL void TakeAttributes(VEKLightXmlElement& other) noexcept;
   VEKPLATFORM_LOCAL void DestroyAttributes() noexcept;
+  // Appends an attribute to a full storage, which doubles.
+  [[gnu::noinline]] VEKPLATFORM_LOCAL void AppendGrowing(const VEKUnicodeString& attributeName,
+                                                         const VEKUnicodeString& value);
   // Copies the descendants of `other` into this element, which has no children, one level at a
   // time without recursion.
   VEKPLATFORM_LOCAL void CopyChildren(const VEKLightXmlElement& other);

@@ -28,7 +28,7 @@ public:
       std::memcpy(raw_, other.raw_, STORAGE_SIZE_S);
     } else {
       SetEmpty();
-      Assign(other.LongData(), other.LongSize());
+      AssignLong(other.LongData(), other.LongSize());
     }
   }
   VEKUnicodeString(VEKUnicodeString&& other) noexcept {
@@ -131,32 +131,36 @@ private:
   // A short text is gathered in registers: bytes one by one below 8 (so that loads never span
   // the caller's separate byte stores), else in overlapping words (little-endian).
   void Assign(const char* text, std::size_t size) {
+    if (size > SHORT_CAPACITY_S) {
+      AssignLong(text, size);
+      return;
+    }
     std::uint64_t words[3] = {0, 0, 0};
     if (size < 8) {
       for (std::size_t i = 0; i < size; ++i) {
         words[0] |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
       }
-    } else if (size <= SHORT_CAPACITY_S) {
+    } else {
       words[0] = LoadWord(text);
       const std::uint64_t tail = LoadWord(text + size - 8);
       if (size <= 16) {
         words[1] = size == 8 ? 0 : tail >> (8 * (16 - size));
       } else {
         words[1] = LoadWord(text + 8);
-        words[2] = size == 16 ? 0 : tail >> (8 * (24 - size));
+        words[2] = tail >> (8 * (24 - size));
       }
-    } else {
-      char* data = static_cast<char*>(::operator new(size + 1));
-      std::memcpy(data, text, size);
-      data[size] = '\0';
-      std::memcpy(&words[0], &data, sizeof data);
-      words[1] = size;
-      words[2] = static_cast<std::uint64_t>(LONG_MARK_S) << 56;
-      ReleaseLong();
-      std::memcpy(raw_, words, STORAGE_SIZE_S);
-      return;
     }
     words[2] |= static_cast<std::uint64_t>(SHORT_CAPACITY_S - size) << 56;
+    ReleaseLong();
+    std::memcpy(raw_, words, STORAGE_SIZE_S);
+  }
+  // The heap side of Assign, out of the inline paths.
+  [[gnu::noinline]] void AssignLong(const char* text, std::size_t size) {
+    char* data = static_cast<char*>(::operator new(size + 1));
+    std::memcpy(data, text, size);
+    data[size] = '\0';
+    std::uint64_t words[3] = {0, size, static_cast<std::uint64_t>(LONG_MARK_S) << 56};
+    std::memcpy(&words[0], &data, sizeof data);
     ReleaseLong();
     std::memcpy(raw_, words, STORAGE_SIZE_S);
   }
