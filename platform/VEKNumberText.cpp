@@ -234,6 +234,40 @@ char* WriteDigits(std::uint64_t number, int count, char* out) {
   return out + count;
 }
 
+// Plain decimals ("0.35", "12", ".5") of at most 15 significant digits and no exponent: their
+// digits, an integer that a double holds exactly, divided by an exact power of ten give the
+// correctly rounded value in one operation, as from_chars would. False for anything else,
+// which the general path takes.
+bool ScanPlainDecimal(const char* p, const char* end, double& magnitude) {
+  std::uint64_t digits = 0;
+  int significant = 0;
+  int fraction = 0; // digits after the point
+  bool point = false;
+  bool anyDigit = false;
+  for (; p < end; ++p) {
+    if (IsDigit(*p)) {
+      anyDigit = true;
+      fraction += point ? 1 : 0;
+      if (digits == 0 && *p == '0') {
+        continue; // a leading zero
+      }
+      if (++significant > 15) {
+        return false;
+      }
+      digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    } else if (*p == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (!anyDigit || (p < end && (*p == 'e' || *p == 'E')) || fraction > 22) {
+    return false;
+  }
+  magnitude = static_cast<double>(digits) / EXACT_POWERS_OF_TEN[fraction];
+  return true;
+}
+
 } // namespace
 
 // The digits come from one correctly rounded product value * 10^k, which lies within half an
@@ -470,6 +504,11 @@ bool VEKScanFloat(const char* text, std::size_t size, std::size_t width, double&
   }
   const auto rest = static_cast<std::size_t>(end - p);
   double magnitude = 0.0;
+  const bool hexadecimal = rest >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
+  if (!hexadecimal && ScanPlainDecimal(p, end, magnitude)) {
+    value = negative ? -magnitude : magnitude;
+    return true;
+  }
   if (EqualsIgnoreCase(p, rest, "nan")) {
     magnitude = std::numeric_limits<double>::quiet_NaN();
   } else if (EqualsIgnoreCase(p, rest, "inf")) {

@@ -1,6 +1,7 @@
-// The short way of "%g" formatting (one double product, checked against rounding ties) against
-// glibc's snprintf on many values: random bit patterns, decimal fractions, near-ties and the
-// single-precision values that thicknesses are made of.
+// The short ways of number text against glibc: "%g" formatting from one double product (checked
+// against rounding ties) beside snprintf on random bit patterns, decimal fractions, near-ties and
+// the single-precision values that thicknesses are made of; plain decimals read with one
+// division beside sscanf.
 #include "VEKUnicodeString.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,38 @@ TEST(NumberFormat, GeneralFormMatchesTheCLibrary) {
         std::snprintf(exact, sizeof exact, "%.17g", value);
         ADD_FAILURE() << format << " of " << exact << ": " << text.ToUtf8() << " instead of "
                       << expected;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// Decimal texts with and without a point, leading zeros, signs and trailing text, short enough
+// for the one-division way and longer, read beside sscanf.
+TEST(NumberFormat, PlainDecimalsReadAsTheCLibraryDoes) {
+  std::mt19937_64 random(42);
+  const char* const tails[] = {"", "x", " 1", ".5", "e", "e3", "E-2", "-"};
+  int mismatches = 0;
+  for (int i = 0; i < 40000; ++i) {
+    std::string text = i % 3 == 0 ? "-" : (i % 7 == 0 ? "+" : "");
+    const int zeros = static_cast<int>(random() % 4);
+    const int length = 1 + static_cast<int>(random() % 20);
+    const int point = static_cast<int>(random() % (length + 2)) - 1; // -1: none
+    text += std::string(static_cast<std::size_t>(zeros), '0');
+    for (int d = 0; d < length; ++d) {
+      if (d == point) {
+        text += '.';
+      }
+      text += static_cast<char>('0' + random() % 10);
+    }
+    text += tails[random() % (sizeof tails / sizeof tails[0])];
+    double expected = 0;
+    const bool read = std::sscanf(text.c_str(), "%le", &expected) == 1;
+    double actual = -1;
+    const HRESULT hr = VEKUnicodeString(text.c_str()).ConvertToNum(&actual, "%le");
+    if ((hr == S_OK) != read || (read && std::memcmp(&actual, &expected, sizeof actual) != 0)) {
+      if (++mismatches <= 20) {
+        ADD_FAILURE() << '"' << text << "\": " << actual << " instead of " << expected;
       }
     }
   }
