@@ -162,6 +162,8 @@ constexpr float THICKNESS_MM[64] = {
 
 } // namespace
 
+// One unsigned comparison covers both ends: a negative index wraps above 63, and entry 0 is 0.
 float VEKGetMMThickness(int index, int /*mode*/) {
-  return (index >= 1 && index <= 63) ? THICKNESS_MM[index] : 0.0f;
+  const auto entry = static_cast<unsigned int>(index);
+  return entry <= 63 ? THICKNESS_MM[entry] : 0.0f;
 }

@@ -4,6 +4,8 @@
 #include "VEKOrvoLightServices.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -102,13 +104,22 @@ float ToFloat(double value) {
   return static_cast<float>(value);
 }
 
+std::uint32_t FloatBits(float value) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
 // Nearest-width search: every index from 1 to 63 that lies strictly nearer to `millimetres`
 // than all before it is set in turn, so the last call carries the nearest (the lowest of ties).
+// Distances are compared by their bits, which order non-negative floats as their values do (and
+// put a NaN above every number, so that it is never nearer): the best distance stays in an
+// integer register across the 63 calls.
 void SetNearestWidth(double millimetres, VEKVisPropertiesValues& values) {
   const float target = ToFloat(millimetres);
-  float best = 1000.0f;
+  std::uint32_t best = FloatBits(1000.0f);
   for (int index = 1; index <= 63; ++index) {
-    const float distance = std::fabs(target - VEKGetMMThickness(index, 1));
+    const std::uint32_t distance = FloatBits(std::fabs(target - VEKGetMMThickness(index, 1)));
     if (distance < best) {
       best = distance;
       values.SetWidth(static_cast<unsigned int>(index), 0);
