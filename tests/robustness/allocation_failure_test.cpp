@@ -291,6 +291,32 @@ Outcome RunWriter(Writer write, VEKVisPropertiesValues& record, int kind,
   return outcome;
 }
 
+// The same with an element that logs every call it receives, so that each element operation of
+// a writer can fail.
+Outcome RunWriterOnRecordingElement(Writer write, VEKVisPropertiesValues& record, int kind,
+                                    const VEKUnicodeString& name, std::size_t failAt) {
+  Outcome outcome;
+  VEKRecordingElement element;
+  bool escaped = false;
+  VEKArmAllocationFailure(failAt);
+  try {
+    outcome.result = write(record, kind, name, element);
+  } catch (...) {
+    escaped = true;
+  }
+  outcome.allocations = VEKDisarmAllocationFailure();
+  outcome.failed = VEKAllocationFailed();
+  EXPECT_FALSE(escaped) << "an exception left a writer";
+  outcome.state = VEKDescribe(element);
+  for (const std::string& call : element.calls) {
+    outcome.state += " | " + call;
+  }
+  if (outcome.failed) {
+    EXPECT_TRUE(outcome.result == E_OUTOFMEMORY) << Hex(outcome.result);
+  }
+  return outcome;
+}
+
 // The reader inputs, one text for each path of the readers.
 const char* const READER_TEXTS[] = {
     "<General xsi:type='GeneralAttributes' visible='false' selectable='false'/>",
@@ -443,7 +469,14 @@ TEST(AllocationFailure, EveryWriterPathOfEveryKind) {
                 return RunWriter(writer.write, copy, kind, name, failAt);
               },
               true);
-          ++cases;
+          points += Sweep(
+              label + ", recording element",
+              [&](std::size_t failAt) {
+                VEKVisPropertiesValues copy(record.second);
+                return RunWriterOnRecordingElement(writer.write, copy, kind, name, failAt);
+              },
+              false);
+          cases += 2;
         }
         const std::string label = std::string(writer.name) + " writer, kind " +
                                   std::to_string(kind) + ", scripted record";
