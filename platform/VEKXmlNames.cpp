@@ -45,12 +45,12 @@ bool DecodeUtf8(const unsigned char*& p, const unsigned char* end, std::uint32_t
   return true;
 }
 
-bool IsXmlChar(std::uint32_t c) {
+constexpr bool IsXmlChar(std::uint32_t c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
          (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-bool IsNameStartChar(std::uint32_t c) {
+constexpr bool IsNameStartChar(std::uint32_t c) {
   return c == ':' || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') ||
          (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
          (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) ||
@@ -60,9 +60,31 @@ bool IsNameStartChar(std::uint32_t c) {
          (c >= 0x10000 && c <= 0xEFFFF);
 }
 
-bool IsNameChar(std::uint32_t c) {
+constexpr bool IsNameChar(std::uint32_t c) {
   return IsNameStartChar(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
          (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// Classes of the ASCII bytes, for the common case that needs no decoding: may start a name, may
+// go on one, is XML text.
+constexpr unsigned char NAME_START = 1;
+constexpr unsigned char NAME_PART = 2;
+constexpr unsigned char TEXT = 4;
+
+struct AsciiClasses {
+  unsigned char of[128] = {};
+  constexpr AsciiClasses() {
+    for (std::uint32_t c = 0; c < 128; ++c) {
+      of[c] =
+          static_cast<unsigned char>((IsNameStartChar(c) ? NAME_START : 0) |
+                                     (IsNameChar(c) ? NAME_PART : 0) | (IsXmlChar(c) ? TEXT : 0));
+    }
+  }
+};
+constexpr AsciiClasses ASCII;
+
+bool IsAscii(unsigned char c, unsigned char wanted) {
+  return c < 0x80 && (ASCII.of[c] & wanted);
 }
 
 } // namespace
@@ -70,6 +92,10 @@ bool IsNameChar(std::uint32_t c) {
 bool VEKIsXmlText(const char* text, std::size_t size) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   const unsigned char* end = p + size;
+  // ASCII runs, the common case, need no decoding.
+  while (p < end && IsAscii(*p, TEXT)) {
+    ++p;
+  }
   while (p < end) {
     std::uint32_t code = 0;
     if (!DecodeUtf8(p, end, code) || !IsXmlChar(code)) {
@@ -83,6 +109,14 @@ bool VEKIsXmlName(const char* text, std::size_t size) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   const unsigned char* end = p + size;
   bool first = true;
+  // An ASCII start, the common case, needs no decoding.
+  if (p < end && IsAscii(*p, NAME_START)) {
+    ++p;
+    first = false;
+    while (p < end && IsAscii(*p, NAME_PART)) {
+      ++p;
+    }
+  }
   while (p < end) {
     std::uint32_t code = 0;
     if (!DecodeUtf8(p, end, code) || !(first ? IsNameStartChar(code) : IsNameChar(code))) {
