@@ -46,21 +46,110 @@ void VEKLightXmlElement::DestroyAttributes() noexcept {
   }
 }
 
+namespace {
+
+// Block and place of child `i`: blocks 0 to 7 hold 1, 2, 4 ... 128 children (indexes 0 to 254),
+// every later block 256, a size that malloc serves from its heap and reuses.
+struct Place {
+  std::uint32_t block;
+  std::uint32_t offset;
+};
+
+constexpr std::uint32_t DOUBLING_BLOCKS = 8;
+constexpr std::uint32_t BLOCK_LIMIT = 1u << DOUBLING_BLOCKS;
+constexpr std::uint32_t IN_DOUBLING_BLOCKS = BLOCK_LIMIT - 1;
+
+Place Locate(std::uint32_t i) {
+  if (i < IN_DOUBLING_BLOCKS) {
+    const auto block = static_cast<std::uint32_t>(31 - __builtin_clz(i + 1));
+    return {block, i + 1 - (1u << block)};
+  }
+  return {DOUBLING_BLOCKS + (i - IN_DOUBLING_BLOCKS) / BLOCK_LIMIT,
+          (i - IN_DOUBLING_BLOCKS) % BLOCK_LIMIT};
+}
+
+std::uint32_t BlockCapacity(std::uint32_t block) {
+  return block < DOUBLING_BLOCKS ? 1u << block : BLOCK_LIMIT;
+}
+
+} // namespace
+
+VEKLightXmlElement& VEKLightXmlElement::At(const Children& children, std::uint32_t i) noexcept {
+  const Place place = Locate(i);
+  VEKLightXmlElement* block = place.block == 0 ? children.first : children.more[place.block - 1];
+  return block[place.offset];
+}
+
+void VEKLightXmlElement::FreeBlocks(Children& children) noexcept {
+  ::operator delete(children.first);
+  for (VEKLightXmlElement* block : children.more) {
+    ::operator delete(block);
+  }
+  children.first = nullptr;
+  children.more.clear();
+  children.count = 0;
+}
+
+VEKLightXmlElement* VEKLightXmlElement::ChildSlot() {
+  const Place place = Locate(children_.count);
+  if (place.offset != 0) {
+    return &At(children_, children_.count);
+  }
+  auto* block = static_cast<VEKLightXmlElement*>(
+      ::operator new(BlockCapacity(place.block) * sizeof(VEKLightXmlElement)));
+  if (place.block == 0) {
+    children_.first = block;
+  } else {
+    try {
+      children_.more.push_back(block);
+    } catch (...) {
+      ::operator delete(block);
+      throw;
+    }
+  }
+  return block;
+}
+
+void VEKLightXmlElement::ReleaseSlot() noexcept {
+  const Place place = Locate(children_.count);
+  if (place.offset != 0) {
+    return;
+  }
+  if (place.block == 0) {
+    ::operator delete(children_.first);
+    children_.first = nullptr;
+  } else {
+    ::operator delete(children_.more.back());
+    children_.more.pop_back();
+  }
+}
+
+VEKLightXmlElement& VEKLightXmlElement::AddShallowCopy(const VEKLightXmlElement& source) {
+  VEKLightXmlElement* slot = ChildSlot();
+  auto* copy = new (slot) VEKLightXmlElement();
+  try {
+    copy->tagName_ = source.tagName_;
+    copy->CopyAttributes(source);
+  } catch (...) {
+    copy->~VEKLightXmlElement();
+    ReleaseSlot();
+    throw;
+  }
+  ++children_.count;
+  return *copy;
+}
+
 // Copies the descendants one level at a time from a list of pending elements, without
-// recursion, so that a deep tree cannot exhaust the stack; a flat tree needs no list.
+// recursion; a flat tree needs no list.
 void VEKLightXmlElement::CopyChildren(const VEKLightXmlElement& other) {
   std::vector<std::pair<const VEKLightXmlElement*, VEKLightXmlElement*>> pending;
   const VEKLightXmlElement* source = &other;
   VEKLightXmlElement* target = this;
   for (;;) {
-    // Reserved up front: the pending pointers into target->children_ must stay valid.
-    target->children_.reserve(source->children_.size());
-    for (const VEKLightXmlElement& child : source->children_) {
-      target->children_.emplace_back();
-      VEKLightXmlElement& copy = target->children_.back();
-      copy.tagName_ = child.tagName_;
-      copy.CopyAttributes(child);
-      if (!child.children_.empty()) {
+    for (std::uint32_t i = 0; i < source->children_.count; ++i) {
+      const VEKLightXmlElement& child = At(source->children_, i);
+      VEKLightXmlElement& copy = target->AddShallowCopy(child);
+      if (child.children_.count != 0) {
         pending.emplace_back(&child, &copy);
       }
     }
@@ -73,18 +162,50 @@ void VEKLightXmlElement::CopyChildren(const VEKLightXmlElement& other) {
   }
 }
 
+// Each child's own children are detached to a list before the child goes, so that no
+// destructor recurses.
+void VEKLightXmlElement::DestroyChildren() noexcept {
+  if (children_.count == 0 && children_.first == nullptr) {
+    return;
+  }
+  std::vector<Children> detached;
+  Children current = std::move(children_);
+  children_ = Children();
+  for (;;) {
+    for (std::uint32_t i = 0; i < current.count; ++i) {
+      VEKLightXmlElement& child = At(current, i);
+      if (child.children_.count != 0) {
+        try {
+          detached.push_back(std::move(child.children_));
+          child.children_ = Children();
+        } catch (...) {
+          // Out of memory for the list: this child's descendants go by recursion.
+        }
+      }
+      child.~VEKLightXmlElement();
+    }
+    FreeBlocks(current);
+    if (detached.empty()) {
+      return;
+    }
+    current = std::move(detached.back());
+    detached.pop_back();
+  }
+}
+
 VEKLightXmlElement::VEKLightXmlElement() : attributes_(InlineAttributes()) {}
 
 VEKLightXmlElement::VEKLightXmlElement(const VEKLightXmlElement& other)
     : VEKLightXmlElementItf(other), tagName_(other.tagName_), attributes_(InlineAttributes()) {
   try {
     CopyAttributes(other);
-    if (!other.children_.empty()) {
+    if (other.children_.count != 0) {
       CopyChildren(other);
     }
   } catch (...) {
-    // The attributes are no member with a destructor of its own.
+    // Neither the attributes nor the children have a destructor of their own.
     DestroyAttributes();
+    DestroyChildren();
     throw;
   }
 }
@@ -92,6 +213,7 @@ VEKLightXmlElement::VEKLightXmlElement(const VEKLightXmlElement& other)
 VEKLightXmlElement::VEKLightXmlElement(VEKLightXmlElement&& other) noexcept
     : VEKLightXmlElementItf(other), tagName_(std::move(other.tagName_)),
       attributes_(InlineAttributes()), children_(std::move(other.children_)) {
+  other.children_ = Children();
   TakeAttributes(other);
 }
 
@@ -105,32 +227,23 @@ VEKLightXmlElement& VEKLightXmlElement::operator=(const VEKLightXmlElement& othe
   return *this;
 }
 
-// The children go last: `other` may be one of them or lie below one.
+// `other` may be a descendant of this element: it is emptied before this element's children go.
 VEKLightXmlElement& VEKLightXmlElement::operator=(VEKLightXmlElement&& other) noexcept {
   if (this != &other) {
-    tagName_ = std::move(other.tagName_);
+    VEKLightXmlElement taken(std::move(other));
+    tagName_ = std::move(taken.tagName_);
     DestroyAttributes();
-    TakeAttributes(other);
-    children_ = std::move(other.children_);
+    TakeAttributes(taken);
+    DestroyChildren();
+    children_ = std::move(taken.children_);
+    taken.children_ = Children();
   }
   return *this;
 }
 
-// Lifts the grandchildren into this element's own children before each child goes, so that a
-// deep tree is destroyed without recursion.
 VEKLightXmlElement::~VEKLightXmlElement() {
   DestroyAttributes();
-  try {
-    while (!children_.empty()) {
-      std::vector<VEKLightXmlElement> grandchildren = std::move(children_.back().children_);
-      children_.pop_back();
-      for (VEKLightXmlElement& grandchild : grandchildren) {
-        children_.push_back(std::move(grandchild));
-      }
-    }
-  } catch (...) {
-    // Out of memory for the list: what is left is destroyed by recursion.
-  }
+  DestroyChildren();
 }
 
 HRESULT VEKLightXmlElement::SetTagName(const VEKUnicodeString& name) {
@@ -175,7 +288,14 @@ void VEKLightXmlElement::AppendGrowing(const VEKUnicodeString& attributeName,
 }
 
 HRESULT VEKLightXmlElement::AddChild(VEKLightXmlElement& child) {
-  children_.push_back(child);
+  VEKLightXmlElement* slot = ChildSlot();
+  try {
+    new (slot) VEKLightXmlElement(child);
+  } catch (...) {
+    ReleaseSlot();
+    throw;
+  }
+  ++children_.count;
   return S_OK;
 }
 
@@ -198,32 +318,34 @@ const VEKUnicodeString& VEKLightXmlElement::GetAttributeValue(int i) const {
 }
 
 int VEKLightXmlElement::GetChildCount() const {
-  return static_cast<int>(children_.size());
+  return static_cast<int>(children_.count);
 }
 
 const VEKLightXmlElement* VEKLightXmlElement::GetChild(int i) const {
-  if (i < 0 || static_cast<std::size_t>(i) >= children_.size()) {
+  if (i < 0 || static_cast<std::uint32_t>(i) >= children_.count) {
     return nullptr;
   }
-  return &children_[static_cast<std::size_t>(i)];
+  return &At(children_, static_cast<std::uint32_t>(i));
 }
 
-// A position is the address of the child it names.
+// A position is the index of the child it names, plus one so that it is never null.
 ChildPosition VEKLightXmlElement::GetFirstChildPosition() const {
-  if (children_.empty()) {
+  if (children_.count == 0) {
     return nullptr;
   }
-  return reinterpret_cast<ChildPosition>(const_cast<VEKLightXmlElement*>(children_.data()));
+  return reinterpret_cast<ChildPosition>(std::uintptr_t{1}); // NOLINT(performance-no-int-to-ptr)
 }
 
 VEKLightXmlElementItf* VEKLightXmlElement::GetNextChild(ChildPosition& position) const {
-  if (position == nullptr) {
+  const auto index = reinterpret_cast<std::uintptr_t>(position);
+  if (index == 0 || index > children_.count) {
+    position = nullptr;
     return nullptr;
   }
-  auto* child = reinterpret_cast<VEKLightXmlElement*>(position);
-  const VEKLightXmlElement* last = children_.data() + children_.size() - 1;
-  position = child == last ? nullptr : reinterpret_cast<ChildPosition>(child + 1);
-  return child;
+  position = index < children_.count
+                 ? reinterpret_cast<ChildPosition>(index + 1) // NOLINT(performance-no-int-to-ptr)
+                 : nullptr;
+  return &At(children_, static_cast<std::uint32_t>(index - 1));
 }
 
 const VEKUnicodeString& VEKLightXmlElement::GetTagName() const {

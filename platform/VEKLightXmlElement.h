@@ -68,16 +68,38 @@ private:
   // Appends an attribute to a full storage, which doubles.
   [[gnu::noinline]] VEKPLATFORM_LOCAL void AppendGrowing(const VEKUnicodeString& attributeName,
                                                          const VEKUnicodeString& value);
+
+  // Children, in blocks that never move once made, so that adding a child copies no other: block
+  // k holds 2^k children up to 256 a block.
+  struct Children {
+    VEKLightXmlElement* first = nullptr;   // block 0
+    std::vector<VEKLightXmlElement*> more; // blocks 1, 2 ...
+    std::uint32_t count = 0;
+  };
+
+  // Child `i` of `children`, which exists.
+  VEKPLATFORM_LOCAL static VEKLightXmlElement& At(const Children& children,
+                                                  std::uint32_t i) noexcept;
+  // Frees the blocks of `children`, whose children are destroyed, and leaves it empty.
+  VEKPLATFORM_LOCAL static void FreeBlocks(Children& children) noexcept;
+  // Room for one more child, at index children_.count: its block is made when it is the first.
+  VEKPLATFORM_LOCAL VEKLightXmlElement* ChildSlot();
+  // Undoes ChildSlot after the child there failed to construct.
+  VEKPLATFORM_LOCAL void ReleaseSlot() noexcept;
+  // Appends a copy of `source`'s tag name and attributes, without its children.
+  VEKPLATFORM_LOCAL VEKLightXmlElement& AddShallowCopy(const VEKLightXmlElement& source);
   // Copies the descendants of `other` into this element, which has no children, one level at a
   // time without recursion.
   VEKPLATFORM_LOCAL void CopyChildren(const VEKLightXmlElement& other);
+  // Destroys the descendants without recursion, so that a deep tree cannot exhaust the stack.
+  VEKPLATFORM_LOCAL void DestroyChildren() noexcept;
 
   VEKUnicodeString tagName_;
   Attribute* attributes_; // the inline storage or a heap block
   std::uint32_t attributeCount_ = 0;
   std::uint32_t attributeCapacity_ = INLINE_ATTRIBUTES_S;
   alignas(Attribute) unsigned char inlineStorage_[INLINE_ATTRIBUTES_S * sizeof(Attribute)];
-  std::vector<VEKLightXmlElement> children_;
+  Children children_;
 };
 
 #endif
