@@ -18,10 +18,16 @@ const char INDENT[] = "  ";
 
 // The bytes that pugixml escapes in attribute values, with the extra length of what stands for
 // them: '&', '<' and '"' as entities, control characters (only tab, line feed and carriage return
-// get this far) as two-digit character references.
+// are XML text) as two-digit character references. NOT_PLAIN marks the bytes that need the full
+// check: other control characters and every byte of a multi-byte sequence.
+constexpr unsigned char NOT_PLAIN = 0xFF;
+
 struct Escapes {
   unsigned char extra[256] = {};
   constexpr Escapes() {
+    for (int c = 0; c < 256; ++c) {
+      extra[c] = (c < 0x20 || c >= 0x80) ? NOT_PLAIN : 0;
+    }
     extra[static_cast<unsigned char>('&')] = 4;  // &amp;
     extra[static_cast<unsigned char>('<')] = 3;  // &lt;
     extra[static_cast<unsigned char>('"')] = 5;  // &quot;
@@ -33,14 +39,22 @@ struct Escapes {
 };
 constexpr Escapes ESCAPES;
 
-std::size_t EscapedSize(const VEKUnicodeString& value) {
+// Checks that `value` is XML text and gives the bytes its escapes add; false for a value that
+// cannot be written.
+bool MeasureValue(const VEKUnicodeString& value, std::size_t& extra) {
   const char* text = value.ToUtf8();
   const std::size_t size = value.GetSizeInBytes();
-  std::size_t escaped = size;
+  extra = 0;
+  bool plain = true;
   for (std::size_t i = 0; i < size; ++i) {
-    escaped += ESCAPES.Of(text[i]);
+    const unsigned char more = ESCAPES.Of(text[i]);
+    if (more == NOT_PLAIN) {
+      plain = false;
+    } else {
+      extra += more;
+    }
   }
-  return escaped;
+  return plain || VEKIsXmlText(text, size);
 }
 
 // Copies `size` bytes; the short pieces that make up most of the text go by two overlapping
@@ -69,8 +83,9 @@ char* PutEscaped(char* out, const VEKUnicodeString& value) {
   std::size_t plain = 0; // start of the run of bytes written as they are
   for (std::size_t i = 0; i < size; ++i) {
     const char c = text[i];
-    if (ESCAPES.Of(c) == 0) {
-      continue;
+    const unsigned char more = ESCAPES.Of(c);
+    if (more == 0 || more == NOT_PLAIN) {
+      continue; // plain, or part of a multi-byte character
     }
     out = Put(out, text + plain, i - plain);
     plain = i + 1;
@@ -125,10 +140,6 @@ bool IsName(const VEKUnicodeString& text) {
   return VEKIsXmlName(text.ToUtf8(), text.GetSizeInBytes());
 }
 
-bool IsText(const VEKUnicodeString& text) {
-  return VEKIsXmlText(text.ToUtf8(), text.GetSizeInBytes());
-}
-
 // The output: a string that doubles as it fills, written through a pointer.
 class Output {
 public:
@@ -178,13 +189,20 @@ HRESULT VEKWriteXml(const VEKLightXmlElement& root, std::string& text, unsigned 
         // `<tag`, then ` name="value"` for each attribute, then `/>`, ` />` and a line end, or
         // `>` (and a line end).
         std::size_t size = (indent ? depth * indentSize : 0) + 1 + tag.GetSizeInBytes() + 4;
+        // Whether each of the first attributes' values has anything to escape.
+        constexpr int REMEMBERED = 16;
+        bool escapes[REMEMBERED] = {};
         for (int i = 0; i < attributes; ++i) {
           const VEKUnicodeString& name = element.GetAttributeName(i);
           const VEKUnicodeString& value = element.GetAttributeValue(i);
-          if (!IsName(name) || !IsText(value)) {
+          std::size_t extra = 0;
+          if (!IsName(name) || !MeasureValue(value, extra)) {
             return false;
           }
-          size += 1 + name.GetSizeInBytes() + 2 + EscapedSize(value) + 1;
+          if (i < REMEMBERED) {
+            escapes[i] = extra != 0;
+          }
+          size += 1 + name.GetSizeInBytes() + 2 + value.GetSizeInBytes() + extra + 1;
         }
         char* p = putIndent(out.Reserve(size), depth);
         *p++ = '<';
@@ -194,7 +212,9 @@ HRESULT VEKWriteXml(const VEKLightXmlElement& root, std::string& text, unsigned 
           *p++ = ' ';
           p = Put(p, name.ToUtf8(), name.GetSizeInBytes());
           p = Put(p, "=\"", 2);
-          p = PutEscaped(p, element.GetAttributeValue(i));
+          const VEKUnicodeString& value = element.GetAttributeValue(i);
+          p = i < REMEMBERED && !escapes[i] ? Put(p, value.ToUtf8(), value.GetSizeInBytes())
+                                            : PutEscaped(p, value);
           *p++ = '"';
         }
         if (element.GetChildCount() == 0) {
