@@ -22,7 +22,7 @@ public:
   VEKUnicodeString(const char* text);
   // Copies `size` bytes of UTF-8 from `text` (which may hold null bytes).
   VEKUnicodeString(const char* text, std::size_t size);
-  // Copies or moves the text of `other`.
+  // Copies the text of `other`.
   VEKUnicodeString(const VEKUnicodeString& other) {
     if (other.IsShort()) {
       std::memcpy(raw_, other.raw_, STORAGE_SIZE_S);
@@ -31,10 +31,12 @@ public:
       AssignLong(other.LongData(), other.LongSize());
     }
   }
+  // Takes the text of `other`, which is left empty.
   VEKUnicodeString(VEKUnicodeString&& other) noexcept {
     std::memcpy(raw_, other.raw_, STORAGE_SIZE_S);
     other.SetEmpty();
   }
+  // Replaces the text with a copy of the text of `other`.
   VEKUnicodeString& operator=(const VEKUnicodeString& other) {
     if (this != &other) {
       if (IsShort() && other.IsShort()) {
@@ -45,6 +47,7 @@ public:
     }
     return *this;
   }
+  // Replaces the text with the text of `other`, which is left empty.
   VEKUnicodeString& operator=(VEKUnicodeString&& other) noexcept {
     if (this != &other) {
       ReleaseLong();
@@ -64,6 +67,7 @@ public:
     const std::size_t size = GetSizeInBytes();
     return size == other.GetSizeInBytes() && std::memcmp(ToUtf8(), other.ToUtf8(), size) == 0;
   }
+  // True when the texts differ in any byte.
   bool operator!=(const VEKUnicodeString& other) const { return !(*this == other); }
 
   // Number of code points: bytes that are not UTF-8 continuation bytes; 0 for the empty text.
