@@ -9,6 +9,7 @@
 #include "VEKUnicodeString.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -36,12 +37,18 @@ private:
   friend class VEKLightXmlDocumentImpl;
   VEKLightXmlParsedElement() = default;
 
-  VEKUnicodeString tagName_;
-  const std::pair<VEKUnicodeString, VEKUnicodeString>* attributes_ = nullptr;
-  int attributeCount_ = 0;
+  // An attribute: its name, one text the document shares among all names alike, and its value.
+  struct Attribute {
+    const VEKUnicodeString* name;
+    VEKUnicodeString value;
+  };
+
+  const VEKUnicodeString* tagName_ = nullptr; // shared as the attribute names are
+  const Attribute* attributes_ = nullptr;
   VEKLightXmlParsedElement* firstChild_ = nullptr;
   VEKLightXmlParsedElement* nextSibling_ = nullptr;
   std::size_t offset_ = 0;
+  std::uint32_t attributeCount_ = 0;
 };
 
 // A parsed XML document. Parse error results carry the parser's message and the byte offset at

@@ -1,6 +1,8 @@
 // The platform's XML text beside pugixml's own: random trees (names and values with characters
 // to escape, non-ASCII text, nesting, empty elements) written by VEKWriteXml give the very text
-// that pugixml saves for the same tree, in every layout.
+// that pugixml saves for the same tree, in every layout; and large random texts (prologs,
+// comments, processing instructions, character data and markup-like text in every place, faults
+// of every kind) parse to pugixml's tree, or fail as pugixml or the platform's checks say.
 #include "VEKLightXmlDocument.h"
 #include "VEKLightXmlElement.h"
 
@@ -8,6 +10,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <utility>
@@ -89,6 +92,223 @@ TEST(XmlAgainstPugixml, WrittenTextIsPugixmlsText) {
       ASSERT_EQ(VEKWriteXml(root, text, flags), S_OK);
       ASSERT_EQ(text, expected) << "round " << round << ", flags " << flags;
     }
+  }
+}
+
+// ---- Parsing large texts
+
+// One line for a parsed element and its descendants: tag, attributes, offset, children.
+void DescribeParsed(const VEKLightXmlParsedElement& element, std::string& out) {
+  out += std::string(element.GetTagName().ToUtf8()) + "@" + std::to_string(element.GetOffset());
+  for (int i = 0; i < element.GetAttributeCount(); ++i) {
+    out += std::string(" ") + element.GetAttributeName(i).ToUtf8() + "=" +
+           element.GetAttributeValue(i).ToUtf8();
+  }
+  ChildPosition position = element.GetFirstChildPosition();
+  while (position != nullptr) {
+    out += " {";
+    DescribeParsed(*static_cast<const VEKLightXmlParsedElement*>(element.GetNextChild(position)),
+                   out);
+    out += "}";
+  }
+}
+
+// The same line from pugixml's tree (elements only).
+void DescribePugixml(const pugi::xml_node& node, std::string& out) {
+  out += std::string(node.name()) + "@" + std::to_string(node.offset_debug());
+  for (const pugi::xml_attribute& attribute : node.attributes()) {
+    out += std::string(" ") + attribute.name() + "=" + attribute.value();
+  }
+  for (const pugi::xml_node& child : node.children()) {
+    if (child.type() == pugi::node_element) {
+      out += " {";
+      DescribePugixml(child, out);
+      out += "}";
+    }
+  }
+}
+
+// The fault that a random text carries, if any.
+enum Fault {
+  NONE,
+  MISMATCH,         // an end tag that closes the wrong element
+  INNER_DOCTYPE,    // a document type inside the root
+  DUPLICATE,        // an attribute given twice
+  BAD_NAME,         // a tag name with a no-break space
+  TEXT_AFTER,       // text after the root
+  SECOND_ROOT,      // a second element after the root
+  UNCLOSED_COMMENT, // a comment that the text ends in
+  FAULT_COUNT
+};
+
+class TextMaker {
+public:
+  explicit TextMaker(unsigned seed) : random_(seed) {}
+
+  std::string Make(Fault fault) {
+    fault_ = fault;
+    placed_ = false;
+    std::string text;
+    const char* const prologs[] = {"",
+                                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n",
+                                   "<!-- </a><b c='>'> -->\n",
+                                   "<?pi <a>?>",
+                                   "<!DOCTYPE Scene>\n",
+                                   "<!DOCTYPE Scene [ <!ELEMENT Scene ANY> ]>",
+                                   "\n  \t"};
+    text += prologs[random_() % (sizeof prologs / sizeof prologs[0])];
+    text += "<Scene version=\"2\" note='a > b'>";
+    const int children = 600 + static_cast<int>(random_() % 1200);
+    const int faultAt = static_cast<int>(random_() % children);
+    for (int i = 0; i < children; ++i) {
+      Content(text);
+      Element(text, 1, i == faultAt);
+    }
+    Content(text);
+    text += "</Scene>";
+    const char* const epilogs[] = {"", "\n", "  \n\t", "<!-- after -->", "<?done?>\n"};
+    text += epilogs[random_() % (sizeof epilogs / sizeof epilogs[0])];
+    if (fault_ == TEXT_AFTER) {
+      text += "stray";
+    } else if (fault_ == SECOND_ROOT) {
+      text += "<Other/>";
+    } else if (fault_ == UNCLOSED_COMMENT) {
+      text += "<!-- open";
+    }
+    return text;
+  }
+
+private:
+  // Text, comments, character data or processing instructions between elements, sometimes with
+  // markup-like bytes inside.
+  void Content(std::string& text) {
+    const char* const pieces[] = {"",
+                                  "\n  ",
+                                  " text ",
+                                  "&amp;&lt;",
+                                  "<!-- </x><y> -->",
+                                  "<![CDATA[</x><y>]]>",
+                                  "<?p </x><y>?>",
+                                  "]]>",
+                                  "&#233;"};
+    const int count = static_cast<int>(random_() % 3);
+    for (int i = 0; i < count; ++i) {
+      text += pieces[random_() % (sizeof pieces / sizeof pieces[0])];
+    }
+  }
+
+  void Element(std::string& text, int depth, bool fault) {
+    const char* const tags[] = {"Line", "Color", "a", "xsi:el", "_x-y.z", "\xC3\xA9l"};
+    std::string tag = tags[random_() % (sizeof tags / sizeof tags[0])];
+    if (fault && fault_ == BAD_NAME) {
+      tag += "\xC2\xA0";
+    }
+    text += "<" + tag;
+    const char* const values[] = {"0.35",         "a > b", "</a><b>", "&amp;", "&#10;",
+                                  "\xE2\x82\xAC", "",      "x\ty",    "'"};
+    const int attributes = static_cast<int>(random_() % 5);
+    for (int i = 0; i < attributes; ++i) {
+      text += " n" + std::to_string(i) + "=\"" +
+              values[random_() % (sizeof values / sizeof values[0])] + "\"";
+    }
+    if (fault && fault_ == DUPLICATE) {
+      text += " dup='1' dup='2'";
+    }
+    const bool empty = depth >= 4 || random_() % 3 == 0;
+    if (empty && !(fault && (fault_ == MISMATCH || fault_ == INNER_DOCTYPE))) {
+      text += random_() % 2 ? "/>" : " />";
+      return;
+    }
+    text += ">";
+    if (fault && fault_ == INNER_DOCTYPE) {
+      text += "<!DOCTYPE x>";
+    }
+    const int children = static_cast<int>(random_() % 3);
+    for (int i = 0; i < children; ++i) {
+      Content(text);
+      Element(text, depth + 1, false);
+    }
+    Content(text);
+    text += "</" + (fault && fault_ == MISMATCH ? std::string("Wrong") : tag) +
+            (random_() % 4 ? ">" : " >");
+  }
+
+  std::mt19937 random_;
+  Fault fault_ = NONE;
+  bool placed_ = false;
+};
+
+// The first element, in document order, for which `is` holds.
+template <typename Is> pugi::xml_node FirstElement(const pugi::xml_node& root, Is is) {
+  if (is(root)) {
+    return root;
+  }
+  for (const pugi::xml_node& child : root.children()) {
+    if (child.type() == pugi::node_element) {
+      if (pugi::xml_node found = FirstElement(child, is)) {
+        return found;
+      }
+    }
+  }
+  return pugi::xml_node();
+}
+
+TEST(XmlAgainstPugixml, LargeTextsParseToPugixmlsTree) {
+  TextMaker maker(11);
+  for (int round = 0; round < 120; ++round) {
+    const auto fault = static_cast<Fault>(round % 3 == 0 ? NONE : round % FAULT_COUNT);
+    const std::string text = maker.Make(fault);
+    ASSERT_GT(text.size(), 64u * 1024) << "too short to be parsed in runs";
+
+    // What the whole text gives pugixml, with the platform's checks on top.
+    pugi::xml_document reference;
+    const pugi::xml_parse_result result = reference.load_buffer(
+        text.data(), text.size(), pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);
+    std::string message;
+    std::size_t offset = 0;
+    pugi::xml_node root;
+    if (!result) {
+      message = result.description();
+      offset = std::min(static_cast<std::size_t>(result.offset), text.size());
+    } else {
+      for (const pugi::xml_node& node : reference.children()) {
+        const bool isText = node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+        if (message.empty() && (isText || (node.type() == pugi::node_element && root))) {
+          message = isText ? "Text outside the document element" : "More than one document element";
+          offset = static_cast<std::size_t>(node.offset_debug());
+        }
+        if (node.type() == pugi::node_element && !root) {
+          root = node;
+        }
+      }
+    }
+    if (message.empty() && (fault == BAD_NAME || fault == DUPLICATE)) {
+      const pugi::xml_node faulty = FirstElement(root, [&](const pugi::xml_node& node) {
+        return fault == BAD_NAME
+                   ? std::strstr(node.name(), "\xC2\xA0") != nullptr
+                   : node.attribute("dup") != node.last_attribute() && node.attribute("dup");
+      });
+      ASSERT_TRUE(faulty) << "round " << round;
+      message = fault == BAD_NAME ? "Invalid character in a tag name" : "Duplicate attribute";
+      offset = static_cast<std::size_t>(faulty.offset_debug());
+    }
+
+    VEKLightXmlDocument document;
+    const HRESULT hr = document.Parse(text.data(), text.size());
+    if (!message.empty()) {
+      EXPECT_EQ(hr, E_FAIL) << "round " << round << ", fault " << fault;
+      EXPECT_EQ(document.GetRoot(), nullptr);
+      EXPECT_EQ(std::string(document.GetErrorMessage().ToUtf8()), message) << "round " << round;
+      EXPECT_EQ(document.GetErrorOffset(), offset) << "round " << round;
+      continue;
+    }
+    ASSERT_EQ(hr, S_OK) << "round " << round << ": " << document.GetErrorMessage().ToUtf8()
+                        << " at " << document.GetErrorOffset();
+    std::string expected;
+    DescribePugixml(root, expected);
+    std::string actual;
+    DescribeParsed(*document.GetRoot(), actual);
+    ASSERT_EQ(actual, expected) << "round " << round;
   }
 }
 
