@@ -10,9 +10,12 @@ VEKUnicodeString::VEKUnicodeString(const char* text) {
 }
 
 VEKUnicodeString::VEKUnicodeString(const char* text, std::size_t size) {
-  SetEmpty();
+  // Marked short, with nothing to release: Assign writes every byte.
+  raw_[SHORT_CAPACITY_S] = static_cast<char>(SHORT_CAPACITY_S);
   if (text != nullptr) {
     Assign(text, size);
+  } else {
+    SetEmpty();
   }
 }
 
