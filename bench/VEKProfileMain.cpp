@@ -3,6 +3,7 @@
 //   vek_profile writer/Line/module 100000
 //   vek_profile scene_read/pugixml 100000    (one scene of that many line elements)
 //   vek_profile scene_text/module 100000     (what scene_read makes first: its text)
+//   vek_profile scene_read/module 100000 20  (the reading 20 times over, timed)
 // Instructions per call: the difference of two counts (N and 2N calls) divided by N.
 #include "VEKBenchBaselines.h"
 #include "VEKBenchFixtures.h"
@@ -86,7 +87,7 @@ int RunConverter(const std::string& group, const std::string& kind, bool module,
   return 2;
 }
 
-int RunScene(const std::string& group, bool module, long count) {
+int RunScene(const std::string& group, bool module, long count, int repeats) {
   const auto n = static_cast<std::size_t>(count);
   if (group == "scene_write") {
     std::vector<VEKVisPropertiesValues> records;
@@ -125,21 +126,26 @@ int RunScene(const std::string& group, bool module, long count) {
     const std::string text = VEKSceneText(n);
     std::vector<VEKVisPropertiesValues> records(n);
     std::size_t i = 0;
-    if (module) {
-      VEKLightXmlDocument document;
-      document.Parse(text.data(), text.size());
-      ChildPosition position = document.GetRoot()->GetFirstChildPosition();
-      while (position != nullptr) {
-        VEKOrvoTranslatorServices::TranslateOrvoLineAttributes(
-            document.GetRoot()->GetNextChild(position), records[i++]);
+    Timed(static_cast<long>(n) * repeats, [&] {
+      for (int repeat = 0; repeat < repeats; ++repeat) {
+        i = 0;
+        if (module) {
+          VEKLightXmlDocument document;
+          document.Parse(text.data(), text.size());
+          ChildPosition position = document.GetRoot()->GetFirstChildPosition();
+          while (position != nullptr) {
+            VEKOrvoTranslatorServices::TranslateOrvoLineAttributes(
+                document.GetRoot()->GetNextChild(position), records[i++]);
+          }
+        } else {
+          pugi::xml_document document;
+          document.load_buffer(text.data(), text.size());
+          for (pugi::xml_node line : document.document_element().children()) {
+            VEKReadLineByHand(line, records[i++]);
+          }
+        }
       }
-    } else {
-      pugi::xml_document document;
-      document.load_buffer(text.data(), text.size());
-      for (pugi::xml_node line : document.document_element().children()) {
-        VEKReadLineByHand(line, records[i++]);
-      }
-    }
+    });
     std::printf("%zu elements\n", i);
     return 0;
   }
@@ -149,10 +155,12 @@ int RunScene(const std::string& group, bool module, long count) {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s GROUP/KIND/SIDE COUNT  or  SCENE_GROUP/SIDE COUNT\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s GROUP/KIND/SIDE COUNT  or  SCENE_GROUP/SIDE COUNT [REPEATS]\n",
+                 argv[0]);
     return 2;
   }
+  const int repeats = argc == 4 ? std::atoi(argv[3]) : 1;
   const std::string what = argv[1];
   const long count = std::atol(argv[2]);
   const std::size_t first = what.find('/');
@@ -160,7 +168,7 @@ int main(int argc, char** argv) {
   const bool module = what.substr(last + 1) == "module";
   const std::string group = what.substr(0, first);
   const int status =
-      first == last ? RunScene(group, module, count)
+      first == last ? RunScene(group, module, count, repeats)
                     : RunConverter(group, what.substr(first + 1, last - first - 1), module, count);
   if (status != 0) {
     std::fprintf(stderr, "unknown case %s\n", argv[1]);
