@@ -8,18 +8,30 @@ bool IsComponent(int value) {
   return value >= 0 && value <= 255;
 }
 
-// Decimal text of a value 0..255, without the heap.
-VEKUnicodeString ComponentText(int value) {
-  char digits[4];
-  std::size_t size = 0;
-  if (value >= 100) {
-    digits[size++] = static_cast<char>('0' + value / 100);
+// Decimal texts of the values 0..255, made once when the library loads and never changed, so
+// that writing a component copies a text instead of making one.
+struct ComponentTexts {
+  VEKUnicodeString of[256];
+  ComponentTexts() {
+    for (int value = 0; value < 256; ++value) {
+      char digits[4];
+      std::size_t size = 0;
+      if (value >= 100) {
+        digits[size++] = static_cast<char>('0' + value / 100);
+      }
+      if (value >= 10) {
+        digits[size++] = static_cast<char>('0' + value / 10 % 10);
+      }
+      digits[size++] = static_cast<char>('0' + value % 10);
+      of[value] = VEKUnicodeString(digits, size);
+    }
   }
-  if (value >= 10) {
-    digits[size++] = static_cast<char>('0' + value / 10 % 10);
-  }
-  digits[size++] = static_cast<char>('0' + value % 10);
-  return VEKUnicodeString(digits, size);
+};
+const ComponentTexts COMPONENT_TEXTS;
+
+// Decimal text of a value 0..255.
+const VEKUnicodeString& ComponentText(int value) {
+  return COMPONENT_TEXTS.of[value];
 }
 
 // Reads a component text: -1 when empty, its value when ASCII digits only of value 0..255;
