@@ -168,6 +168,18 @@ void VEKLightXmlElement::DestroyChildren() noexcept {
   if (children_.count == 0 && children_.first == nullptr) {
     return;
   }
+  // Children without children of their own, the common case, need no list.
+  bool flat = true;
+  for (std::uint32_t i = 0; i < children_.count && flat; ++i) {
+    flat = At(children_, i).children_.count == 0;
+  }
+  if (flat) {
+    for (std::uint32_t i = 0; i < children_.count; ++i) {
+      At(children_, i).~VEKLightXmlElement();
+    }
+    FreeBlocks(children_);
+    return;
+  }
   std::vector<Children> detached;
   Children current = std::move(children_);
   children_ = Children();
