@@ -7,11 +7,22 @@
 #include <benchmark/benchmark.h>
 
 #include <iostream>
+#include <string>
 #include <thread>
+#include <vector>
 
 int main(int argc, char** argv) {
   VEKCountPugixmlAllocations();
-  benchmark::Initialize(&argc, argv);
+  // Repetitions of all benchmarks run interleaved in random order, so that a busy machine's
+  // slow spells fall on module and baseline alike; a flag on the command line comes after and
+  // wins.
+  std::vector<char*> arguments(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  arguments.insert(arguments.begin() + 1, interleave.data());
+  int count = static_cast<int>(arguments.size());
+  benchmark::Initialize(&count, arguments.data());
+  argc = count;
+  argv = arguments.data();
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;
   }

@@ -110,8 +110,8 @@ void VEKTableReporter::PrintTables(std::ostream& out, const VEKBenchOptions& opt
   out << "\n## Machine\n\n"
       << std::thread::hardware_concurrency() << " cores, " << CpuModel() << "; " << MallocSettings()
       << ". Medians of " << options.repetitions << " repetitions (" << options.largeSceneRepetitions
-      << " for a million elements) of the thread's CPU time (wall time for the thread group); "
-         "ratios are module / baseline from this run.\n";
+      << " for a million elements), run interleaved in random order, of the thread's CPU time "
+         "(wall time for the thread group); ratios are module / baseline from this run.\n";
 
   // Worst figures, for the targets.
   double worstWriter = -1;
