@@ -304,15 +304,14 @@ public:
   Tree() = default;
   Tree(const Tree&) = delete;
   Tree& operator=(const Tree&) = delete;
+  // Elements own nothing, and attributes only their long values: unless there are some, the
+  // blocks go without a pass over what they hold.
   ~Tree() {
     for (Block<VEKLightXmlParsedElement>& block : elements_) {
-      for (std::size_t i = 0; i < block.used; ++i) {
-        block.items[i].~VEKLightXmlParsedElement();
-      }
       ::operator delete(block.items);
     }
     for (Block<Attribute>& block : attributes_) {
-      for (std::size_t i = 0; i < block.used; ++i) {
+      for (std::size_t i = 0; i < block.used && longValues_ != 0; ++i) {
         block.items[i].~Attribute();
       }
       ::operator delete(block.items);
@@ -351,6 +350,10 @@ public:
     Attribute* slot = block.items + block.used;
     new (slot) Attribute{name, VEKUnicodeString(value, size)};
     ++block.used;
+    // A value whose bytes lie outside the string itself owns heap memory.
+    const char* bytes = slot->value.ToUtf8();
+    const auto* inside = reinterpret_cast<const char*>(&slot->value);
+    longValues_ += (bytes < inside || bytes >= inside + sizeof slot->value) ? 1 : 0;
     if (count == 0) {
       run = slot;
     }
@@ -392,6 +395,7 @@ private:
 
   std::vector<Block<VEKLightXmlParsedElement>> elements_;
   std::vector<Block<Attribute>> attributes_;
+  std::size_t longValues_ = 0;
   std::deque<VEKUnicodeString> names_;
   std::unordered_map<std::string_view, const VEKUnicodeString*> index_;
 };

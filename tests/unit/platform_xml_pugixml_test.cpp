@@ -312,4 +312,29 @@ TEST(XmlAgainstPugixml, LargeTextsParseToPugixmlsTree) {
   }
 }
 
+// Values too long to sit inside a string, read the whole way and in runs: kept whole, and freed
+// with the document (the leak checks of the sanitizer builds watch the latter).
+TEST(XmlAgainstPugixml, LongValuesReadBackWhole) {
+  const std::string value(100, 'v');
+  for (const int children : {1, 3000}) {
+    std::string text = "<Scene>";
+    for (int i = 0; i < children; ++i) {
+      text += "<Line a='" + value + std::to_string(i) + "' b='short'/>";
+    }
+    text += "</Scene>";
+    VEKLightXmlDocument document;
+    ASSERT_EQ(document.Parse(text.data(), text.size()), S_OK);
+    int seen = 0;
+    ChildPosition position = document.GetRoot()->GetFirstChildPosition();
+    while (position != nullptr) {
+      const VEKLightXmlElementItf* line = document.GetRoot()->GetNextChild(position);
+      EXPECT_EQ(std::string(line->GetAttribute("a").ToUtf8()), value + std::to_string(seen));
+      EXPECT_STREQ(line->GetAttribute("b").ToUtf8(), "short");
+      ++seen;
+    }
+    EXPECT_EQ(seen, children);
+    ASSERT_EQ(document.Parse("<again/>", 8), S_OK); // the long values of the first tree go
+  }
+}
+
 } // namespace
