@@ -239,6 +239,24 @@ bool IsEpilog(const char* p, const char* end) {
   }
 }
 
+// True when "<!DOCTYPE" appears in [p, end); a '!' is rare outside comments, so that the search
+// mostly runs at memchr's pace.
+bool HasDocumentType(const char* begin, const char* end) {
+  const std::string_view word = "<!DOCTYPE";
+  for (const char* p = begin;;) {
+    const auto* mark =
+        static_cast<const char*>(std::memchr(p, '!', static_cast<std::size_t>(end - p)));
+    if (mark == nullptr) {
+      return false;
+    }
+    if (mark > begin && static_cast<std::size_t>(end - mark) >= word.size() - 1 &&
+        std::string_view(mark - 1, word.size()) == word) {
+      return true;
+    }
+    p = mark + 1;
+  }
+}
+
 // The name of the first element that starts in [p, end), or an empty view.
 std::string_view FirstTagName(const char* p, const char* end) {
   for (; p < end - 1; ++p) {
@@ -703,8 +721,7 @@ VEKLightXmlDocumentImpl::ParseInRuns(const char* text, std::size_t size) {
       to = RunEnd(to, endTag, attempt < RUN_ATTEMPTS / 2 ? tag : std::string_view());
     }
     // pugixml lets a document type through at the top of a text, which a run is not.
-    if (std::string_view(from, static_cast<std::size_t>(to - from)).find("<!DOCTYPE") !=
-        std::string_view::npos) {
+    if (HasDocumentType(from, to)) {
       return nullptr;
     }
     const auto base = static_cast<std::size_t>(from - text);

@@ -132,18 +132,25 @@ private:
     return word;
   }
   // Replaces the text with `size` bytes at `text` (which may lie in this string's own storage).
-  // A short text is gathered in registers: bytes one by one below 8 (so that loads never span
-  // the caller's separate byte stores), else in overlapping words (little-endian).
+  // A short text is gathered in registers: bytes one by one below 4, else in overlapping words
+  // (little-endian).
   void Assign(const char* text, std::size_t size) {
     if (size > SHORT_CAPACITY_S) {
       AssignLong(text, size);
       return;
     }
     std::uint64_t words[3] = {0, 0, 0};
-    if (size < 8) {
+    if (size < 4) {
       for (std::size_t i = 0; i < size; ++i) {
         words[0] |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
       }
+    } else if (size < 8) {
+      // Two overlapping four-byte loads; the bytes they share are the same.
+      std::uint32_t head = 0;
+      std::uint32_t tail = 0;
+      std::memcpy(&head, text, sizeof head);
+      std::memcpy(&tail, text + size - 4, sizeof tail);
+      words[0] = head | static_cast<std::uint64_t>(tail) << (8 * (size - 4));
     } else {
       words[0] = LoadWord(text);
       const std::uint64_t tail = LoadWord(text + size - 8);

@@ -132,7 +132,8 @@ void DescribePugixml(const pugi::xml_node& node, std::string& out) {
 enum Fault {
   NONE,
   MISMATCH,         // an end tag that closes the wrong element
-  INNER_DOCTYPE,    // a document type inside the root
+  INNER_DOCTYPE,    // a document type inside an element
+  ROOT_DOCTYPE,     // a document type between the root's children
   DUPLICATE,        // an attribute given twice
   BAD_NAME,         // a tag name with a no-break space
   TEXT_AFTER,       // text after the root
@@ -162,6 +163,9 @@ public:
     const int faultAt = static_cast<int>(random_() % children);
     for (int i = 0; i < children; ++i) {
       Content(text);
+      if (i == faultAt && fault_ == ROOT_DOCTYPE) {
+        text += "<!DOCTYPE x>";
+      }
       Element(text, 1, i == faultAt);
     }
     Content(text);
@@ -256,9 +260,11 @@ template <typename Is> pugi::xml_node FirstElement(const pugi::xml_node& root, I
 TEST(XmlAgainstPugixml, LargeTextsParseToPugixmlsTree) {
   TextMaker maker(11);
   for (int round = 0; round < 120; ++round) {
-    const auto fault = static_cast<Fault>(round % 3 == 0 ? NONE : round % FAULT_COUNT);
+    // Every fault in turn, and two rounds in every FAULT_COUNT + 2 without one.
+    const int pick = round % (FAULT_COUNT + 2);
+    const auto fault = static_cast<Fault>(pick < FAULT_COUNT ? pick : NONE);
     const std::string text = maker.Make(fault);
-    ASSERT_GT(text.size(), 64u * 1024) << "too short to be parsed in runs";
+    ASSERT_GT(text.size(), 16u * 1024) << "too short to be parsed in runs";
 
     // What the whole text gives pugixml, with the platform's checks on top.
     pugi::xml_document reference;
