@@ -64,8 +64,7 @@ public:
     if (IsShort() && other.IsShort()) {
       return std::memcmp(raw_, other.raw_, STORAGE_SIZE_S) == 0;
     }
-    const std::size_t size = GetSizeInBytes();
-    return size == other.GetSizeInBytes() && std::memcmp(ToUtf8(), other.ToUtf8(), size) == 0;
+    return EqualsLong(other);
   }
   // True when the texts differ in any byte.
   bool operator!=(const VEKUnicodeString& other) const { return !(*this == other); }
@@ -164,6 +163,11 @@ private:
     words[2] |= static_cast<std::uint64_t>(SHORT_CAPACITY_S - size) << 56;
     ReleaseLong();
     std::memcpy(raw_, words, STORAGE_SIZE_S);
+  }
+  // The comparison when one text is long, out of the inline paths.
+  [[gnu::noinline]] bool EqualsLong(const VEKUnicodeString& other) const {
+    const std::size_t size = GetSizeInBytes();
+    return size == other.GetSizeInBytes() && std::memcmp(ToUtf8(), other.ToUtf8(), size) == 0;
   }
   // The heap side of Assign, out of the inline paths.
   [[gnu::noinline]] void AssignLong(const char* text, std::size_t size) {
