@@ -15,12 +15,17 @@ done
 shopt -s nullglob
 # Every check runs even when an earlier one fails, so that one report shows them all.
 failed=()
+passed=0
 for check in tests/checks/*.sh; do
   echo "== $check"
-  bash "$check" || failed+=("$check")
+  if bash "$check"; then
+    passed=$((passed + 1))
+  else
+    failed+=("$check")
+  fi
 done
+echo "checks: $passed passed, ${#failed[@]} failed"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "failed checks: ${failed[*]}" >&2
   exit 1
 fi
-echo "all tests passed"

@@ -273,10 +273,10 @@ bool ScanPlainDecimal(const char* p, const char* end, double& magnitude) {
 // The digits come from one correctly rounded product value * 10^k, which lies within half an
 // ulp of the exact one: unless it falls within an ulp of a rounding tie, or of the ends of the
 // digit range, its nearest integer is that of the exact product, which printf prints.
-std::size_t VEKFormatFloatFast(double value, const VEKPrintfFloatSpec& spec, char* buffer) {
-  const int precision = spec.precision < 0 ? 6 : (spec.precision == 0 ? 1 : spec.precision);
-  if (spec.conversion != 'g' || spec.width != 0 || spec.plusSign || spec.spaceSign ||
-      spec.alternate || precision > 15 || !std::isfinite(value)) {
+std::size_t VEKFormatFloatFast(double value, const VEKPrintfFloatSpec& form, char* buffer) {
+  const int precision = form.precision < 0 ? 6 : (form.precision == 0 ? 1 : form.precision);
+  if (form.conversion != 'g' || form.width != 0 || form.plusSign || form.spaceSign ||
+      form.alternate || precision > 15 || !std::isfinite(value)) {
     return 0;
   }
   char* out = buffer;
@@ -368,7 +368,7 @@ std::size_t VEKFormatFloatFast(double value, const VEKPrintfFloatSpec& spec, cha
   return static_cast<std::size_t>(out - buffer);
 }
 
-bool VEKParsePrintfFloatFormat(const char* format, VEKPrintfFloatSpec& spec) {
+bool VEKParsePrintfFloatFormat(const char* format, VEKPrintfFloatSpec& form) {
   if (format == nullptr || *format != '%') {
     return false;
   }
@@ -405,21 +405,21 @@ bool VEKParsePrintfFloatFormat(const char* format, VEKPrintfFloatSpec& spec) {
     return false;
   }
   parsed.conversion = *p;
-  spec = parsed;
+  form = parsed;
   return true;
 }
 
-std::size_t VEKFormatFloat(double value, const VEKPrintfFloatSpec& spec, char* buffer) {
-  const bool upper = spec.conversion == 'E' || spec.conversion == 'F' || spec.conversion == 'G';
-  const char conversion = static_cast<char>(upper ? spec.conversion - 'A' + 'a' : spec.conversion);
-  const int precision = spec.precision < 0 ? 6 : spec.precision;
+std::size_t VEKFormatFloat(double value, const VEKPrintfFloatSpec& form, char* buffer) {
+  const bool upper = form.conversion == 'E' || form.conversion == 'F' || form.conversion == 'G';
+  const char conversion = static_cast<char>(upper ? form.conversion - 'A' + 'a' : form.conversion);
+  const int precision = form.precision < 0 ? 6 : form.precision;
 
   char sign = '\0';
   if (std::signbit(value)) {
     sign = '-';
-  } else if (spec.plusSign) {
+  } else if (form.plusSign) {
     sign = '+';
-  } else if (spec.spaceSign) {
+  } else if (form.spaceSign) {
     sign = ' ';
   }
 
@@ -429,7 +429,7 @@ std::size_t VEKFormatFloat(double value, const VEKPrintfFloatSpec& spec, char* b
   char* end = digits;
   const bool finite = std::isfinite(value);
   if (finite) {
-    end = FormatDigits(std::fabs(value), conversion, precision, spec.alternate, digits, limit);
+    end = FormatDigits(std::fabs(value), conversion, precision, form.alternate, digits, limit);
   } else {
     const char* word = std::isnan(value) ? "nan" : "inf";
     std::memcpy(digits, word, 3);
@@ -442,24 +442,24 @@ std::size_t VEKFormatFloat(double value, const VEKPrintfFloatSpec& spec, char* b
   }
 
   const std::size_t body = static_cast<std::size_t>(end - digits) + (sign != '\0' ? 1 : 0);
-  const auto width = static_cast<std::size_t>(spec.width);
+  const auto width = static_cast<std::size_t>(form.width);
   const std::size_t padding = width > body ? width - body : 0;
   char* out = buffer;
-  if (padding > 0 && !spec.leftAlign && !(spec.zeroPad && finite)) {
+  if (padding > 0 && !form.leftAlign && !(form.zeroPad && finite)) {
     std::memset(out, ' ', padding);
     out += padding;
   }
   if (sign != '\0') {
     *out++ = sign;
   }
-  if (padding > 0 && !spec.leftAlign && spec.zeroPad && finite) {
+  if (padding > 0 && !form.leftAlign && form.zeroPad && finite) {
     std::memset(out, '0', padding);
     out += padding;
   }
   const auto digitCount = static_cast<std::size_t>(end - digits);
   std::memmove(out, digits, digitCount);
   out += digitCount;
-  if (padding > 0 && spec.leftAlign) {
+  if (padding > 0 && form.leftAlign) {
     std::memset(out, ' ', padding);
     out += padding;
   }

@@ -23,11 +23,11 @@ constexpr int VEK_MAX_FORMAT_FIELD = 4096;
 constexpr std::size_t VEK_MAX_FORMATTED_SIZE = 2 * VEK_MAX_FORMAT_FIELD + 512;
 
 // Parses `format` as exactly one printf floating conversion; false for anything else.
-bool VEKParsePrintfFloatFormat(const char* format, VEKPrintfFloatSpec& spec);
+bool VEKParsePrintfFloatFormat(const char* format, VEKPrintfFloatSpec& form);
 
 // Formats `value` as printf would in the "C" locale into `buffer` (VEK_MAX_FORMATTED_SIZE bytes,
 // not null-terminated); returns the number of bytes written.
-std::size_t VEKFormatFloat(double value, const VEKPrintfFloatSpec& spec, char* buffer);
+std::size_t VEKFormatFloat(double value, const VEKPrintfFloatSpec& form, char* buffer);
 
 // A buffer of this size holds any text that VEKFormatFloatFast produces.
 constexpr std::size_t VEK_FAST_FORMATTED_SIZE = 32;
@@ -36,7 +36,7 @@ constexpr std::size_t VEK_FAST_FORMATTED_SIZE = 32;
 // null-terminated), for the common case only: conversion g, no flags, no width, a precision of
 // at most 15 and a value whose digits a double product decides; returns the number of bytes
 // written, or 0 (nothing decided) for any other case, which VEKFormatFloat then takes.
-std::size_t VEKFormatFloatFast(double value, const VEKPrintfFloatSpec& spec, char* buffer);
+std::size_t VEKFormatFloatFast(double value, const VEKPrintfFloatSpec& form, char* buffer);
 
 // Parses `format` as exactly one scanf floating conversion; gives its field width (0: none).
 bool VEKParseScanfFloatFormat(const char* format, std::size_t& width);

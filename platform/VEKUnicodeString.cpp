@@ -34,25 +34,25 @@ int VEKUnicodeString::GetLengthInChar() const {
 namespace {
 
 // The general case, with room for the widest field: kept out of the common path's frame.
-[[gnu::noinline]] VEKUnicodeString FormatInFull(double value, const VEKPrintfFloatSpec& spec) {
+[[gnu::noinline]] VEKUnicodeString FormatInFull(double value, const VEKPrintfFloatSpec& form) {
   char buffer[VEK_MAX_FORMATTED_SIZE];
-  const std::size_t size = VEKFormatFloat(value, spec, buffer);
+  const std::size_t size = VEKFormatFloat(value, form, buffer);
   return VEKUnicodeString(buffer, size);
 }
 
 } // namespace
 
 HRESULT VEKUnicodeString::BuildFromNum(double value, const char* format) {
-  VEKPrintfFloatSpec spec;
-  if (!VEKParsePrintfFloatFormat(format, spec)) {
+  VEKPrintfFloatSpec form;
+  if (!VEKParsePrintfFloatFormat(format, form)) {
     return E_INVALIDARG;
   }
   char buffer[VEK_FAST_FORMATTED_SIZE];
-  const std::size_t size = VEKFormatFloatFast(value, spec, buffer);
+  const std::size_t size = VEKFormatFloatFast(value, form, buffer);
   if (size != 0) {
     Assign(buffer, size);
   } else {
-    *this = FormatInFull(value, spec);
+    *this = FormatInFull(value, form);
   }
   return S_OK;
 }
