@@ -87,37 +87,6 @@ std::string Hex(HRESULT hr) {
   return text;
 }
 
-// What a record holds, through its getters.
-std::string DescribeRecord(const VEKVisPropertiesValues& record) {
-  std::string out;
-  unsigned r = 0, g = 0, b = 0, value = 0;
-  if (record.GetColor(r, g, b) == S_OK) {
-    out += " color=" + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
-  }
-  if (record.GetOpacity(value) == S_OK) {
-    out += " opacity=" + std::to_string(value);
-  }
-  if (record.GetLineType(value) == S_OK) {
-    out += " lineType=" + std::to_string(value);
-  }
-  if (record.GetWidth(value) == S_OK) {
-    out += " width=" + std::to_string(value);
-  }
-  VEKSymbolType symbol = VEK_SYMBOL_DOT;
-  if (record.GetSymbolType(symbol) == S_OK) {
-    out += " symbol=" + std::to_string(symbol);
-  }
-  VEKShowAttribut show = VEK_SHOW;
-  if (record.GetShowAttr(show) == S_OK) {
-    out += " show=" + std::to_string(show);
-  }
-  VEKPickAttribut pick = VEK_PICK;
-  if (record.GetPickAttr(pick) == S_OK) {
-    out += " pick=" + std::to_string(pick);
-  }
-  return out;
-}
-
 std::string DescribeScripted(const VEKScriptedRecord& record) {
   std::string out;
   for (const std::string& call : record.calls) {
@@ -526,7 +495,7 @@ TEST(AllocationFailure, EveryReaderCase) {
               VEKLightXmlElementItf* element = forms[form](store);
               VEKVisPropertiesValues record;
               Outcome outcome = RunReader(reader.read, element, record, failAt);
-              outcome.state = Hex(outcome.result) + DescribeRecord(record);
+              outcome.state = Hex(outcome.result) + VEKDescribeRecord(record);
               return outcome;
             },
             false);

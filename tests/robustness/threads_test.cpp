@@ -24,36 +24,6 @@ const int ROUNDS_S = 50;
 const unsigned MIN_THREADS_S = 8;
 const unsigned MAX_THREADS_S = 32;
 
-std::string Describe(const VEKVisPropertiesValues& record) {
-  std::string out;
-  unsigned r = 0, g = 0, b = 0, value = 0;
-  if (record.GetColor(r, g, b) == S_OK) {
-    out += " color=" + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
-  }
-  if (record.GetOpacity(value) == S_OK) {
-    out += " opacity=" + std::to_string(value);
-  }
-  if (record.GetLineType(value) == S_OK) {
-    out += " lineType=" + std::to_string(value);
-  }
-  if (record.GetWidth(value) == S_OK) {
-    out += " width=" + std::to_string(value);
-  }
-  VEKSymbolType symbol = VEK_SYMBOL_DOT;
-  if (record.GetSymbolType(symbol) == S_OK) {
-    out += " symbol=" + std::to_string(symbol);
-  }
-  VEKShowAttribut show = VEK_SHOW;
-  if (record.GetShowAttr(show) == S_OK) {
-    out += " show=" + std::to_string(show);
-  }
-  VEKPickAttribut pick = VEK_PICK;
-  if (record.GetPickAttr(pick) == S_OK) {
-    out += " pick=" + std::to_string(pick);
-  }
-  return out;
-}
-
 // A record with the given seed's properties: every branch of the writers is reached by some seed.
 VEKVisPropertiesValues MakeRecord(unsigned seed) {
   VEKVisPropertiesValues record;
@@ -121,7 +91,7 @@ std::vector<Case> Cases() {
           VEKVisPropertiesValues back;
           const HRESULT read = READERS[w](&element, back);
           return std::to_string(hr) + " " + VEKDescribe(element) + " | " + text + " | " +
-                 std::to_string(read) + Describe(back);
+                 std::to_string(read) + VEKDescribeRecord(back);
         });
       }
     }
@@ -133,7 +103,7 @@ std::vector<Case> Cases() {
         const HRESULT parsed = document.Parse(VEKUnicodeString(source));
         VEKVisPropertiesValues record = MakeRecord(5);
         const HRESULT hr = READERS[r](document.GetRoot(), record);
-        return std::to_string(parsed) + " " + std::to_string(hr) + Describe(record);
+        return std::to_string(parsed) + " " + std::to_string(hr) + VEKDescribeRecord(record);
       });
     }
   }

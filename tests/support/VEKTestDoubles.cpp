@@ -25,6 +25,36 @@ std::string VEKDescribe(const VEKLightXmlElement& element) {
   return out;
 }
 
+std::string VEKDescribeRecord(const VEKVisPropertiesValues& record) {
+  std::string out;
+  unsigned r = 0, g = 0, b = 0, value = 0;
+  if (record.GetColor(r, g, b) == S_OK) {
+    out += " color=" + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
+  }
+  if (record.GetOpacity(value) == S_OK) {
+    out += " opacity=" + std::to_string(value);
+  }
+  if (record.GetLineType(value) == S_OK) {
+    out += " lineType=" + std::to_string(value);
+  }
+  if (record.GetWidth(value) == S_OK) {
+    out += " width=" + std::to_string(value);
+  }
+  VEKSymbolType symbol = VEK_SYMBOL_DOT;
+  if (record.GetSymbolType(symbol) == S_OK) {
+    out += " symbol=" + std::to_string(symbol);
+  }
+  VEKShowAttribut show = VEK_SHOW;
+  if (record.GetShowAttr(show) == S_OK) {
+    out += " show=" + std::to_string(show);
+  }
+  VEKPickAttribut pick = VEK_PICK;
+  if (record.GetPickAttr(pick) == S_OK) {
+    out += " pick=" + std::to_string(pick);
+  }
+  return out;
+}
+
 HRESULT VEKRecordingElement::SetTagName(const VEKUnicodeString& name) {
   calls.push_back("SetTagName(" + Text(name) + ")");
   return VEKLightXmlElement::SetTagName(name);

@@ -18,6 +18,9 @@
 // e.g. `Color red=10 green=20 blue=30 alpha=128` or `Line xsi:type=LineAttributes {Color ...}`.
 std::string VEKDescribe(const VEKLightXmlElement& element);
 
+// One line for what a record holds, read through its getters, e.g. ` color=1,2,3 width=7`.
+std::string VEKDescribeRecord(const VEKVisPropertiesValues& record);
+
 // An element that logs each SetTagName, SetAttribute and AddChild call, then does it:
 //   "SetTagName(Line)", "SetAttribute(lineType=solid)", "AddChild(Color red=1 green=2 blue=3)".
 class VEKRecordingElement : public VEKLightXmlElement {
