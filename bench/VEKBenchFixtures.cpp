@@ -8,21 +8,9 @@
 
 namespace {
 
-// Appends pugixml's output to a string.
-class StringWriter final : public pugi::xml_writer {
-public:
-  explicit StringWriter(std::string& out) : out_(out) {}
-  void write(const void* data, std::size_t size) override {
-    out_.append(static_cast<const char*>(data), size);
-  }
-
-private:
-  std::string& out_;
-};
-
 std::string NodeText(pugi::xml_node node) {
   std::string text;
-  StringWriter writer(text);
+  VEKBenchStringWriter writer(text);
   node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
   return text;
 }

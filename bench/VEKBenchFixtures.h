@@ -11,6 +11,18 @@
 #include <string>
 #include <vector>
 
+// Appends pugixml's output to a string.
+class VEKBenchStringWriter final : public pugi::xml_writer {
+public:
+  explicit VEKBenchStringWriter(std::string& out) : out_(out) {}
+  void write(const void* data, std::size_t size) override {
+    out_.append(static_cast<const char*>(data), size);
+  }
+
+private:
+  std::string& out_;
+};
+
 // A writer of the module, and the hand-written pugixml code that stands beside it.
 using VEKWriterFunction = HRESULT (*)(VEKVisPropertiesValues&, int, const VEKUnicodeString&,
                                       VEKLightXmlElement&);

@@ -17,18 +17,6 @@
 
 namespace {
 
-// Appends pugixml's output to a string.
-class StringWriter final : public pugi::xml_writer {
-public:
-  explicit StringWriter(std::string& out) : out_(out) {}
-  void write(const void* data, std::size_t size) override {
-    out_.append(static_cast<const char*>(data), size);
-  }
-
-private:
-  std::string& out_;
-};
-
 // Reports the time per call of `count` calls of `run` on standard error, for quick looks.
 template <typename Run> void Timed(long count, Run run) {
   const auto start = std::chrono::steady_clock::now();
@@ -111,7 +99,7 @@ int RunScene(const std::string& group, bool module, long count, int repeats) {
       for (const VEKVisPropertiesValues& record : records) {
         VEKWriteLineByHand(record, "Line", scene);
       }
-      StringWriter writer(text);
+      VEKBenchStringWriter writer(text);
       document.save(writer, "", pugi::format_raw | pugi::format_no_declaration);
     }
     std::printf("%zu bytes\n", text.size());

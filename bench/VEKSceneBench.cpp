@@ -15,18 +15,6 @@
 
 namespace {
 
-// Appends pugixml's output to a string.
-class StringWriter final : public pugi::xml_writer {
-public:
-  explicit StringWriter(std::string& out) : out_(out) {}
-  void write(const void* data, std::size_t size) override {
-    out_.append(static_cast<const char*>(data), size);
-  }
-
-private:
-  std::string& out_;
-};
-
 std::vector<VEKVisPropertiesValues> SceneRecords(std::size_t count) {
   std::vector<VEKVisPropertiesValues> records;
   records.reserve(count);
@@ -85,7 +73,7 @@ void WriteByHand(benchmark::State& state) {
       VEKWriteLineByHand(record, "Line", scene);
     }
     std::string text;
-    StringWriter writer(text);
+    VEKBenchStringWriter writer(text);
     document.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     return text.size();
   });
