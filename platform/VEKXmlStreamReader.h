@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+// Reading XML text as a stream: chosen elements handed out one at a time, each with its whole
+// subtree, in memory bounded by the chunk size and the largest element handed out.
+#ifndef VEK_XML_STREAM_READER_H
+#define VEK_XML_STREAM_READER_H
+
+#include "VEKLightXmlDocument.h"
+#include "VEKPlatformExport.h"
+#include "VEKResult.h"
+#include "VEKUnicodeString.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+// A place in a document: the byte offset (in the text as UTF-8), and the 1-based line and
+// column (the column counts characters; a line ends at a line feed, a carriage return, or both).
+struct VEKXmlPlace {
+  std::uint64_t offset = 0;
+  std::uint64_t line = 1;
+  std::uint64_t column = 1;
+};
+
+class VEKXmlStreamReaderImpl;
+
+// Reads one XML document from a file, a FILE* or a text in memory, as a conforming
+// non-validating XML 1.0 processor: UTF-8, UTF-16, ISO-8859-1 and US-ASCII; the internal DTD
+// subset checked, its attribute defaults supplied and its internal entities expanded (with a
+// bound on their expanded size); external entities never read (a reference to one is refused).
+// The elements it hands out are those the selector chooses (by default those at depth 1, the
+// root's children); every other element is checked and dropped.
+class VEKPLATFORM_API VEKXmlStreamReader {
+public:
+  // Chooses which elements are handed out. Called at each start tag outside an element already
+  // chosen, with the element (tag name and attributes, no children yet) and its depth (0 for
+  // the root); returns true to have that element handed out with its subtree.
+  using Selector = bool (*)(void* context, const VEKLightXmlParsedElement& element,
+                            std::size_t depth);
+
+  // Bytes read from the source at a time, unless SetChunkSize says otherwise.
+  static constexpr std::size_t DEFAULT_CHUNK_SIZE_S = std::size_t{64} * 1024;
+
+  VEKXmlStreamReader();
+  ~VEKXmlStreamReader();
+  VEKXmlStreamReader(VEKXmlStreamReader&& other) noexcept;
+  VEKXmlStreamReader& operator=(VEKXmlStreamReader&& other) noexcept;
+  VEKXmlStreamReader(const VEKXmlStreamReader&) = delete;
+  VEKXmlStreamReader& operator=(const VEKXmlStreamReader&) = delete;
+
+  // Opens the file at `path` for reading; E_INVALIDARG for a null path, E_FAIL when it cannot
+  // be opened (the message says why). Any earlier source is closed.
+  HRESULT OpenFile(const char* path);
+  // Reads from `file` (standard input, a pipe, a FIFO), which stays open and the caller's;
+  // E_INVALIDARG for null.
+  HRESULT OpenStream(std::FILE* file);
+  // Reads the `size` bytes at `text`, which must stay valid and unchanged while reading;
+  // E_INVALIDARG for a null `text` with a non-zero size.
+  HRESULT OpenText(const char* text, std::size_t size);
+
+  // Hands out the elements at `depth` (0: the root; 1, the default: the root's children).
+  // Replaces any selector; takes effect for start tags not yet read.
+  void SetDepth(std::size_t depth);
+  // Hands out the elements that `selector` chooses; a null selector restores the depth rule.
+  void SetSelector(Selector selector, void* context);
+  // Reads `size` bytes at a time from the source (at least 1).
+  void SetChunkSize(std::size_t size);
+
+  // Reads on to the next chosen element. S_OK: `element` is that element with its subtree,
+  // valid until the next call of Next, Open… or the reader's end. S_FALSE: the document ended,
+  // well-formed, with no further chosen element (`element` is null). E_FAIL: the text is not
+  // well-formed or the source cannot be read (GetErrorMessage, GetErrorPlace). E_INVALIDARG:
+  // nothing is open. After S_FALSE or a failure every call gives the same result again.
+  // Allocation failure throws std::bad_alloc.
+  HRESULT Next(const VEKLightXmlParsedElement*& element);
+
+  // The open ancestors of the element last handed out, the root first: tag names and
+  // attributes, no children. Valid until the next call of Next.
+  std::size_t GetAncestorCount() const;
+  const VEKLightXmlParsedElement* GetAncestor(std::size_t i) const;
+
+  // Bytes taken from the source so far.
+  std::uint64_t GetBytesRead() const;
+  // The source's whole size when known (a regular file or a text in memory), 0 otherwise.
+  std::uint64_t GetTotalBytes() const;
+
+  // Why the last failure happened; empty otherwise.
+  const VEKUnicodeString& GetErrorMessage() const;
+  // Where the last failure happened.
+  VEKXmlPlace GetErrorPlace() const;
+
+private:
+  std::unique_ptr<VEKXmlStreamReaderImpl> impl_;
+};
+
+#endif
