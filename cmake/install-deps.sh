@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ clang libclang-rt-14-dev cmake ninja-build pkg-config
-  libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libpugixml-dev libexpat1-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang-format clang-tidy valgrind libxml2-utils librsvg2-bin doxygen locales
   libpng-dev fonts-dejavu-core time
 )
