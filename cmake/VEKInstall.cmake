@@ -47,6 +47,7 @@ install(TARGETS VEKOrvoBaseServices VEKPlatform
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
     COMPONENT VEKOrvoBaseServices_Runtime)
 install(FILES ${PROJECT_SOURCE_DIR}/public/VEKOrvoBaseServices.h
+  ${PROJECT_BINARY_DIR}/include/VEKOrvoBaseServicesVersion.h
   DESTINATION ${VEK_MODULE_INCLUDE_DIR}
   COMPONENT VEKOrvoBaseServices_Development)
 install(FILES ${VEK_PLATFORM_PUBLIC_HEADERS}

@@ -38,8 +38,13 @@ std::string Lead(const VEKElementReport& report, const Columns& columns) {
 }
 
 std::string Heading(const VEKScene& scene, const std::vector<VEKElementReport>& reports) {
+  const std::size_t skipped = scene.skipped.size();
   return scene.name + ": " + std::to_string(reports.size()) + " attribute element" +
-         (reports.size() == 1 ? "" : "s") + "\n";
+         (reports.size() == 1 ? "" : "s") +
+         (skipped == 0 ? ""
+                       : ", " + std::to_string(skipped) + " element" + (skipped == 1 ? "" : "s") +
+                             " of unknown type skipped") +
+         "\n";
 }
 
 VEKJsonObject JsonLead(const VEKScene& scene, const VEKElementReport& report) {
@@ -49,6 +54,9 @@ VEKJsonObject JsonLead(const VEKScene& scene, const VEKElementReport& report) {
       .AddNumber("column", report.element->place.column)
       .Add("path", report.element->path)
       .Add("kind", VEKAttributeKindName(report.element->kind));
+  if (!report.element->owner.empty()) {
+    object.Add("object", report.element->owner);
+  }
   return object;
 }
 
@@ -124,6 +132,10 @@ std::string VEKDumpText(const VEKScene& scene, const std::vector<VEKElementRepor
       text += std::string(columns.place + 2, ' ') + "refused: " + report.refusal + "\n";
     }
   }
+  for (const VEKSkippedElement& skipped : scene.skipped) {
+    text += "skipped " + std::to_string(skipped.place.line) + ":" +
+            std::to_string(skipped.place.column) + "  " + skipped.path + ": " + skipped.why + "\n";
+  }
   return text;
 }
 
@@ -139,7 +151,25 @@ std::string VEKDumpJson(const VEKScene& scene, const std::vector<VEKElementRepor
     }
     text += object.Text() + "\n";
   }
-  return text;
+  for (const VEKSkippedElement& skipped : scene.skipped) {
+    VEKJsonObject object;
+    object.Add("file", scene.name)
+        .AddNumber("line", skipped.place.line)
+        .AddNumber("column", skipped.place.column)
+        .Add("path", skipped.path)
+        .Add("skipped", skipped.why);
+    text += object.Text() + "\n";
+  }
+  const auto refused = std::count_if(reports.begin(), reports.end(), [](const auto& report) {
+    return FAILED(report.readout.result);
+  });
+  VEKJsonObject summary;
+  summary.Add("file", scene.name)
+      .AddNumber("status", refused == 0 ? 0 : 1)
+      .AddNumber("elements", static_cast<long long>(reports.size()))
+      .AddNumber("refused", refused)
+      .AddNumber("skipped", static_cast<long long>(scene.skipped.size()));
+  return text + summary.Text() + "\n";
 }
 
 std::string VEKRoundtripText(const VEKScene& scene, const std::vector<VEKElementReport>& reports) {
@@ -175,6 +205,9 @@ std::string VEKRoundtripText(const VEKScene& scene, const std::vector<VEKElement
 
 std::string VEKRoundtripJson(const VEKScene& scene, const std::vector<VEKElementReport>& reports) {
   std::string text;
+  int equal = 0;
+  int changed = 0;
+  int unread = 0;
   for (const VEKElementReport& report : reports) {
     VEKJsonObject object = JsonLead(scene, report);
     object.Add("read", VEKResultName(report.readout.result));
@@ -183,8 +216,18 @@ std::string VEKRoundtripJson(const VEKScene& scene, const std::vector<VEKElement
       object.Add("write", VEKResultName(roundtrip.result))
           .AddBool("equal", roundtrip.changes.empty())
           .Add("changes", roundtrip.changes);
+      ++(roundtrip.changes.empty() ? equal : changed);
+    } else {
+      ++unread;
     }
     text += object.Text() + "\n";
   }
-  return text;
+  VEKJsonObject summary;
+  summary.Add("file", scene.name)
+      .AddNumber("status", unread == 0 ? 0 : 1)
+      .AddNumber("elements", static_cast<long long>(reports.size()))
+      .AddNumber("equal", equal)
+      .AddNumber("changed", changed)
+      .AddNumber("notRead", unread);
+  return text + summary.Text() + "\n";
 }

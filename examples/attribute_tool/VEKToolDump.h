@@ -29,14 +29,17 @@ bool VEKAnyRefused(const std::vector<VEKElementReport>& reports);
 std::string VEKRefusalMessage(const VEKScene& scene, const VEKElementReport& report);
 
 // The dump as text: a heading line, then one line per element (place, path, kind, result,
-// properties set), each warning on an indented line below its element.
+// properties set), each warning on an indented line below its element, then a line for each
+// element skipped for its type.
 std::string VEKDumpText(const VEKScene& scene, const std::vector<VEKElementReport>& reports);
 
-// The dump as JSON lines: one object per element.
+// The dump as JSON lines: one object per element, one per skipped element, and a summary with
+// the exit status last (docs/dump.schema.json).
 std::string VEKDumpJson(const VEKScene& scene, const std::vector<VEKElementReport>& reports);
 
 // The round trip of every element that was read, as text (changes on indented lines, a
-// summary line at the end) or as JSON lines.
+// summary line at the end) or as JSON lines, the last a summary with the exit status
+// (docs/roundtrip.schema.json).
 std::string VEKRoundtripText(const VEKScene& scene, const std::vector<VEKElementReport>& reports);
 std::string VEKRoundtripJson(const VEKScene& scene, const std::vector<VEKElementReport>& reports);
 

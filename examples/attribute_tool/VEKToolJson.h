@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-// `text` as a JSON string, quoted and escaped (control characters as \u00XX).
+// `text` as a JSON string, quoted and escaped (control characters as \u00XX); each byte that is
+// not part of well-formed UTF-8 becomes U+FFFD, so that the line stays valid JSON.
 std::string VEKJsonString(const std::string& text);
 
 // Builds one JSON object, its members in the order added.

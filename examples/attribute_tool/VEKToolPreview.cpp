@@ -348,8 +348,9 @@ void DrawRow(pugi::xml_node sheet, const VEKElementReport& report, int number, d
           {{"font-family", "DejaVu Sans Mono, monospace"}, {"font-size", "11"}});
   const bool refused = FAILED(report.readout.result);
   AddText(row, MARGIN, 37,
-          "line " + std::to_string(element.place.line) + ", " + VEKAttributeKindName(element.kind) +
-              ", " + VEKResultName(report.readout.result),
+          "line " + std::to_string(element.place.line) +
+              (element.owner.empty() ? "" : " (\u201C" + element.owner + "\u201D)") + ", " +
+              VEKAttributeKindName(element.kind) + ", " + VEKResultName(report.readout.result),
           {{"font-size", "11"}, {"fill", refused ? ERROR_COLOUR_S : "#555555"}});
 
   const VEKReadout& readout = report.readout;

@@ -1,6 +1,7 @@
 #include "VEKToolScene.h"
 
 #include "VEKOrvoLightServices.h"
+#include "VEKToolWarnings.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -41,20 +42,28 @@ void FindElements(VEKScene& scene) {
   struct Pending {
     const VEKLightXmlParsedElement* element;
     std::string path;
+    std::string owner;
   };
   const VEKLightXmlParsedElement* root = scene.document.GetRoot();
-  std::vector<Pending> pending{{root, std::string("/") + root->GetTagName().ToUtf8()}};
+  std::vector<Pending> pending{{root, std::string("/") + root->GetTagName().ToUtf8(), ""}};
   while (!pending.empty()) {
     Pending current = std::move(pending.back());
     pending.pop_back();
+    const VEKUnicodeString& name = current.element->GetAttribute(VEKUnicodeString("name"));
+    if (name.GetSizeInBytes() != 0) {
+      current.owner = name.ToUtf8();
+    }
+    std::size_t offset = current.element->GetOffset();
+    if (offset > 0 && scene.text[offset - 1] == '<') {
+      --offset;
+    }
     VEKAttributeKind kind;
+    std::string why;
     if (KindOf(*current.element, kind)) {
-      std::size_t offset = current.element->GetOffset();
-      if (offset > 0 && scene.text[offset - 1] == '<') {
-        --offset;
-      }
-      scene.elements.push_back(
-          {kind, current.element, current.path, VEKPlaceOfOffset(scene.text, offset)});
+      scene.elements.push_back({kind, current.element, current.path,
+                                VEKPlaceOfOffset(scene.text, offset), current.owner});
+    } else if (VEKSkippedForType(*current.element, why)) {
+      scene.skipped.push_back({current.path, VEKPlaceOfOffset(scene.text, offset), why});
     }
     // Children: count same-named siblings first, so that [n] appears only where it is needed.
     std::vector<const VEKLightXmlParsedElement*> children;
@@ -76,7 +85,7 @@ void FindElements(VEKScene& scene) {
       if (counts[tag] > 1) {
         path += "[" + std::to_string(index) + "]";
       }
-      next.push_back({child, std::move(path)});
+      next.push_back({child, std::move(path), current.owner});
     }
     pending.insert(pending.end(), std::make_move_iterator(next.rbegin()),
                    std::make_move_iterator(next.rend()));
@@ -118,8 +127,10 @@ VEKSceneStatus VEKParseScene(const std::string& name, std::string text, VEKScene
   scene.name = name;
   scene.text = std::move(text);
   scene.elements.clear();
+  scene.skipped.clear();
   if (FAILED(scene.document.Parse(scene.text.data(), scene.text.size()))) {
     const VEKTextPlace place = VEKPlaceOfOffset(scene.text, scene.document.GetErrorOffset());
+    scene.errorPlace = place;
     message = name + ": not well-formed XML at line " + std::to_string(place.line) + ", column " +
               std::to_string(place.column) + ": " + scene.document.GetErrorMessage().ToUtf8();
     return VEKSceneStatus::NotXml;
@@ -129,7 +140,8 @@ VEKSceneStatus VEKParseScene(const std::string& name, std::string text, VEKScene
 }
 
 VEKSceneStatus VEKLoadScene(const std::string& path, VEKScene& scene, std::string& message) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  const bool standardInput = path == "-";
+  std::FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     message = path + ": cannot open: " + std::strerror(errno);
     return VEKSceneStatus::Unreadable;
@@ -142,7 +154,9 @@ VEKSceneStatus VEKLoadScene(const std::string& path, VEKScene& scene, std::strin
   }
   const bool failed = std::ferror(file) != 0;
   const int error = errno;
-  std::fclose(file);
+  if (!standardInput) {
+    std::fclose(file);
+  }
   if (failed) {
     message = path + ": cannot read: " + std::strerror(error);
     return VEKSceneStatus::Unreadable;

@@ -35,6 +35,15 @@ struct VEKSceneElement {
   const VEKLightXmlParsedElement* element = nullptr;
   std::string path;   // e.g. /Scene/Object[2]/LineAttributes; [n] only among same-named siblings
   VEKTextPlace place; // of the start tag's '<'
+  std::string owner;  // the name attribute of the element or its nearest ancestor that has one
+};
+
+// An element passed over because its type names no attribute type (or its tag name is the
+// point tag in another letter case), and why.
+struct VEKSkippedElement {
+  std::string path;
+  VEKTextPlace place;
+  std::string why;
 };
 
 // A parsed scene file and its attribute elements. Not copyable: the elements point into the
@@ -48,14 +57,16 @@ struct VEKScene {
   std::string text;
   VEKLightXmlDocument document;
   std::vector<VEKSceneElement> elements;
+  std::vector<VEKSkippedElement> skipped;
+  VEKTextPlace errorPlace; // where parsing failed, for NotXml
 };
 
 // Outcome of loading a scene.
 enum class VEKSceneStatus { Loaded, Unreadable, NotXml };
 
-// Reads the file `path` and parses it into `scene`. Unreadable: the file cannot be opened or
-// read; NotXml: it is not one well-formed element tree. Either way `message` says why (and for
-// NotXml where: "line L, column C").
+// Reads the file `path` ("-": standard input) and parses it into `scene`. Unreadable: the file
+// cannot be opened or read; NotXml: it is not one well-formed element tree. Either way `message`
+// says why (and for NotXml where: "line L, column C").
 VEKSceneStatus VEKLoadScene(const std::string& path, VEKScene& scene, std::string& message);
 
 // Parses `text` into `scene`, naming it `name`; NotXml with a message as above.

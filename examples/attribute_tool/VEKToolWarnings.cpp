@@ -3,8 +3,13 @@
 #include "VEKOrvoLightServices.h"
 #include "VEKToolRead.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <limits>
+#include <strings.h>
 
 namespace {
 
@@ -28,6 +33,70 @@ bool IsOneOf(const VEKUnicodeString& text, std::initializer_list<const VEKUnicod
     }
   }
   return false;
+}
+
+bool EqualIgnoringCase(const VEKUnicodeString& a, const VEKUnicodeString& b) {
+  return a.GetSizeInBytes() == b.GetSizeInBytes() &&
+         strncasecmp(a.ToUtf8(), b.ToUtf8(), a.GetSizeInBytes()) == 0;
+}
+
+// The name of `names` that `text` matches only when ASCII letter case is ignored; null when it
+// matches one exactly or none at all.
+const VEKUnicodeString* NearMiss(const VEKUnicodeString& text,
+                                 std::initializer_list<const VEKUnicodeString*> names) {
+  if (IsOneOf(text, names)) {
+    return nullptr;
+  }
+  for (const VEKUnicodeString* name : names) {
+    if (EqualIgnoringCase(text, *name)) {
+      return name;
+    }
+  }
+  return nullptr;
+}
+
+std::string DidYouMean(const VEKUnicodeString* name) {
+  return name == nullptr ? "" : "; did you mean " + Quoted(*name) + "?";
+}
+
+const std::initializer_list<const VEKUnicodeString*> LINE_TYPE_NAMES_S = {
+    &SOLID_S, &DOTTED_S, &DASHED_S, &DOT_DASHED_S, &PHANTOM_S, &SMALL_DOTTED_S, &JIS_AXIS_S};
+const std::initializer_list<const VEKUnicodeString*> SYMBOL_NAMES_S = {
+    &CROSS_S, &PLUS_S, &CONCENTRIC_S, &COINCIDENT_S, &FULLCIRCLE_S, &STAR_S, &DOT_S, &SMALLDOT_S};
+
+// Attribute names of `element` that a reader would read were their letter case right.
+void WarnAttributeCase(const VEKLightXmlParsedElement& element,
+                       std::initializer_list<const VEKUnicodeString*> names,
+                       const std::string& owner, std::vector<std::string>& warnings) {
+  for (int i = 0; i < element.GetAttributeCount(); ++i) {
+    const VEKUnicodeString& name = element.GetAttributeName(i);
+    if (const VEKUnicodeString* meant = NearMiss(name, names)) {
+      warnings.push_back(owner + "attribute " + Quoted(name) + " is not read" + DidYouMean(meant));
+    }
+  }
+}
+
+// Children of `element` whose tag names a reader would read were their letter case right, and
+// the attribute names of its colour children likewise.
+void WarnChildCase(const VEKSceneElement& element, std::vector<std::string>& warnings) {
+  ChildPosition position = element.element->GetFirstChildPosition();
+  while (position != nullptr) {
+    const auto* child =
+        dynamic_cast<const VEKLightXmlParsedElement*>(element.element->GetNextChild(position));
+    if (child == nullptr) {
+      continue;
+    }
+    const VEKUnicodeString& tag = child->GetTagName();
+    if (const VEKUnicodeString* meant = element.kind == VEKAttributeKind::Surface
+                                            ? NearMiss(tag, {&COLOR_S, &MATERIAL_S, &MATERIAL_ID_S})
+                                            : NearMiss(tag, {&COLOR_S})) {
+      warnings.push_back("child <" + std::string(tag.ToUtf8()) + "> is not read; did you mean <" +
+                         meant->ToUtf8() + ">?");
+    }
+    if (tag == COLOR_S) {
+      WarnAttributeCase(*child, {&RED_S, &GREEN_S, &BLUE_S, &ALPHA_S}, "colour child ", warnings);
+    }
+  }
 }
 
 // A component text as the colour reader accepts it: empty, or ASCII digits of value 0..255.
@@ -85,11 +154,10 @@ void WarnBoolean(const VEKLightXmlParsedElement& element, const VEKUnicodeString
 
 void WarnLineType(const VEKLightXmlParsedElement& element, std::vector<std::string>& warnings) {
   const VEKUnicodeString& text = element.GetAttribute(LINE_TYPE_S);
-  if (HasAttribute(element, LINE_TYPE_S) &&
-      !IsOneOf(text, {&SOLID_S, &DOTTED_S, &DASHED_S, &DOT_DASHED_S, &PHANTOM_S, &SMALL_DOTTED_S,
-                      &JIS_AXIS_S})) {
+  if (HasAttribute(element, LINE_TYPE_S) && !IsOneOf(text, LINE_TYPE_NAMES_S)) {
     warnings.push_back(std::string(LINE_TYPE_S.ToUtf8()) + " " + Quoted(text) +
-                       " matches no line type name; read as 1(" + VEKLineTypeName(1) + ")");
+                       " matches no line type name; read as 1(" + VEKLineTypeName(1) + ")" +
+                       DidYouMean(NearMiss(text, LINE_TYPE_NAMES_S)));
   }
 }
 
@@ -110,24 +178,49 @@ void WarnThickness(const VEKLightXmlParsedElement& element, std::vector<std::str
                            ? std::numeric_limits<float>::infinity()
                            : static_cast<float>(millimetres);
   float best = std::numeric_limits<float>::infinity();
+  int nearest = 0;
   for (int index = 1; index <= 63; ++index) {
-    best = std::fmin(best, std::fabs(target - VEKGetMMThickness(index, 1)));
+    const float distance = std::fabs(target - VEKGetMMThickness(index, 1));
+    if (distance < best) {
+      best = distance;
+      nearest = index;
+    }
   }
   if (std::isnan(target)) {
     warnings.push_back(start + " is not a number; the width is left unset");
-  } else if (!(best < 1000.0f)) {
+    return;
+  }
+  if (!(best < 1000.0f)) {
     warnings.push_back(start + " lies 1000 mm or more from every table width; the width is "
                                "left unset");
+    return;
+  }
+  const std::string width =
+      std::to_string(nearest) + "(" + VEKThicknessText(static_cast<unsigned>(nearest)) + "mm)";
+  // The reader reads the number at the start of the text and ignores what follows it.
+  const char* const begin = text.ToUtf8();
+  char* end = nullptr;
+  std::strtod(begin, &end);
+  while (end != nullptr && *end != '\0' && std::isspace(static_cast<unsigned char>(*end))) {
+    ++end;
+  }
+  if (end != nullptr && *end != '\0') {
+    VEKUnicodeString number;
+    number.BuildFromNum(millimetres, "%g");
+    warnings.push_back(start + " has text after its number: read as " + number.ToUtf8() +
+                       " mm, width " + width);
+  }
+  if (millimetres < 0.0) {
+    warnings.push_back(start + " is negative: read as the nearest width, " + width);
   }
 }
 
 void WarnSymbol(const VEKLightXmlParsedElement& element, std::vector<std::string>& warnings) {
   const VEKUnicodeString& text = element.GetAttribute(SYMBOL_TYPE_S);
-  if (HasAttribute(element, SYMBOL_TYPE_S) &&
-      !IsOneOf(text, {&CROSS_S, &PLUS_S, &CONCENTRIC_S, &COINCIDENT_S, &FULLCIRCLE_S, &STAR_S,
-                      &DOT_S, &SMALLDOT_S})) {
+  if (HasAttribute(element, SYMBOL_TYPE_S) && !IsOneOf(text, SYMBOL_NAMES_S)) {
     warnings.push_back(std::string(SYMBOL_TYPE_S.ToUtf8()) + " " + Quoted(text) +
-                       " matches no symbol name; read as 8(" + VEKSymbolName(8) + ")");
+                       " matches no symbol name; read as 8(" + VEKSymbolName(8) + ")" +
+                       DidYouMean(NearMiss(text, SYMBOL_NAMES_S)));
   }
 }
 
@@ -163,20 +256,25 @@ void WarnColor(const VEKSceneElement& element, std::vector<std::string>& warning
 std::vector<std::string> VEKFindWarnings(const VEKSceneElement& element) {
   std::vector<std::string> warnings;
   const VEKLightXmlParsedElement& parsed = *element.element;
+  WarnChildCase(element, warnings);
   switch (element.kind) {
   case VEKAttributeKind::General:
+    WarnAttributeCase(parsed, {&XSI_TYPE_S, &VISIBLE_S, &SELECTABLE_S}, "", warnings);
     WarnBoolean(parsed, VISIBLE_S, "shown", warnings);
     WarnBoolean(parsed, SELECTABLE_S, "pickable", warnings);
     break;
   case VEKAttributeKind::Surface:
+    WarnAttributeCase(parsed, {&XSI_TYPE_S}, "", warnings);
     WarnColor(element, warnings);
     break;
   case VEKAttributeKind::Line:
+    WarnAttributeCase(parsed, {&XSI_TYPE_S, &LINE_TYPE_S, &THICKNESS_S}, "", warnings);
     WarnColor(element, warnings);
     WarnLineType(parsed, warnings);
     WarnThickness(parsed, warnings);
     break;
   case VEKAttributeKind::Point:
+    WarnAttributeCase(parsed, {&XSI_TYPE_S, &SYMBOL_TYPE_S}, "", warnings);
     WarnColor(element, warnings);
     WarnSymbol(parsed, warnings);
     break;
@@ -210,4 +308,24 @@ std::string VEKExplainRefusal(const VEKSceneElement& element, HRESULT result) {
     }
   }
   return "the reader gave " + VEKResultName(result);
+}
+
+bool VEKSkippedForType(const VEKLightXmlParsedElement& element, std::string& why) {
+  const std::initializer_list<const VEKUnicodeString*> types = {
+      &GENERAL_ATTRIBUTES_TYPE_S, &SURFACE_ATTRIBUTES_TYPE_S, &LINE_ATTRIBUTES_TYPE_S};
+  if (HasAttribute(element, XSI_TYPE_S)) {
+    const VEKUnicodeString& type = element.GetAttribute(XSI_TYPE_S);
+    why = std::string(XSI_TYPE_S.ToUtf8()) + " " + Quoted(type) + " is no attribute type" +
+          DidYouMean(NearMiss(type, types));
+    return true;
+  }
+  const VEKUnicodeString& tag = element.GetTagName();
+  if (tag.GetSizeInBytes() == std::strlen(POINT_ATTRIBUTES_TAG_S) &&
+      strncasecmp(tag.ToUtf8(), POINT_ATTRIBUTES_TAG_S, tag.GetSizeInBytes()) == 0 &&
+      tag != VEKUnicodeString(POINT_ATTRIBUTES_TAG_S)) {
+    why = "<" + std::string(tag.ToUtf8()) + "> is no attribute element; did you mean <" +
+          POINT_ATTRIBUTES_TAG_S + ">?";
+    return true;
+  }
+  return false;
 }

@@ -1,20 +1,23 @@
 // The attribute tool: reads the attribute elements of a scene file and reports what the
 // library's readers make of them (dump), whether writing them back gives the same elements
 // (roundtrip), or draws them (preview).
+#include "VEKOrvoBaseServicesVersion.h"
 #include "VEKToolDump.h"
+#include "VEKToolJson.h"
 #include "VEKToolPreview.h"
 #include "VEKToolScene.h"
 
-#include <cerrno>
-#include <cstring>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Exit statuses, documented in the README.
+// Exit statuses, documented in the README and the help text.
 enum ExitStatus {
   EXIT_ALL_READ = 0,   // every attribute element was read
   EXIT_REFUSED = 1,    // a reader refused at least one element; the others were reported
@@ -23,47 +26,152 @@ enum ExitStatus {
   EXIT_NOT_XML = 4,    // the scene file is not well-formed XML
 };
 
-const char USAGE_S[] = "usage: vek_attribute_tool dump [FILE] [--json]\n"
-                       "       vek_attribute_tool roundtrip [FILE] [--json]\n"
-                       "       vek_attribute_tool preview [FILE] [-o OUT.svg]\n"
-                       "Without FILE the bundled sample scene is read.\n";
+const char TOOL_S[] = "vek_attribute_tool";
+
+const char USAGE_S[] = "Usage: vek_attribute_tool dump [--json] [FILE]\n"
+                       "  or:  vek_attribute_tool roundtrip [--json] [FILE]\n"
+                       "  or:  vek_attribute_tool preview [-o OUT.svg] [FILE]\n"
+                       "  or:  vek_attribute_tool help [COMMAND]\n";
+
+const char HELP_S[] =
+    "Reads the attribute elements of an Orvo XML scene file (colour, opacity, line type and\n"
+    "width, point symbol, show and pick state) through the VEKOrvoBaseServices readers, and\n"
+    "reports what they make of them.\n"
+    "\n"
+    "Commands:\n"
+    "  dump         one line per attribute element: place, path, kind, the reader's result\n"
+    "               and what it set; warnings about what the readers quietly default\n"
+    "  roundtrip    writes each record back with the matching writer and lists what differs\n"
+    "  preview      an SVG sheet with a row per element, drawn as its reader set it\n"
+    "  help         this text, or with a COMMAND that command's\n"
+    "\n"
+    "FILE is a scene file, or \"-\" for standard input. Without FILE the sample scene that\n"
+    "comes with the tool is read.\n"
+    "\n"
+    "Options:\n"
+    "  --json       (dump, roundtrip) one JSON object a line, the last one the outcome;\n"
+    "               errors too are JSON (docs/dump.schema.json, docs/roundtrip.schema.json)\n"
+    "  -o OUT.svg   (preview) write the sheet to OUT.svg instead of standard output\n"
+    "  --           end of the options: the next argument is a file name\n"
+    "  -h, --help   print this help, or after a command that command's, and exit\n"
+    "  --version    print the version of the library and exit\n"
+    "\n"
+    "Exit status:\n"
+    "  0  every attribute element was read (warnings and round-trip changes do not count)\n"
+    "  1  a reader refused an element; every other element is still reported\n"
+    "  2  the command line is wrong\n"
+    "  3  the file cannot be opened or read, or the preview cannot be written\n"
+    "  4  the file is not well-formed XML; the message gives the line and column\n";
+
+const char DUMP_HELP_S[] =
+    "Usage: vek_attribute_tool dump [--json] [FILE]\n"
+    "Prints one line per attribute element of FILE: line:column, path, kind, the reader's\n"
+    "result and the properties it set, with warnings below it about what the readers quietly\n"
+    "default; then the elements skipped because their type is unknown. With --json, one JSON\n"
+    "object a line, the last one the outcome (docs/dump.schema.json).\n";
+
+const char ROUNDTRIP_HELP_S[] =
+    "Usage: vek_attribute_tool roundtrip [--json] [FILE]\n"
+    "Reads each attribute element of FILE, writes the record back with the matching writer\n"
+    "and lists what differs, then a summary line. With --json, one JSON object a line, the\n"
+    "last one the outcome (docs/roundtrip.schema.json).\n";
+
+const char PREVIEW_HELP_S[] =
+    "Usage: vek_attribute_tool preview [-o OUT.svg] [FILE]\n"
+    "Draws an SVG sheet with a row per attribute element of FILE as its reader set it: lines\n"
+    "in their colour, opacity and dash pattern, surfaces over a checkerboard, point symbols,\n"
+    "show and pick marks, and the warnings of dump beside their row. Written to OUT.svg, or\n"
+    "to standard output without -o.\n";
+
+// The help text of `command`; the whole help for "" or "help"; null for an unknown command.
+const char* HelpOf(const std::string& command) {
+  if (command.empty() || command == "help") {
+    return nullptr;
+  }
+  if (command == "dump") {
+    return DUMP_HELP_S;
+  }
+  if (command == "roundtrip") {
+    return ROUNDTRIP_HELP_S;
+  }
+  return command == "preview" ? PREVIEW_HELP_S : nullptr;
+}
+
+bool IsCommand(const std::string& command) {
+  return command == "dump" || command == "roundtrip" || command == "preview" || command == "help";
+}
 
 struct Options {
   std::string command;
-  std::string file = VEK_SAMPLE_SCENE;
+  std::string file;
   bool sample = true; // no file was given
   bool json = false;
-  std::string output; // preview: the SVG file; empty for standard output
+  bool help = false;     // --help or -h
+  bool version = false;  // --version
+  std::string output;    // preview: the SVG file; empty for standard output
+  std::string helpTopic; // help COMMAND
 };
 
 // Parses the arguments; false, with a message, when they are wrong.
 bool ParseArguments(int argc, char** argv, Options& options, std::string& message) {
+  bool optionsEnded = false;
+  std::vector<std::string> operands;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (argument == "--json") {
+    if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
+      operands.push_back(argument);
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--json") {
       options.json = true;
+    } else if (argument == "--help" || argument == "-h") {
+      options.help = true;
+    } else if (argument == "--version") {
+      options.version = true;
     } else if (argument == "-o") {
       if (i + 1 == argc) {
         message = "-o needs a file name";
         return false;
       }
       options.output = argv[++i];
-    } else if (argument.size() > 1 && argument[0] == '-') {
-      message = "unknown option " + argument;
-      return false;
-    } else if (options.command.empty()) {
-      options.command = argument;
-    } else if (options.sample) {
-      options.file = argument;
-      options.sample = false;
     } else {
-      message = "more than one file: " + argument;
+      message = "unknown option " + argument;
       return false;
     }
   }
-  if (options.command != "dump" && options.command != "roundtrip" && options.command != "preview") {
-    message = options.command.empty() ? "no command" : "unknown command " + options.command;
+  if (options.help || options.version) {
+    options.command = operands.empty() ? "" : operands[0];
+    return true;
+  }
+  if (operands.empty()) {
+    message = "no command";
     return false;
+  }
+  options.command = operands[0];
+  if (!IsCommand(options.command)) {
+    message = "unknown command " + options.command;
+    return false;
+  }
+  if (options.command == "help") {
+    if (operands.size() > 2) {
+      message = "help takes one command: " + operands[2];
+      return false;
+    }
+    options.helpTopic = operands.size() == 2 ? operands[1] : "";
+    if (!options.helpTopic.empty() && HelpOf(options.helpTopic) == nullptr &&
+        options.helpTopic != "help") {
+      message = "unknown command " + options.helpTopic;
+      return false;
+    }
+    return true;
+  }
+  if (operands.size() > 2) {
+    message = "more than one file: " + operands[2];
+    return false;
+  }
+  if (operands.size() == 2) {
+    options.file = operands[1];
+    options.sample = false;
   }
   if (options.json && options.command == "preview") {
     message = "--json is for dump and roundtrip";
@@ -74,6 +182,66 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& messag
     return false;
   }
   return true;
+}
+
+// True when `--json` stands among the options, so that even a wrong command line is answered
+// in JSON.
+bool AsksForJson(int argc, char** argv) {
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    if (std::strcmp(argv[i], "--json") == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsReadable(const std::string& path) {
+  return access(path.c_str(), R_OK) == 0;
+}
+
+// The sample scene: installed beside the tool (found from the tool's own path), else in the
+// source tree the tool was built from; false when neither is there.
+bool FindSampleScene(std::string& path, std::string& name) {
+  char exe[4096];
+  const ssize_t size = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (size > 0) {
+    const std::string self(exe, static_cast<std::size_t>(size));
+    const std::string installed =
+        self.substr(0, self.rfind('/') + 1) + VEK_SAMPLE_SCENE_FROM_BINDIR;
+    if (IsReadable(installed)) {
+      path = installed;
+      name = installed;
+      return true;
+    }
+  }
+  if (IsReadable(VEK_SAMPLE_SCENE_IN_SOURCE)) {
+    path = VEK_SAMPLE_SCENE_IN_SOURCE;
+    name = "examples/data/scene.xml"; // its place in the source tree, wherever that is
+    return true;
+  }
+  return false;
+}
+
+// Reports a failure that ends the run: a message on standard error and, for --json, one JSON
+// object on standard output; returns `status`.
+int Fail(int status, const std::string& message, bool json, const std::string& file = "",
+         const VEKTextPlace* place = nullptr) {
+  std::fprintf(stderr, "%s: %s\n", TOOL_S, message.c_str());
+  if (status == EXIT_USAGE && !json) {
+    std::fprintf(stderr, "%sTry '%s --help' for more.\n", USAGE_S, TOOL_S);
+  }
+  if (json) {
+    VEKJsonObject object;
+    if (!file.empty()) {
+      object.Add("file", file);
+    }
+    object.AddNumber("status", status).Add("error", message);
+    if (place != nullptr) {
+      object.AddNumber("line", place->line).AddNumber("column", place->column);
+    }
+    std::fputs((object.Text() + "\n").c_str(), stdout);
+  }
+  return status;
 }
 
 // Writes `text` to the file `path`; false, with a message, when it cannot.
@@ -95,26 +263,46 @@ bool WriteFile(const std::string& path, const std::string& text, std::string& me
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::fputs(USAGE_S, stdout);
-    return EXIT_ALL_READ;
-  }
   Options options;
   std::string message;
+  const bool json = AsksForJson(argc, argv);
   if (!ParseArguments(argc, argv, options, message)) {
-    std::fprintf(stderr, "vek_attribute_tool: %s\n%s", message.c_str(), USAGE_S);
-    return EXIT_USAGE;
+    return Fail(EXIT_USAGE, message, json);
+  }
+  if (options.version) {
+    std::printf("%s (VEKOrvoBaseServices) %s\n", TOOL_S, VEKORVOBASESERVICES_VERSION_TEXT);
+    return EXIT_ALL_READ;
+  }
+  if (options.help || options.command == "help") {
+    const std::string topic = options.command == "help" ? options.helpTopic : options.command;
+    if (!topic.empty() && !IsCommand(topic)) {
+      return Fail(EXIT_USAGE, "unknown command " + topic, json);
+    }
+    const char* help = HelpOf(topic);
+    if (help == nullptr) {
+      std::fputs(USAGE_S, stdout);
+      std::fputs(HELP_S, stdout);
+    } else {
+      std::fputs(help, stdout);
+    }
+    return EXIT_ALL_READ;
   }
 
+  std::string name = options.file;
+  if (options.sample && !FindSampleScene(options.file, name)) {
+    return Fail(EXIT_USAGE,
+                "no FILE given and the sample scene is not installed beside the tool; "
+                "give a FILE",
+                json);
+  }
   VEKScene scene;
   const VEKSceneStatus status = VEKLoadScene(options.file, scene, message);
   if (status != VEKSceneStatus::Loaded) {
-    std::fprintf(stderr, "vek_attribute_tool: %s\n", message.c_str());
-    return status == VEKSceneStatus::Unreadable ? EXIT_UNREADABLE : EXIT_NOT_XML;
+    return status == VEKSceneStatus::Unreadable
+               ? Fail(EXIT_UNREADABLE, message, options.json, name)
+               : Fail(EXIT_NOT_XML, message, options.json, name, &scene.errorPlace);
   }
-  if (options.sample) {
-    scene.name = "examples/data/scene.xml"; // its place in the source tree, wherever that is
-  }
+  scene.name = name;
 
   const std::vector<VEKElementReport> reports = VEKAnalyseScene(scene);
   std::string out;
@@ -127,8 +315,7 @@ int main(int argc, char** argv) {
   }
   if (!options.output.empty()) {
     if (!WriteFile(options.output, out, message)) {
-      std::fprintf(stderr, "vek_attribute_tool: %s\n", message.c_str());
-      return EXIT_UNREADABLE;
+      return Fail(EXIT_UNREADABLE, message, false);
     }
   } else {
     std::fputs(out.c_str(), stdout);
@@ -136,7 +323,7 @@ int main(int argc, char** argv) {
   }
   for (const VEKElementReport& report : reports) {
     if (FAILED(report.readout.result)) {
-      std::fprintf(stderr, "vek_attribute_tool: %s\n", VEKRefusalMessage(scene, report).c_str());
+      std::fprintf(stderr, "%s: %s\n", TOOL_S, VEKRefusalMessage(scene, report).c_str());
     }
   }
   return VEKAnyRefused(reports) ? EXIT_REFUSED : EXIT_ALL_READ;

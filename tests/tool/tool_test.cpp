@@ -114,7 +114,8 @@ TEST(Warnings, ForWhatTheReadersQuietlyDefault) {
        "visible \"\" is neither \"true\" nor \"false\"; read as shown"},
       {"<L xsi:type=\"LineAttributes\" lineType=\"dotDashed\" thickness=\"0.37\"/>", ""},
       {"<L xsi:type=\"LineAttributes\" lineType=\"Dashed\"/>",
-       "lineType \"Dashed\" matches no line type name; read as 1(solid)"},
+       "lineType \"Dashed\" matches no line type name; read as 1(solid); did you mean "
+       "\"dashed\"?"},
       {"<L xsi:type=\"LineAttributes\" thickness=\"thin\"/>",
        "thickness \"thin\" holds no number; the width is left unset"},
       {"<L xsi:type=\"LineAttributes\" thickness=\"\"/>",
@@ -124,7 +125,28 @@ TEST(Warnings, ForWhatTheReadersQuietlyDefault) {
       {"<L xsi:type=\"LineAttributes\" thickness=\"1003.15\"/>",
        "thickness \"1003.15\" lies 1000 mm or more from every table width; the width is left "
        "unset"},
-      {"<L xsi:type=\"LineAttributes\" thickness=\"-999\"/>", ""},
+      {"<L xsi:type=\"LineAttributes\" thickness=\"-999\"/>",
+       "thickness \"-999\" is negative: read as the nearest width, 1(0.05mm)"},
+      {"<L xsi:type=\"LineAttributes\" thickness=\"0,5\"/>",
+       "thickness \"0,5\" has text after its number: read as 0 mm, width 1(0.05mm)"},
+      {"<L xsi:type=\"LineAttributes\" thickness=\"0.5mm\"/>",
+       "thickness \"0.5mm\" has text after its number: read as 0.5 mm, width 10(0.5mm)"},
+      {"<L xsi:type=\"LineAttributes\" thickness=\" 0.5 \"/>", ""},
+      // Names right but for letter case: each read as absent or as the default.
+      {"<L xsi:type=\"LineAttributes\" LineType=\"dashed\"><color red=\"1\" green=\"2\" "
+       "blue=\"3\"/></L>",
+       "child <color> is not read; did you mean <Color>?; attribute \"LineType\" is not read; did "
+       "you mean \"lineType\"?"},
+      {"<L xsi:type=\"LineAttributes\" lineType=\"DotDashed\"/>",
+       "lineType \"DotDashed\" matches no line type name; read as 1(solid); did you mean "
+       "\"dotDashed\"?"},
+      {"<S xsi:type=\"SurfaceAttributes\"><material/><Color red=\"1\" green=\"2\" Blue=\"3\"/>"
+       "</S>",
+       "child <material> is not read; did you mean <Material>?; colour child attribute \"Blue\" "
+       "is not read; did you mean \"blue\"?; colour child gives red, green but not blue; the "
+       "colour is left unset"},
+      {"<PointAttributes symbol=\"SMALLDOT\"/>",
+       "symbol \"SMALLDOT\" matches no symbol name; read as 8(dot); did you mean \"smallDot\"?"},
       {"<L xsi:type=\"LineAttributes\" thickness=\"1e300\"/>",
        "thickness \"1e300\" lies 1000 mm or more from every table width; the width is left "
        "unset"},
@@ -152,6 +174,32 @@ TEST(Warnings, ForWhatTheReadersQuietlyDefault) {
     ASSERT_EQ(scene.elements.size(), 1u);
     EXPECT_EQ(Joined(VEKFindWarnings(scene.elements[0])), c.warnings);
   }
+}
+
+TEST(SceneScan, ElementsOfUnknownTypeAreSkippedCountedAndNearMissesNamed) {
+  VEKScene scene;
+  Parse(InScene("<Object name=\"plate\">\n"
+                "  <L xsi:type=\"lineattributes\"/><Mesh xsi:type=\"MeshAttributes\"/>\n"
+                "  <pointattributes/><Other/>\n"
+                "  <Object><G xsi:type=\"GeneralAttributes\"/></Object>\n"
+                "</Object>"),
+        scene);
+  ASSERT_EQ(scene.elements.size(), 1u);
+  EXPECT_EQ(scene.elements[0].owner, "plate");
+  std::vector<std::string> skipped;
+  for (const VEKSkippedElement& element : scene.skipped) {
+    skipped.push_back(std::to_string(element.place.line) + ":" +
+                      std::to_string(element.place.column) + " " + element.path + " " +
+                      element.why);
+  }
+  EXPECT_EQ(Joined(skipped, "\n"),
+            "3:3 /Scene/Object/L xsi:type \"lineattributes\" is no attribute type; did you mean "
+            "\"LineAttributes\"?\n"
+            "3:33 /Scene/Object/Mesh xsi:type \"MeshAttributes\" is no attribute type\n"
+            "4:3 /Scene/Object/pointattributes <pointattributes> is no attribute element; did you "
+            "mean <PointAttributes>?");
+  EXPECT_EQ(VEKDumpText(scene, VEKAnalyseScene(scene)).substr(0, 56),
+            "t.xml: 1 attribute element, 3 elements of unknown type s");
 }
 
 TEST(Warnings, RefusedElementsAreExplained) {
@@ -214,13 +262,22 @@ TEST(Dump, LinesShowPlacePathKindResultAndWhatWasSet) {
             "{\"file\":\"t.xml\",\"line\":3,\"column\":1,\"path\":\"/Scene/PointAttributes\","
             "\"kind\":\"point\",\"result\":\"S_OK\",\"set\":{\"symbol\":8},\"warnings\":[]}\n"
             "{\"file\":\"t.xml\",\"line\":4,\"column\":1,\"path\":\"/Scene/State\",\"kind\":"
-            "\"general\",\"result\":\"S_OK\",\"set\":{\"show\":1,\"pick\":1},\"warnings\":[]}\n");
+            "\"general\",\"result\":\"S_OK\",\"set\":{\"show\":1,\"pick\":1},\"warnings\":[]}\n"
+            "{\"file\":\"t.xml\",\"status\":0,\"elements\":3,\"refused\":0,\"skipped\":0}\n");
 }
 
 TEST(Json, StringsAreEscaped) {
   EXPECT_EQ(VEKJsonString("plain"), "\"plain\"");
   EXPECT_EQ(VEKJsonString("a\"b\\c\nd\te\x01"), "\"a\\\"b\\\\c\\nd\\te\\u0001\"");
   EXPECT_EQ(VEKJsonString("é"), "\"é\"");
+  // Bytes that are not UTF-8 become U+FFFD each: a stray continuation, a lone lead byte, an
+  // overlong form, a surrogate, a cut end.
+  EXPECT_EQ(VEKJsonString("a\x80"
+                          "b\xC3"),
+            "\"a\uFFFDb\uFFFD\"");
+  EXPECT_EQ(VEKJsonString("\xC0\xAF\xED\xA0\x80"), "\"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\"");
+  EXPECT_EQ(VEKJsonString("\xF0\x9F\x98\x80\xF4\x90\x80\x80"),
+            "\"\U0001F600\uFFFD\uFFFD\uFFFD\uFFFD\"");
 }
 
 // Writes `record` with the writer of `kind`, parses the XML text back and returns the round
@@ -423,8 +480,9 @@ protected:
   }
 
   ToolOutput Tool(const std::string& arguments) {
-    const std::string command = std::string("'") + VEK_TOOL_PATH + "' " + arguments + " >'" + dir_ +
-                                "/out' 2>'" + dir_ + "/err'";
+    // Run in the test's folder, so that relative names land there.
+    const std::string command = "cd '" + dir_ + "' && '" + VEK_TOOL_PATH + "' " + arguments +
+                                " >'" + dir_ + "/out' 2>'" + dir_ + "/err'";
     ToolOutput run;
     const int status = std::system(command.c_str());
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -501,7 +559,16 @@ TEST_F(ToolRun, BadInputGivesAMessageAndTheDocumentedStatus) {
       {"show", 2, "unknown command show", ""},
       {"", 2, "no command", ""},
       {"dump a.xml b.xml", 2, "more than one file: b.xml", ""},
-      {"--help", 0, "", "usage: vek_attribute_tool dump"},
+      {"--help", 0, "", "Usage: vek_attribute_tool dump"},
+      {"help", 0, "", "Exit status:"},
+      {"help roundtrip", 0, "", "Usage: vek_attribute_tool roundtrip"},
+      {"preview --help", 0, "", "Usage: vek_attribute_tool preview"},
+      {"help show", 2, "unknown command show", ""},
+      {"--version", 0, "", "vek_attribute_tool (VEKOrvoBaseServices) 1."},
+      {"dump - < " + Write("stdin.xml", InScene(good)), 0, "", "-: 1 attribute element"},
+      {"dump -- -dash.xml" + Write("-dash.xml", InScene(good)).substr(0, 0), 0, "",
+       "-dash.xml: 1 attribute element"},
+      {"dump -dash.xml", 2, "unknown option -dash.xml", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
