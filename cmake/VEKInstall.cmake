@@ -94,3 +94,16 @@ foreach(library IN ITEMS VEKOrvoBaseServices VEKPlatform)
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
     COMPONENT VEKOrvoBaseServices_Development)
 endforeach()
+
+# The licence, the change log, the format page, its XML schema and the schemas of the tool's
+# JSON lines.
+install(FILES
+  ${PROJECT_SOURCE_DIR}/LICENSE
+  ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+  ${PROJECT_SOURCE_DIR}/README.md
+  ${PROJECT_SOURCE_DIR}/docs/format.md
+  ${PROJECT_SOURCE_DIR}/docs/attributes.xsd
+  ${PROJECT_SOURCE_DIR}/docs/dump.schema.json
+  ${PROJECT_SOURCE_DIR}/docs/roundtrip.schema.json
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  COMPONENT VEKOrvoBaseServices_Documentation)

@@ -7,7 +7,7 @@ packages=(
   g++ clang libclang-rt-14-dev cmake ninja-build pkg-config
   libpugixml-dev libexpat1-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang-format clang-tidy valgrind libxml2-utils librsvg2-bin doxygen locales
-  libpng-dev fonts-dejavu-core time
+  libpng-dev fonts-dejavu-core time python3-jsonschema help2man
 )
 
 missing=()

@@ -205,9 +205,15 @@ bool FindSampleScene(std::string& path, std::string& name) {
   char exe[4096];
   const ssize_t size = readlink("/proc/self/exe", exe, sizeof exe - 1);
   if (size > 0) {
-    const std::string self(exe, static_cast<std::size_t>(size));
-    const std::string installed =
-        self.substr(0, self.rfind('/') + 1) + VEK_SAMPLE_SCENE_FROM_BINDIR;
+    // The tool's folder, then each "../" of the relative path taken off it, for a plain name.
+    std::string folder(exe, static_cast<std::size_t>(size));
+    folder.erase(folder.rfind('/'));
+    std::string relative = VEK_SAMPLE_SCENE_FROM_BINDIR;
+    while (relative.rfind("../", 0) == 0 && !folder.empty()) {
+      folder.erase(folder.rfind('/'));
+      relative.erase(0, 3);
+    }
+    const std::string installed = folder + "/" + relative;
     if (IsReadable(installed)) {
       path = installed;
       name = installed;

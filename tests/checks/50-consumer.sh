@@ -11,7 +11,8 @@ build=${VEK_BUILD_DIR:-build/release}
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake --preset release -B "$build" >/dev/null
 fi
-cmake --build "$build" --target VEKOrvoBaseServices VEKPlatform >/dev/null
+cmake --build "$build" --target VEKOrvoBaseServices VEKPlatform vek_attribute_tool \
+  vek_attribute_tool_man >/dev/null
 build=$(cd "$build" && pwd)
 
 work=$(mktemp -d)
@@ -21,6 +22,10 @@ fail() {
   echo "consumer check: $*" >&2
   exit 1
 }
+# The project version, as project() sets it; the shared objects carry it, the SONAME its major.
+version=$(sed -n 's/^  VERSION \([0-9]*\.[0-9]*\.[0-9]*\)$/\1/p' CMakeLists.txt)
+major=${version%%.*}
+[ -n "$version" ] || fail "no VERSION in project()"
 
 echo "-- install into a temporary prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -30,31 +35,61 @@ pc_file=$(find "$prefix" -name VEKOrvoBaseServices.pc)
 [ -n "$pc_file" ] || fail "no VEKOrvoBaseServices.pc installed"
 libdir=$(dirname "$(dirname "$pc_file")")
 for library in VEKOrvoBaseServices VEKPlatform; do
-  [ -f "$libdir/lib$library.so.1.0.0" ] || fail "lib$library.so.1.0.0 missing"
-  [ "$(readlink "$libdir/lib$library.so.1")" = "lib$library.so.1.0.0" ] ||
-    fail "lib$library.so.1 does not link to lib$library.so.1.0.0"
-  [ "$(readlink "$libdir/lib$library.so")" = "lib$library.so.1" ] ||
-    fail "lib$library.so does not link to lib$library.so.1"
-  soname=$(objdump -p "$libdir/lib$library.so.1.0.0" | awk '$1 == "SONAME" { print $2 }')
+  [ -f "$libdir/lib$library.so.$version" ] || fail "lib$library.so.$version missing"
+  [ "$(readlink "$libdir/lib$library.so.$major")" = "lib$library.so.$version" ] ||
+    fail "lib$library.so.$major does not link to lib$library.so.$version"
+  [ "$(readlink "$libdir/lib$library.so")" = "lib$library.so.$major" ] ||
+    fail "lib$library.so does not link to lib$library.so.$major"
+  soname=$(objdump -p "$libdir/lib$library.so.$version" | awk '$1 == "SONAME" { print $2 }')
   [ "$soname" = "lib$library.so.1" ] || fail "lib$library has SONAME '$soname'"
   [ -f "$libdir/pkgconfig/$library.pc" ] || fail "$library.pc missing"
+  grep -qx 'License: MIT' "$libdir/pkgconfig/$library.pc" || fail "$library.pc names no licence"
 done
+grep -q 'VEKOrvoBaseServices_LICENSE "MIT"' "$libdir/cmake/VEKOrvoBaseServices/VEKOrvoBaseServicesConfig.cmake" ||
+  fail "the CMake package names no licence"
 for file in VEKOrvoBaseServicesConfig.cmake VEKOrvoBaseServicesConfigVersion.cmake \
   VEKOrvoBaseServicesTargets.cmake; do
   [ -f "$libdir/cmake/VEKOrvoBaseServices/$file" ] || fail "$file missing"
 done
 headers=$(cd "$prefix/include" && find . -type f | sort | tr '\n' ' ')
-expected="./VEKOrvoBaseServices/VEKOrvoBaseServices.h ./VEKPlatform/VEKLightXmlDocument.h \
+expected="./VEKOrvoBaseServices/VEKOrvoBaseServices.h \
+./VEKOrvoBaseServices/VEKOrvoBaseServicesVersion.h ./VEKPlatform/VEKLightXmlDocument.h \
 ./VEKPlatform/VEKLightXmlElement.h ./VEKPlatform/VEKLightXmlElementItf.h \
 ./VEKPlatform/VEKOrvoLightServices.h ./VEKPlatform/VEKPlatformExport.h \
 ./VEKPlatform/VEKResult.h ./VEKPlatform/VEKUnicodeString.h \
 ./VEKPlatform/VEKVisPropertiesValues.h "
 [ "$headers" = "$expected" ] || fail "installed headers differ: $headers"
+grep -q "#define VEKORVOBASESERVICES_VERSION_TEXT \"$version\"" \
+  "$prefix/include/VEKOrvoBaseServices/VEKOrvoBaseServicesVersion.h" ||
+  fail "the installed version header does not give $version"
+
+echo "-- the installed tool on the installed sample scene"
+# Copied elsewhere first: the build and source trees must play no part.
+for file in bin/vek_attribute_tool share/VEKOrvoBaseServices/scene.xml \
+  share/man/man1/vek_attribute_tool.1 share/doc/VEKOrvoBaseServices/LICENSE \
+  share/doc/VEKOrvoBaseServices/CHANGELOG.md share/doc/VEKOrvoBaseServices/format.md \
+  share/doc/VEKOrvoBaseServices/attributes.xsd share/doc/VEKOrvoBaseServices/dump.schema.json \
+  share/doc/VEKOrvoBaseServices/roundtrip.schema.json; do
+  [ -f "$prefix/$file" ] || fail "$file not installed"
+done
+moved=$work/moved
+cp -a "$prefix" "$moved"
+tool_out=$(cd / && "$moved/bin/vek_attribute_tool" dump) ||
+  fail "the installed tool failed on its sample scene"
+grep -q "^$moved/share/VEKOrvoBaseServices/scene.xml: 12 attribute elements" <<<"$tool_out" ||
+  fail "the installed tool did not read the installed sample scene: $(head -1 <<<"$tool_out")"
+LD_TRACE_LOADED_OBJECTS=1 "$moved/bin/vek_attribute_tool" | grep -q "$moved/.*libVEKOrvoBaseServices.so.$major" ||
+  fail "the installed tool does not load the libraries beside it"
+[ "$("$moved/bin/vek_attribute_tool" --version)" = \
+  "vek_attribute_tool (VEKOrvoBaseServices) $version" ] || fail "the tool gives another version"
+grep -q '^\.SH OPTIONS' "$moved/share/man/man1/vek_attribute_tool.1" ||
+  fail "the man page does not describe the commands"
 
 echo "-- find_package on the installed package"
 cmake -S tests/consumer -B "$work/installed" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/installed" >/dev/null
-"$work/installed/vek_consumer" >/dev/null
+[ "$("$work/installed/vek_consumer" | tail -n 2 | head -n 1)" = "consumer: version $version" ] ||
+  fail "the version macros do not give $version"
 # The program must have run against the installed libraries, not the build tree's.
 LD_TRACE_LOADED_OBJECTS=1 "$work/installed/vek_consumer" | grep -q "$libdir/libVEKOrvoBaseServices.so.1" ||
   fail "the find_package build does not load the installed module"
@@ -64,7 +99,7 @@ if cmake -S tests/consumer -B "$work/version" -G Ninja -DCMAKE_PREFIX_PATH="$pre
   -DVEK_REQUIRED_VERSION=2.0 >"$work/version.log" 2>&1; then
   fail "find_package(VEKOrvoBaseServices 2.0) accepted version 1"
 fi
-grep -q 'version: 1.0.0' "$work/version.log" || fail "find_package 2.0 failed for another reason"
+grep -q "version: $version" "$work/version.log" || fail "find_package 2.0 failed for another reason"
 
 echo "-- pkg-config on the installed package"
 export PKG_CONFIG_PATH="$libdir/pkgconfig"

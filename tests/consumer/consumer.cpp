@@ -3,9 +3,17 @@
 // that the properties came through. Exits non-zero on the first difference.
 #include "VEKLightXmlDocument.h"
 #include "VEKOrvoBaseServices.h"
+#include "VEKOrvoBaseServicesVersion.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+// The version macros are plain integers usable in #if, and the text spells them out.
+#if !defined(VEKORVOBASESERVICES_VERSION_MAJOR) || VEKORVOBASESERVICES_VERSION_MAJOR != 1 ||       \
+    VEKORVOBASESERVICES_VERSION_MINOR < 1 || VEKORVOBASESERVICES_VERSION_PATCH < 0
+#error "VEKOrvoBaseServicesVersion.h gives no version 1.1 or later"
+#endif
 
 namespace {
 
@@ -83,6 +91,13 @@ int main() {
   same &=
       VEKExpect(point.GetSymbolType(symbol) == S_OK && symbol == VEK_SYMBOL_STAR, "point symbol");
   same &= VEKExpect(VALMORA_TEW2_INTERNAL_VEKOrvoBaseServices() == 1, "marker");
+  char version[32];
+  std::snprintf(version, sizeof version, "%d.%d.%d", VEKORVOBASESERVICES_VERSION_MAJOR,
+                VEKORVOBASESERVICES_VERSION_MINOR, VEKORVOBASESERVICES_VERSION_PATCH);
+  same &= VEKExpect(std::strcmp(version, VEKORVOBASESERVICES_VERSION_TEXT) == 0, "version text");
+  if (same) {
+    std::printf("consumer: version %s\n", VEKORVOBASESERVICES_VERSION_TEXT);
+  }
   if (!same) {
     return 1;
   }
