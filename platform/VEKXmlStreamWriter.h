@@ -36,6 +36,8 @@ public:
   HRESULT OpenStream(std::FILE* file, unsigned flags = VEK_XML_WRITE_DEFAULT);
   // Appends to `text`, which must outlive the writer's use of it.
   HRESULT OpenString(std::string& text, unsigned flags = VEK_XML_WRITE_DEFAULT);
+  // Each Open… first finishes any earlier output as the destructor does, then starts afresh
+  // (an earlier failure forgotten). After a failed OpenFile every call gives E_FAIL.
 
   // Writes the declaration (when the flags ask for it) and the start tag of `root`, with its
   // tag name and attributes; its children, if any, are written as the first content.

@@ -1,5 +1,7 @@
-#include "VEKLightXmlDocument.h"
+// SPDX-License-Identifier: MIT
+#include "VEKXmlTextWriter.h"
 
+#include "VEKLightXmlDocument.h"
 #include "VEKXmlNames.h"
 
 #include <algorithm>
@@ -9,8 +11,6 @@
 #include <utility>
 #include <vector>
 
-// The text is the one pugixml writes for the same tree (raw: `<a b="c"><d/></a>`; indented: one
-// element a line, `<d />`), made directly from the elements in one pass.
 namespace {
 
 const char DECLARATION[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -109,138 +109,152 @@ char* PutEscaped(char* out, const VEKUnicodeString& value) {
   return Put(out, text + plain, size - plain);
 }
 
-// Visits `root` and its descendants in document order without recursion, so that deep trees
-// cannot exhaust the stack: open(element, depth) before the children, close(element, depth)
-// after them. Stops, giving false, as soon as open does.
-template <typename Open, typename Close>
-bool Walk(const VEKLightXmlElement& root, Open open, Close close) {
-  std::vector<std::pair<const VEKLightXmlElement*, int>> openElements; // and the next child
-  if (!open(root, 0)) {
-    return false;
-  }
-  openElements.emplace_back(&root, 0);
-  while (!openElements.empty()) {
-    auto& [element, next] = openElements.back();
-    if (next == element->GetChildCount()) {
-      const std::size_t depth = openElements.size() - 1;
-      close(*element, depth);
-      openElements.pop_back();
-      continue;
-    }
-    const VEKLightXmlElement* child = element->GetChild(next++);
-    if (!open(*child, openElements.size())) {
-      return false;
-    }
-    openElements.emplace_back(child, 0); // may move `element` and `next`: not used below
-  }
-  return true;
-}
-
 bool IsName(const VEKUnicodeString& text) {
   return VEKIsXmlName(text.ToUtf8(), text.GetSizeInBytes());
 }
 
-// The output: a string that doubles as it fills, written through a pointer.
-class Output {
-public:
-  // Room for `size` more bytes; valid until the next call.
-  char* Reserve(std::size_t size) {
-    if (used_ + size > text_.size()) {
-      text_.resize(std::max({2 * text_.size(), used_ + size, std::size_t{256}}));
-    }
-    return &text_[used_];
-  }
-  void Commit(const char* end) { used_ = static_cast<std::size_t>(end - text_.data()); }
-  std::string Take() {
-    text_.resize(used_);
-    return std::move(text_);
-  }
-
-private:
-  std::string text_;
-  std::size_t used_ = 0;
-};
-
 } // namespace
 
-HRESULT VEKWriteXml(const VEKLightXmlElement& root, std::string& text, unsigned flags) {
-  const bool indent = (flags & VEK_XML_WRITE_INDENT) != 0;
-  const std::size_t indentSize = sizeof INDENT - 1;
-  Output out;
-  if ((flags & VEK_XML_WRITE_DECLARATION) != 0) {
-    out.Commit(Put(out.Reserve(sizeof DECLARATION - 1), DECLARATION, sizeof DECLARATION - 1));
+char* VEKXmlTextWriter::Reserve(std::size_t size) {
+  if (used_ + size > text_.size()) {
+    text_.resize(std::max({2 * text_.size(), used_ + size, std::size_t{256}}));
   }
-  const auto putIndent = [&](char* p, std::size_t depth) {
-    for (std::size_t i = 0; indent && i < depth; ++i) {
-      p = Put(p, INDENT, indentSize);
-    }
-    return p;
-  };
+  return &text_[used_];
+}
 
-  // Each start tag is checked and measured, then written: one pass over the tree.
-  const bool valid = Walk(
-      root,
-      [&](const VEKLightXmlElement& element, std::size_t depth) {
-        const VEKUnicodeString& tag = element.GetTagName();
-        if (!IsName(tag)) {
-          return false;
-        }
-        const int attributes = element.GetAttributeCount();
-        // `<tag`, then ` name="value"` for each attribute, then `/>`, ` />` and a line end, or
-        // `>` (and a line end).
-        std::size_t size = (indent ? depth * indentSize : 0) + 1 + tag.GetSizeInBytes() + 4;
-        // Whether each of the first attributes' values has anything to escape.
-        constexpr int REMEMBERED = 16;
-        bool escapes[REMEMBERED] = {};
-        for (int i = 0; i < attributes; ++i) {
-          const VEKUnicodeString& name = element.GetAttributeName(i);
-          const VEKUnicodeString& value = element.GetAttributeValue(i);
-          std::size_t extra = 0;
-          if (!IsName(name) || !MeasureValue(value, extra)) {
-            return false;
-          }
-          if (i < REMEMBERED) {
-            escapes[i] = extra != 0;
-          }
-          size += 1 + name.GetSizeInBytes() + 2 + value.GetSizeInBytes() + extra + 1;
-        }
-        char* p = putIndent(out.Reserve(size), depth);
-        *p++ = '<';
-        p = Put(p, tag.ToUtf8(), tag.GetSizeInBytes());
-        for (int i = 0; i < attributes; ++i) {
-          const VEKUnicodeString& name = element.GetAttributeName(i);
-          *p++ = ' ';
-          p = Put(p, name.ToUtf8(), name.GetSizeInBytes());
-          p = Put(p, "=\"", 2);
-          const VEKUnicodeString& value = element.GetAttributeValue(i);
-          p = i < REMEMBERED && !escapes[i] ? Put(p, value.ToUtf8(), value.GetSizeInBytes())
-                                            : PutEscaped(p, value);
-          *p++ = '"';
-        }
-        if (element.GetChildCount() == 0) {
-          p = indent ? Put(p, " />\n", 4) : Put(p, "/>", 2);
-        } else {
-          p = indent ? Put(p, ">\n", 2) : Put(p, ">", 1);
-        }
-        out.Commit(p);
-        return true;
-      },
-      [&](const VEKLightXmlElement& element, std::size_t depth) {
-        if (element.GetChildCount() == 0) {
-          return;
-        }
-        // `</tag>` (and a line end)
-        const VEKUnicodeString& tag = element.GetTagName();
-        char* p = putIndent(
-            out.Reserve((indent ? depth * indentSize : 0) + 4 + tag.GetSizeInBytes()), depth);
-        p = Put(p, "</", 2);
-        p = Put(p, tag.ToUtf8(), tag.GetSizeInBytes());
-        p = indent ? Put(p, ">\n", 2) : Put(p, ">", 1);
-        out.Commit(p);
-      });
-  if (!valid) {
+std::string VEKXmlTextWriter::Take() {
+  text_.resize(used_);
+  used_ = 0;
+  return std::move(text_);
+}
+
+char* VEKXmlTextWriter::PutIndent(char* out, std::size_t depth) const {
+  for (std::size_t i = 0; indent_ && i < depth; ++i) {
+    out = Put(out, INDENT, sizeof INDENT - 1);
+  }
+  return out;
+}
+
+void VEKXmlTextWriter::PutDeclaration() {
+  Commit(Put(Reserve(sizeof DECLARATION - 1), DECLARATION, sizeof DECLARATION - 1));
+}
+
+// The start tag is checked and measured, then written: one pass over the element. Inlined into
+// the tree walk, where it is most of the work of writing.
+[[gnu::always_inline]] inline VEKXmlWriteStatus
+VEKXmlTextWriter::PutStartTag(const VEKLightXmlElement& element, std::size_t depth, Ending ending) {
+  const VEKUnicodeString& tag = element.GetTagName();
+  if (!IsName(tag)) {
+    return VEKXmlWriteStatus::BadName;
+  }
+  const int attributes = element.GetAttributeCount();
+  // `<tag`, then ` name="value"` for each attribute, then `/>`, ` />` and a line end, or `>`
+  // (and a line end).
+  std::size_t size = (indent_ ? depth * (sizeof INDENT - 1) : 0) + 1 + tag.GetSizeInBytes() + 4;
+  // Whether each of the first attributes' values has anything to escape.
+  constexpr int REMEMBERED = 16;
+  bool escapes[REMEMBERED] = {};
+  for (int i = 0; i < attributes; ++i) {
+    const VEKUnicodeString& name = element.GetAttributeName(i);
+    const VEKUnicodeString& value = element.GetAttributeValue(i);
+    std::size_t extra = 0;
+    if (!IsName(name)) {
+      return VEKXmlWriteStatus::BadName;
+    }
+    if (!MeasureValue(value, extra)) {
+      return VEKXmlWriteStatus::BadValue;
+    }
+    if (i < REMEMBERED) {
+      escapes[i] = extra != 0;
+    }
+    size += 1 + name.GetSizeInBytes() + 2 + value.GetSizeInBytes() + extra + 1;
+  }
+  char* p = PutIndent(Reserve(size), depth);
+  *p++ = '<';
+  p = Put(p, tag.ToUtf8(), tag.GetSizeInBytes());
+  for (int i = 0; i < attributes; ++i) {
+    const VEKUnicodeString& name = element.GetAttributeName(i);
+    *p++ = ' ';
+    p = Put(p, name.ToUtf8(), name.GetSizeInBytes());
+    p = Put(p, "=\"", 2);
+    const VEKUnicodeString& value = element.GetAttributeValue(i);
+    p = i < REMEMBERED && !escapes[i] ? Put(p, value.ToUtf8(), value.GetSizeInBytes())
+                                      : PutEscaped(p, value);
+    *p++ = '"';
+  }
+  if (ending == Ending::Auto) {
+    if (element.GetChildCount() == 0) {
+      p = indent_ ? Put(p, " />\n", 4) : Put(p, "/>", 2);
+    } else {
+      p = indent_ ? Put(p, ">\n", 2) : Put(p, ">", 1);
+    }
+  }
+  Commit(p);
+  return VEKXmlWriteStatus::Written;
+}
+
+[[gnu::always_inline]] inline void VEKXmlTextWriter::PutEndTag(const VEKUnicodeString& tag,
+                                                               std::size_t depth) {
+  char* p = PutIndent(
+      Reserve((indent_ ? depth * (sizeof INDENT - 1) : 0) + 4 + tag.GetSizeInBytes()), depth);
+  p = Put(p, "</", 2);
+  p = Put(p, tag.ToUtf8(), tag.GetSizeInBytes());
+  p = indent_ ? Put(p, ">\n", 2) : Put(p, ">", 1);
+  Commit(p);
+}
+
+VEKXmlWriteStatus VEKXmlTextWriter::PutOpenStartTag(const VEKLightXmlElement& element) {
+  return PutStartTag(element, 0, Ending::Open);
+}
+
+void VEKXmlTextWriter::EndStartTag(bool empty) {
+  if (empty) {
+    Commit(indent_ ? Put(Reserve(4), " />\n", 4) : Put(Reserve(2), "/>", 2));
+  } else {
+    Commit(indent_ ? Put(Reserve(2), ">\n", 2) : Put(Reserve(1), ">", 1));
+  }
+}
+
+void VEKXmlTextWriter::PutEndTag(const VEKUnicodeString& tag) {
+  PutEndTag(tag, 0);
+}
+
+// Visits the tree in document order without recursion, so that deep trees cannot exhaust the
+// stack: the start tag before the children, the end tag (for an element with children) after.
+VEKXmlWriteStatus VEKXmlTextWriter::PutTree(const VEKLightXmlElement& element, std::size_t depth) {
+  VEKXmlWriteStatus status = PutStartTag(element, depth, Ending::Auto);
+  if (status != VEKXmlWriteStatus::Written || element.GetChildCount() == 0) {
+    return status;
+  }
+  open_.clear();
+  open_.emplace_back(&element, 0);
+  while (!open_.empty()) {
+    auto& [parent, next] = open_.back();
+    if (next == parent->GetChildCount()) {
+      PutEndTag(parent->GetTagName(), depth + open_.size() - 1);
+      open_.pop_back();
+      continue;
+    }
+    const VEKLightXmlElement* child = parent->GetChild(next++);
+    status = PutStartTag(*child, depth + open_.size(), Ending::Auto);
+    if (status != VEKXmlWriteStatus::Written) {
+      return status;
+    }
+    if (child->GetChildCount() != 0) {
+      open_.emplace_back(child, 0); // may move `parent` and `next`: not used below
+    }
+  }
+  return VEKXmlWriteStatus::Written;
+}
+
+HRESULT VEKWriteXml(const VEKLightXmlElement& root, std::string& text, unsigned flags) {
+  VEKXmlTextWriter writer((flags & VEK_XML_WRITE_INDENT) != 0);
+  if ((flags & VEK_XML_WRITE_DECLARATION) != 0) {
+    writer.PutDeclaration();
+  }
+  if (writer.PutTree(root, 0) != VEKXmlWriteStatus::Written) {
     return E_INVALIDARG;
   }
-  text = out.Take();
+  text = writer.Take();
   return S_OK;
 }

@@ -96,6 +96,17 @@ XSI_TYPE_S
 VEKEmptyString()
 VEKGetMMThickness(int, int)
 VEKWriteXml(VEKLightXmlElement const&, std::string&, unsigned int)
+VEKXmlStreamWriter::Append(VEKLightXmlElement const&)
+VEKXmlStreamWriter::BeginRoot(VEKLightXmlElement const&)
+VEKXmlStreamWriter::EndRoot()
+VEKXmlStreamWriter::GetErrorMessage() const
+VEKXmlStreamWriter::OpenFile(char const*, unsigned int)
+VEKXmlStreamWriter::OpenStream(_IO_FILE*, unsigned int)
+VEKXmlStreamWriter::OpenString(std::string&, unsigned int)
+VEKXmlStreamWriter::VEKXmlStreamWriter()
+VEKXmlStreamWriter::VEKXmlStreamWriter(VEKXmlStreamWriter&&)
+VEKXmlStreamWriter::operator=(VEKXmlStreamWriter&&)
+VEKXmlStreamWriter::~VEKXmlStreamWriter()
 VEKLightXmlDocument::GetErrorMessage() const
 VEKLightXmlDocument::GetErrorOffset() const
 VEKLightXmlDocument::GetRoot() const
