@@ -1,7 +1,45 @@
 #include "VEKLightXmlElement.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <new>
+
+namespace {
+
+// Slots of the hash index of a block of `capacity` attributes: a power of two at least twice
+// the capacity, so that at most half the slots are taken.
+std::size_t IndexSize(std::uint32_t capacity) {
+  std::size_t size = 64;
+  while (size < std::size_t{2} * capacity) {
+    size *= 2;
+  }
+  return size;
+}
+
+// Bytes of a heap block of `capacity` attributes, with its index when it has one.
+std::size_t BlockBytes(std::uint32_t capacity, std::size_t attributeSize, bool indexed) {
+  return capacity * attributeSize + (indexed ? IndexSize(capacity) * sizeof(std::uint32_t) : 0);
+}
+
+// Hash of a name's bytes, eight at a time.
+std::size_t HashName(const VEKUnicodeString& name) {
+  const char* text = name.ToUtf8();
+  std::size_t size = name.GetSizeInBytes();
+  std::uint64_t hash = 0x9E3779B97F4A7C15u ^ size;
+  for (; size >= 8; text += 8, size -= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text, 8);
+    hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
+    hash ^= hash >> 32;
+  }
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, text, size);
+  hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53u;
+  return static_cast<std::size_t>(hash ^ (hash >> 29));
+}
+
+} // namespace
 
 VEKLightXmlElement::Attribute* VEKLightXmlElement::InlineAttributes() noexcept {
   return std::launder(reinterpret_cast<Attribute*>(inlineStorage_));
@@ -9,12 +47,57 @@ VEKLightXmlElement::Attribute* VEKLightXmlElement::InlineAttributes() noexcept {
 
 void VEKLightXmlElement::CopyAttributes(const VEKLightXmlElement& other) {
   if (other.attributeCount_ > attributeCapacity_) {
-    attributes_ =
-        static_cast<Attribute*>(::operator new(other.attributeCount_ * sizeof(Attribute)));
+    attributes_ = static_cast<Attribute*>(::operator new(BlockBytes(
+        other.attributeCount_, sizeof(Attribute), other.attributeCount_ > INDEXED_ABOVE_S)));
     attributeCapacity_ = other.attributeCount_;
   }
   for (; attributeCount_ < other.attributeCount_; ++attributeCount_) {
     new (attributes_ + attributeCount_) Attribute(other.attributes_[attributeCount_]);
+  }
+  if (attributeCount_ > INDEXED_ABOVE_S) {
+    IndexAllAttributes();
+  }
+}
+
+std::uint32_t* VEKLightXmlElement::IndexSlots() const noexcept {
+  return reinterpret_cast<std::uint32_t*>(attributes_ + attributeCapacity_);
+}
+
+void VEKLightXmlElement::IndexAttribute(std::uint32_t i) noexcept {
+  std::uint32_t* slots = IndexSlots();
+  const std::size_t mask = IndexSize(attributeCapacity_) - 1;
+  std::size_t slot = HashName(attributes_[i].name) & mask;
+  while (slots[slot] != 0) {
+    slot = (slot + 1) & mask;
+  }
+  slots[slot] = i + 1;
+}
+
+void VEKLightXmlElement::IndexAllAttributes() noexcept {
+  std::memset(IndexSlots(), 0, IndexSize(attributeCapacity_) * sizeof(std::uint32_t));
+  for (std::uint32_t i = 0; i < attributeCount_; ++i) {
+    IndexAttribute(i);
+  }
+}
+
+std::uint32_t VEKLightXmlElement::FindAttribute(const VEKUnicodeString& name) const noexcept {
+  if (attributeCount_ <= INDEXED_ABOVE_S) {
+    std::uint32_t i = 0;
+    while (i < attributeCount_ && attributes_[i].name != name) {
+      ++i;
+    }
+    return i;
+  }
+  const std::uint32_t* slots = IndexSlots();
+  const std::size_t mask = IndexSize(attributeCapacity_) - 1;
+  for (std::size_t slot = HashName(name) & mask;; slot = (slot + 1) & mask) {
+    const std::uint32_t entry = slots[slot];
+    if (entry == 0) {
+      return attributeCount_;
+    }
+    if (attributes_[entry - 1].name == name) {
+      return entry - 1;
+    }
   }
 }
 
@@ -265,6 +348,11 @@ HRESULT VEKLightXmlElement::SetTagName(const VEKUnicodeString& name) {
 
 HRESULT VEKLightXmlElement::SetAttribute(const VEKUnicodeString& attributeName,
                                          const VEKUnicodeString& value) {
+  if (attributeCount_ > INDEXED_ABOVE_S) {
+    SetIndexed(attributeName, value);
+    return S_OK;
+  }
+  // The few attributes of most elements are found fastest in order.
   for (std::uint32_t i = 0; i < attributeCount_; ++i) {
     if (attributes_[i].name == attributeName) {
       attributes_[i].value = value;
@@ -280,12 +368,31 @@ HRESULT VEKLightXmlElement::SetAttribute(const VEKUnicodeString& attributeName,
   return S_OK;
 }
 
+void VEKLightXmlElement::SetIndexed(const VEKUnicodeString& attributeName,
+                                    const VEKUnicodeString& value) {
+  const std::uint32_t i = FindAttribute(attributeName);
+  if (i != attributeCount_) {
+    attributes_[i].value = value;
+  } else if (attributeCount_ < attributeCapacity_) {
+    new (attributes_ + attributeCount_) Attribute{attributeName, value};
+    IndexAttribute(attributeCount_);
+    ++attributeCount_;
+  } else {
+    AppendGrowing(attributeName, value);
+  }
+}
+
 void VEKLightXmlElement::AppendGrowing(const VEKUnicodeString& attributeName,
                                        const VEKUnicodeString& value) {
   // The copies are made before the attributes move: the texts may be this element's own.
   Attribute added{attributeName, value};
-  const std::uint32_t capacity = attributeCapacity_ * 2;
-  auto* grown = static_cast<Attribute*>(::operator new(capacity * sizeof(Attribute)));
+  // No more room than INDEXED_ABOVE_S until there are more attributes than that, so that a
+  // block has its index exactly when the element has that many.
+  const bool indexed = attributeCount_ + 1 > INDEXED_ABOVE_S;
+  const std::uint32_t capacity =
+      indexed ? attributeCapacity_ * 2 : std::min(attributeCapacity_ * 2, INDEXED_ABOVE_S);
+  auto* grown =
+      static_cast<Attribute*>(::operator new(BlockBytes(capacity, sizeof(Attribute), indexed)));
   for (std::uint32_t i = 0; i < attributeCount_; ++i) {
     new (grown + i) Attribute(std::move(attributes_[i]));
     attributes_[i].~Attribute();
@@ -297,6 +404,9 @@ void VEKLightXmlElement::AppendGrowing(const VEKUnicodeString& attributeName,
   attributes_ = grown;
   attributeCapacity_ = capacity;
   ++attributeCount_;
+  if (indexed) {
+    IndexAllAttributes();
+  }
 }
 
 HRESULT VEKLightXmlElement::AddChild(VEKLightXmlElement& child) {
@@ -365,10 +475,6 @@ const VEKUnicodeString& VEKLightXmlElement::GetTagName() const {
 }
 
 const VEKUnicodeString& VEKLightXmlElement::GetAttribute(const VEKUnicodeString& name) const {
-  for (std::uint32_t i = 0; i < attributeCount_; ++i) {
-    if (attributes_[i].name == name) {
-      return attributes_[i].value;
-    }
-  }
-  return VEKEmptyString();
+  const std::uint32_t i = FindAttribute(name);
+  return i < attributeCount_ ? attributes_[i].value : VEKEmptyString();
 }

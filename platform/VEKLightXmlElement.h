@@ -58,6 +58,10 @@ private:
   };
   // Attributes held inside the element; more move to one heap block, doubled as it fills.
   static constexpr std::uint32_t INLINE_ATTRIBUTES_S = 4;
+  // A block of more attributes than this also holds a hash index of their names, after them,
+  // so that setting n attributes takes time in n, not n squared; fewer are searched in order.
+  // A block is indexed exactly when the element has more than this many attributes.
+  static constexpr std::uint32_t INDEXED_ABOVE_S = 16;
 
   VEKPLATFORM_LOCAL Attribute* InlineAttributes() noexcept;
   // Copies the attributes of `other` into this element, which has none.
@@ -65,6 +69,17 @@ private:
   // Takes the attributes of `other`, which is left with none, into this element, which has none.
   VEKPLATFORM_LOCAL void TakeAttributes(VEKLightXmlElement& other) noexcept;
   VEKPLATFORM_LOCAL void DestroyAttributes() noexcept;
+  // Index of the attribute named `name`, or attributeCount_ when there is none.
+  VEKPLATFORM_LOCAL std::uint32_t FindAttribute(const VEKUnicodeString& name) const noexcept;
+  // The hash index of an indexed block: slots of attribute index + 1, 0 for an empty slot.
+  VEKPLATFORM_LOCAL std::uint32_t* IndexSlots() const noexcept;
+  // Enters attribute `i` in the index.
+  VEKPLATFORM_LOCAL void IndexAttribute(std::uint32_t i) noexcept;
+  // Builds the index of the attributes afresh.
+  VEKPLATFORM_LOCAL void IndexAllAttributes() noexcept;
+  // SetAttribute on an indexed block.
+  [[gnu::noinline]] VEKPLATFORM_LOCAL void SetIndexed(const VEKUnicodeString& attributeName,
+                                                      const VEKUnicodeString& value);
   // Appends an attribute to a full storage, which doubles.
   [[gnu::noinline]] VEKPLATFORM_LOCAL void AppendGrowing(const VEKUnicodeString& attributeName,
                                                          const VEKUnicodeString& value);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -226,6 +227,98 @@ TEST(DeepTree, CopiesWritesAndParsesWithoutRecursion) {
   VEKLightXmlElement parent = Leaf("p");
   parent.AddChild(root);
   EXPECT_EQ(Depth(parent), DEPTH + 1);
+}
+
+// ---- Many attributes: past a few, names are found through a hash index
+
+// The attributes as the plain way keeps them: in order, each name searched from the start.
+using Plain = std::vector<std::pair<std::string, std::string>>;
+
+void SetPlain(Plain& plain, const std::string& name, const std::string& value) {
+  for (auto& attribute : plain) {
+    if (attribute.first == name) {
+      attribute.second = value;
+      return;
+    }
+  }
+  plain.emplace_back(name, value);
+}
+
+// Compares every attribute by position and by name, and a name that is absent.
+void ExpectSame(const VEKLightXmlElement& element, const Plain& plain, const std::string& where) {
+  ASSERT_EQ(element.GetAttributeCount(), static_cast<int>(plain.size())) << where;
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    const int at = static_cast<int>(i);
+    ASSERT_EQ(element.GetAttributeName(at).ToUtf8(), plain[i].first) << where << ", " << i;
+    ASSERT_EQ(element.GetAttributeValue(at).ToUtf8(), plain[i].second) << where << ", " << i;
+    ASSERT_EQ(element.GetAttribute(plain[i].first.c_str()).ToUtf8(), plain[i].second) << where;
+  }
+  EXPECT_STREQ(element.GetAttribute("absent").ToUtf8(), "") << where;
+}
+
+TEST(ManyAttributes, SetsAsThePlainSearchDoesAcrossTheIndexThreshold) {
+  std::mt19937 random(5);
+  // Names of 1 to 30 bytes (some alike in their first 8 or 16), values short and long.
+  const auto name = [&](unsigned key) {
+    return std::string(key % 3 == 0 ? "n" : "attribute-name-long-") + std::to_string(key);
+  };
+  for (const unsigned size : {1u, 4u, 5u, 15u, 16u, 17u, 18u, 33u, 64u, 65u, 300u}) {
+    for (int round = 0; round < 20; ++round) {
+      VEKLightXmlElement element;
+      Plain plain;
+      // About one set in three repeats a name already there.
+      const unsigned sets = size + size / 2;
+      for (unsigned i = 0; i < sets; ++i) {
+        const std::string key = name(static_cast<unsigned>(random() % size));
+        const std::string value = std::to_string(i) + std::string(random() % 2 ? 30 : 0, 'v');
+        ASSERT_EQ(element.SetAttribute(key.c_str(), value.c_str()), S_OK);
+        SetPlain(plain, key, value);
+        if (i % 7 == 0) {
+          ExpectSame(element, plain, "size " + std::to_string(size) + ", set " + std::to_string(i));
+        }
+      }
+      const std::string where = "size " + std::to_string(size) + ", round " + std::to_string(round);
+      ExpectSame(element, plain, where);
+
+      // Copies and moves keep the index in step: later sets still find every name.
+      VEKLightXmlElement copy(element);
+      VEKLightXmlElement assigned;
+      assigned = element;
+      VEKLightXmlElement moved(std::move(element));
+      for (VEKLightXmlElement* other : {&copy, &assigned, &moved}) {
+        Plain expected = plain;
+        for (unsigned i = 0; i < size; ++i) {
+          const std::string key = name(static_cast<unsigned>(random() % (2 * size)));
+          other->SetAttribute(key.c_str(), "again");
+          SetPlain(expected, key, "again");
+        }
+        ExpectSame(*other, expected, where + ", after a copy or move");
+      }
+      // Setting a name to its own value, and to another attribute's text.
+      if (!plain.empty()) {
+        const VEKUnicodeString& first = moved.GetAttributeName(0);
+        moved.SetAttribute(first, moved.GetAttributeValue(0));
+        moved.SetAttribute(first, first);
+        EXPECT_EQ(moved.GetAttribute(first), first) << where;
+      }
+    }
+  }
+}
+
+TEST(ManyAttributes, AMillionAttributesAreSet) {
+  constexpr int COUNT = 1000000;
+  VEKLightXmlElement element;
+  for (int i = 0; i < COUNT; ++i) {
+    element.SetAttribute(("a" + std::to_string(i)).c_str(), "1");
+  }
+  for (int i = 0; i < COUNT; i += 2) {
+    element.SetAttribute(("a" + std::to_string(i)).c_str(), "2");
+  }
+  ASSERT_EQ(element.GetAttributeCount(), COUNT);
+  EXPECT_STREQ(element.GetAttributeName(COUNT - 1).ToUtf8(), "a999999");
+  EXPECT_STREQ(element.GetAttributeValue(COUNT - 2).ToUtf8(), "2");
+  EXPECT_STREQ(element.GetAttributeValue(COUNT - 1).ToUtf8(), "1");
+  EXPECT_STREQ(element.GetAttribute("a123456").ToUtf8(), "2");
 }
 
 } // namespace
