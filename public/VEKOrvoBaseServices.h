@@ -1,4 +1,12 @@
 // Converters between a visual property record and the attribute elements of the scene format.
+//
+// Threads: the converters keep no state of their own, so every one may be called from any
+// number of threads at once, as long as no two concurrent calls share a record or an element
+// that one of them changes.
+//
+// Errors: each converter gives only a result code (S_OK, S_FALSE, E_FAIL, E_NOTIMPL,
+// E_INVALIDARG, E_OUTOFMEMORY), never a message or a place; the attribute tool
+// (vek_attribute_tool dump) reports why an element was refused and what was read as a default.
 #ifndef VEK_ORVO_BASE_SERVICES_H
 #define VEK_ORVO_BASE_SERVICES_H
 
