@@ -12,9 +12,11 @@
 #include "VEKOrvoBaseServices.h"
 #include "VEKOrvoLightServices.h"
 #include "VEKTestDoubles.h"
+#include "VEKXmlStreamWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <deque>
@@ -419,6 +421,67 @@ Outcome RunWrite(const VEKLightXmlElement& tree, unsigned flags, std::size_t fai
   return outcome;
 }
 
+// The stream writer on `tree`: the root with its first child begun, the other children
+// appended, the root ended. A call that throws is made again once allocations no longer fail,
+// and the document must come out whole, as VEKWriteXml writes it.
+Outcome RunStreamWrite(const VEKLightXmlElement& tree, unsigned flags, std::size_t failAt) {
+  Outcome outcome;
+  VEKLightXmlElement head;
+  head.SetTagName(tree.GetTagName());
+  for (int i = 0; i < tree.GetAttributeCount(); ++i) {
+    head.SetAttribute(tree.GetAttributeName(i), tree.GetAttributeValue(i));
+  }
+  if (tree.GetChildCount() != 0) {
+    VEKLightXmlElement first = *tree.GetChild(0);
+    head.AddChild(first);
+  }
+  std::string text;
+  std::vector<HRESULT> results;
+  {
+    VEKXmlStreamWriter writer;
+    const auto call = [&](int step) {
+      if (step == -2) {
+        return writer.OpenString(text, flags);
+      }
+      if (step == -1) {
+        return writer.BeginRoot(head);
+      }
+      return step < tree.GetChildCount() ? writer.Append(*tree.GetChild(step)) : writer.EndRoot();
+    };
+    // Open, begin, then append children 1 ... and end (the step past the last child).
+    std::vector<int> steps = {-2, -1};
+    for (int step = std::min(1, tree.GetChildCount()); step <= tree.GetChildCount(); ++step) {
+      steps.push_back(step);
+    }
+    results.reserve(steps.size());
+    VEKArmAllocationFailure(failAt);
+    for (const int step : steps) {
+      try {
+        results.push_back(call(step));
+      } catch (const std::bad_alloc&) {
+        outcome.threw = true;
+        outcome.allocations = VEKDisarmAllocationFailure();
+        results.push_back(call(step));
+      }
+    }
+    if (!outcome.threw) {
+      outcome.allocations = VEKDisarmAllocationFailure();
+    }
+    outcome.failed = VEKAllocationFailed();
+  }
+  for (const HRESULT result : results) {
+    outcome.state += Hex(result) + " ";
+  }
+  outcome.state += text;
+  std::string whole;
+  EXPECT_EQ(VEKWriteXml(tree, whole, flags), S_OK);
+  EXPECT_EQ(text, whole) << "allocation " << failAt << " failing";
+  if (outcome.failed && !outcome.threw) {
+    ADD_FAILURE() << "a failed allocation went unreported by the stream writer";
+  }
+  return outcome;
+}
+
 } // namespace
 
 TEST(AllocationFailure, EveryWriterPathOfEveryKind) {
@@ -538,6 +601,10 @@ TEST(AllocationFailure, XmlParseAndWrite) {
       points += Sweep(
           "write " + text + " with flags " + std::to_string(flags),
           [&](std::size_t failAt) { return RunWrite(tree, flags, failAt); }, false);
+      ++cases;
+      points += Sweep(
+          "stream " + text + " with flags " + std::to_string(flags),
+          [&](std::size_t failAt) { return RunStreamWrite(tree, flags, failAt); }, false);
       ++cases;
     }
   }
