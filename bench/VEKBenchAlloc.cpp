@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VEKBenchAlloc.h"
 
 #include <pugixml.hpp>

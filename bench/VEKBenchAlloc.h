@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Heap accounting of the benchmark program: every operator new of the process and every
 // allocation of pugixml is counted on the thread that makes it.
 #ifndef VEK_BENCH_ALLOC_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The yardstick: what a user would write by hand with pugixml in place of each converter. The
 // writers build the same element (tag, attributes, colour child, texts) from the same record;
 // the readers set the same record from the same element.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inputs shared by the benchmarks: representative records, the elements they write as XML text,
 // and the records of a scene.
 #ifndef VEK_BENCH_FIXTURES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark program: checks that the baselines do what the converters do, runs every group
 // (or those that --benchmark_filter selects) and prints the tables.
 #include "VEKBenchAlloc.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Registration of the benchmark groups, and the table printed after the run.
 #ifndef VEK_BENCH_SUITE_H
 #define VEK_BENCH_SUITE_H

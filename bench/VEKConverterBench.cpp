@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each converter on a representative record or element, beside its hand-written pugixml
 // baseline: time per call and heap allocations per call.
 #include "VEKBenchAlloc.h"

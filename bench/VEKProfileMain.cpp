@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs one benchmark case a given number of times and nothing else, for instruction counts under
 // valgrind --tool=callgrind, which are steadier than times on a busy machine:
 //   vek_profile writer/Line/module 100000

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole scenes of N line elements: written by the writers and saved as XML text, and that text
 // parsed and every element translated, each beside the hand-written pugixml baseline. Reports
 // elements per second and the peak of heap bytes in use during one pass, measured in a pass of

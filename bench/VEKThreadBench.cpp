@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The eight converters in a loop on 1, 2, 4 ... threads up to the core count: calls per second.
 // Each thread writes its own elements and reads its own parsed documents.
 #include "VEKBenchFixtures.h"

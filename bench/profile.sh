@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Instructions per call of benchmark cases under callgrind: each case runs N and 2N times and the
 # difference is divided by N, so that set-up does not count.
 #   bash bench/profile.sh writer/Line/module reader/Line/pugixml scene_read/module

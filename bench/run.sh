@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the benchmarks with the bench preset and runs them all; the tables of the results come
 # last. Extra arguments go to the benchmark program (e.g. --benchmark_filter=scene).
 # VEK_BENCH_DIR names the build folder (default build/bench).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared compiler settings for every target of the project.
 set(CMAKE_CXX_STANDARD 17)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)

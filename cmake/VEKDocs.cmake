@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The `docs` target: HTML API documentation of the installed headers with Doxygen, written to
 # <build dir>/docs/html. Any Doxygen warning fails the target (docs/Doxyfile).
 find_package(Doxygen QUIET)

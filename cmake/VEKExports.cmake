@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Links each shared library with a version script that keeps its dynamic symbol table to the
 # API (tests/checks/60-symbols.sh checks the result). Skipped where the linker has no version
 # scripts; the export macros alone still hide everything not marked.

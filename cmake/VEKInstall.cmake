@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Install rules and packaging: both shared libraries, their public headers, a CMake config
 # package (find_package(VEKOrvoBaseServices CONFIG) gives VEK::OrvoBaseServices and
 # VEK::Platform) and a pkg-config file for each library. On by default when this is the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that building, testing and benchmarking need; only the missing
 # ones, through sudo when not run as root.
 set -euo pipefail

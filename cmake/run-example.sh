@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets everything up, builds the release preset, runs the example job, then the attribute tool's
 # dump and round trip on the sample scene.
 set -euo pipefail

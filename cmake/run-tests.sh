@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets everything up, then builds and runs every test: the release build, the address and
 # undefined-behaviour sanitizer build, and each extra check under tests/checks/.
 set -euo pipefail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Doxygen input filter for the public headers. The sources carry plain `//` comments: the first
 # line describes the file, a comment block documents the declarations right under it (up to a
 # blank line, another comment, a destructor or a deleted function), and a comment after a

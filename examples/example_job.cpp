@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes a property record's attributes as XML text, parses the text back, translates it into a
 // second record, and prints both records.
 #include "VEKLightXmlDocument.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the fuzz targets: invariant checks that abort (so that libFuzzer keeps the
 // input that broke them), a record that logs every setter call, snapshots of a record, and
 // conversions between parsed and written element trees.

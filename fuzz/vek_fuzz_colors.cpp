@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Element trees -> the colour readers, and components -> the colour writers. A reader must give
 // exactly what the attributes say (absent or empty: -1, or 255 for the alpha; a decimal integer
 // 0..255: its value) and refuse anything else with its out-values untouched; a writer must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text and format -> VEKUnicodeString::ConvertToNum, and a double and format -> BuildFromNum.
 // BuildFromNum must give exactly what snprintf gives for every format it accepts and refuse
 // every other one; ConvertToNum must read what sscanf reads with the same conversion; and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // XML text -> parsed document -> each of the four readers on every element of the tree.
 // Checks that every result is one the reader documents, that a failing reader sets nothing, and
 // that every code a reader sets lies in its range. The parsed tree must also write back as XML

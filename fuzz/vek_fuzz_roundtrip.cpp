@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bytes -> a record (any property held or not, any value, any inheritance flags) and a kind ->
 // each writer -> XML text -> parse -> the matching reader into a fresh record. Checks that each
 // writer's result agrees with what its element holds, and that reading back gives what the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // XML text in and out: parsing into read-only elements, writing element trees.
 #ifndef VEK_LIGHT_XML_DOCUMENT_H
 #define VEK_LIGHT_XML_DOCUMENT_H

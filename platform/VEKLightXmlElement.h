@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The writable XML element.
 #ifndef VEK_LIGHT_XML_ELEMENT_H
 #define VEK_LIGHT_XML_ELEMENT_H

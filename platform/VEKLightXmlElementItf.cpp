@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VEKLightXmlElementItf.h"
 
 VEKLightXmlElementItf::~VEKLightXmlElementItf() = default;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Read interface of an XML element.
 #ifndef VEK_LIGHT_XML_ELEMENT_ITF_H
 #define VEK_LIGHT_XML_ELEMENT_ITF_H

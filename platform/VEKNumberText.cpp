@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VEKNumberText.h"
 
 #include <cctype>

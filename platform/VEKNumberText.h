@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Locale-independent number formatting and parsing behind the checked printf/scanf formats.
 // Internal to the platform library: not installed, not exported.
 #ifndef VEK_NUMBER_TEXT_H

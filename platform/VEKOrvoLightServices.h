@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The light attribute library: the scene format's vocabulary and the colour element services.
 #ifndef VEK_ORVO_LIGHT_SERVICES_H
 #define VEK_ORVO_LIGHT_SERVICES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Export macro of the reference platform library.
 #ifndef VEK_PLATFORM_EXPORT_H
 #define VEK_PLATFORM_EXPORT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Result codes shared by the platform and the module.
 #ifndef VEK_RESULT_H
 #define VEK_RESULT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VEKUnicodeString.h"
 
 #include "VEKNumberText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 text of the platform, with number formatting and parsing.
 #ifndef VEK_UNICODE_STRING_H
 #define VEK_UNICODE_STRING_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VEKVisPropertiesValues.h"
 
 VEKVisPropertiesValues::VEKVisPropertiesValues() = default;

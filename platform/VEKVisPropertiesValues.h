@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The visual property record of a displayed object, and the line thickness table.
 #ifndef VEK_VIS_PROPERTIES_VALUES_H
 #define VEK_VIS_PROPERTIES_VALUES_H

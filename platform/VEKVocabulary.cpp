@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VEKOrvoLightServices.h"
 
 const VEKUnicodeString XSI_TYPE_S("xsi:type");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Character-level checks of XML 1.0 text. Internal to the platform library.
 #ifndef VEK_XML_NAMES_H
 #define VEK_XML_NAMES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Converters between a visual property record and the attribute elements of the scene format.
 //
 // Threads: the converters keep no state of their own, so every one may be called from any

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VEKOrvoBaseServices.h"
 
 extern "C" int VALMORA_TEW2_INTERNAL_VEKOrvoBaseServices() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The guard at every exported member: no exception leaves the module.
 #ifndef VEK_ORVO_BOUNDARY_H
 #define VEK_ORVO_BOUNDARY_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VEKOrvoBaseServices.h"
 
 #include "VEKOrvoBoundary.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VEKToolDump.h"
 
 #include "VEKToolJson.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dump: reads every attribute element of a scene and reports what its reader set, as aligned
 // text or as JSON lines; the round-trip report is printed the same way.
 #ifndef VEK_TOOL_DUMP_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JSON output: one object a line.
 #ifndef VEK_TOOL_JSON_H
 #define VEK_TOOL_JSON_H

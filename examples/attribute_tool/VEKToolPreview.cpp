@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VEKToolPreview.h"
 
 #include "VEKUnicodeString.h"

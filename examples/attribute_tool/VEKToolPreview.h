@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preview: an SVG sheet with one row per attribute element, drawing what its reader set.
 #ifndef VEK_TOOL_PREVIEW_H
 #define VEK_TOOL_PREVIEW_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VEKToolRead.h"
 
 #include "VEKOrvoBaseServices.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading: runs the matching reader on an attribute element and notes what it set.
 #ifndef VEK_TOOL_READ_H
 #define VEK_TOOL_READ_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VEKToolRoundtrip.h"
 
 #include "VEKOrvoBaseServices.h"

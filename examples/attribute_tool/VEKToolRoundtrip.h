@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Round trip: writes a record back with the writer of its element's kind and compares the
 // rewritten element with the original.
 #ifndef VEK_TOOL_ROUNDTRIP_H

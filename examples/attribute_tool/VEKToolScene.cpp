@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VEKToolScene.h"
 
 #include "VEKOrvoLightServices.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scene scanning: reads a scene file, parses it and finds its attribute elements in document
 // order.
 #ifndef VEK_TOOL_SCENE_H

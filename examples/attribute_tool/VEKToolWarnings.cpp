@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VEKToolWarnings.h"
 
 #include "VEKOrvoLightServices.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Warnings: what the readers quietly default or drop when an element strays from the format,
 // and why a reader refused an element.
 #ifndef VEK_TOOL_WARNINGS_H

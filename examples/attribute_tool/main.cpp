@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The attribute tool: reads the attribute elements of a scene file and reports what the
 // library's readers make of them (dump), whether writing them back gives the same elements
 // (roundtrip), or draws them (preview).

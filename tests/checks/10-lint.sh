@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Formatting and static analysis. clang-format (the project's .clang-format) must leave every
 # C++ file of the repository as it is: public/, src/, platform/, tests/, examples/, bench/ and
 # fuzz/, tracked or new. clang-tidy (the checked-in .clang-tidy) must report nothing on the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets (fuzz preset) and runs each from a copy of its seed corpus for a
 # bounded time. Any crash, leak, sanitizer report or broken invariant fails the check; the
 # input that caused it is kept under the build folder's fuzz-artifacts/.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the thread test with the tsan preset and runs it under ThreadSanitizer: any report
 # stops the program and fails the check.
 #   VEK_TSAN_BUILD_DIR  build folder (default build/tsan)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every test program of the release build under valgrind's memcheck, each program whole
 # and from its own folder: any memory error, or any definitely or indirectly lost block, fails
 # the check. cmake/run-tests.sh has built the release preset before this runs; on its own, the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the release build into a temporary prefix, checks what was installed, then builds and
 # runs tests/consumer, a program outside the tree, four ways: find_package on the installed
 # package, pkg-config on it, find_package on the build tree, and add_subdirectory of the

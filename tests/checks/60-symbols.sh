@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Compares the dynamic symbol tables of both shared libraries with their API, symbol for symbol:
 # an export that is missing or one that is not in the lists below fails the check.
 # VEK_BUILD_DIR names the build to inspect (default build/release, configured with the release

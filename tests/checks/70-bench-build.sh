@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Configures the bench preset and builds the benchmark program without running it, so that the
 # benchmarks keep building. VEK_BENCH_DIR names the build folder (default build/bench).
 set -euo pipefail

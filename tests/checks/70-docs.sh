@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the API documentation with the `docs` target; any Doxygen warning (an undocumented
 # public declaration, a broken reference) fails it. VEK_BUILD_DIR names the build (default
 # build/release, configured with the release preset when missing).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program outside the project that uses the installed library: it writes one element of each
 // kind from a record, turns it into XML text and back, reads it into a new record and checks
 // that the properties came through. Exits non-zero on the first difference.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The replaced global operator new and delete of the allocation failure test program. All
 // forms allocate with malloc (or aligned_alloc) and free with free, so that AddressSanitizer,
 // LeakSanitizer and valgrind still see every block.

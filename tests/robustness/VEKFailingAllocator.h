@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Allocation control of the allocation failure test program, which replaces the global operator
 // new and delete (every form) and routes pugixml's allocations here too. While armed, every
 // allocation is counted and the n-th one fails: operator new throws std::bad_alloc (the nothrow

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Allocation failure sweep. Every path of every converter (each kind, each reader case), and
 // XML parsing and writing, runs with its 1st, 2nd, 3rd ... allocation failing until a run needs
 // fewer allocations than the one that would fail. Each run must give E_OUTOFMEMORY (converters)

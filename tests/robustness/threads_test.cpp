@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // All eight converters, the colour services and XML text in and out, at once on many threads.
 // Each thread works on records and elements of its own; all share the vocabulary constants,
 // the thickness table and the empty text. Every result must equal the one computed on a single

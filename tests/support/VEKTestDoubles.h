@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test doubles built on the platform's virtual classes: an element that records the calls made
 // on it, a record whose getters answer as a test scripts them and which records every call, and
 // a parsed element with any children, null ones included.

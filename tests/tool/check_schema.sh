@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Validates every element the writers produce against the schema, and checks that the schema
 # refuses elements that stray from the format (so that it is really checking).
 # Usage: check_schema.sh WRITER_CORPUS_PROGRAM SCHEMA

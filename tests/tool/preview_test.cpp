@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The preview of the sample scene, rendered to pixels: strokes, dash gaps, swatches and symbols
 // where the sheet says they are.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the attribute tool: scanning, warnings, round trip, output, and the program's exit
 // statuses and messages.
 #include "VEKLightXmlDocument.h"

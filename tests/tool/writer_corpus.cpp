@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints a scene holding every element that the four writers produce for every kind from -1
 // to 6 and a spread of records, for validation against docs/attributes.xsd.
 #include "VEKLightXmlDocument.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VEKOrvoBaseServices.h"
 #include "VEKOrvoLightServices.h"
 #include "VEKTestDoubles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line attributes: the writer's calls on the record and the element for every kind, the reader's
 // setters for every colour child, line type name and thickness text, the calls both make on the
 // thickness table (through a stand-in for the platform's), and round trips through the real

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // No exception leaves a converter: whatever the record or the element throws comes back as
 // E_OUTOFMEMORY (std::bad_alloc and its kin) or E_FAIL (anything else), for all eight members.
 #include "VEKOrvoBaseServices.h"

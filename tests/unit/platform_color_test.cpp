@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour services of the light attribute library: what each accepts and refuses, the
 // element layout they write, and that a written colour reads back unchanged.
 #include "VEKLightXmlDocument.h"

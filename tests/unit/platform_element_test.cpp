@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The writable element: attribute order and lookup, child iteration, copies and moves of trees,
 // and deep trees that are copied, written, parsed and destroyed without recursion.
 #include "VEKLightXmlDocument.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The short ways of number text against glibc: "%g" formatting from one double product (checked
 // against rounding ties) beside snprintf on random bit patterns, decimal fractions, near-ties and
 // the single-precision values that thicknesses are made of; plain decimals read with one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Number text of the platform's string: BuildFromNum and ConvertToNum check their format, then
 // give exactly what the C library gives in the "C" locale, whatever the process locale is.
 #include "VEKUnicodeString.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The visual property record and the thickness table: a new record holds nothing, setters
 // store what they are given, inheritance flags stand per type, and the table's shape.
 #include "VEKVisPropertiesValues.h"

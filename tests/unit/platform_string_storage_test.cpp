@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform's text type across the size it holds inside the object (23 bytes) and on the
 // heap beyond: every copy, move and assignment between the two forms keeps the bytes, null bytes
 // included, and comparison sees every byte and the size.

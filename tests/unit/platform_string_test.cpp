@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform's text type: construction, exact comparison, length in code points, copy and move.
 #include "VEKUnicodeString.h"
 

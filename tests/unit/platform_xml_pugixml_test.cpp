@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform's XML text beside pugixml's own: random trees (names and values with characters
 // to escape, non-ASCII text, nesting, empty elements) written by VEKWriteXml give the very text
 // that pugixml saves for the same tree, in every layout; and large random texts (prologs,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // XML text in and out: parse errors with message and offset, trees in document order, escaping
 // on write, and names and values that cannot be written.
 #include "VEKLightXmlDocument.h"

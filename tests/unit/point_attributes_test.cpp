@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The point attributes writer and reader: kind table, colour child, symbol names both ways,
 // failures of the colour services, and the round trip through a real record and XML text.
 #include "VEKLightXmlDocument.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VEKLightXmlDocument.h"
 #include "VEKOrvoBaseServices.h"
 #include "VEKOrvoLightServices.h"
