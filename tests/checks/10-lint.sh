@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Formatting and static analysis. clang-format (the project's .clang-format) must leave every
+# Formatting, licence lines and static analysis. clang-format (the project's .clang-format) must leave every
 # C++ file of the repository as it is: public/, src/, platform/, tests/, examples/, bench/ and
 # fuzz/, tracked or new. clang-tidy (the checked-in .clang-tidy) must report nothing on the
 # library sources, public/, src/ and platform/, headers included; it runs on a compile database
@@ -36,6 +36,35 @@ if [ ${#unformatted[@]} -gt 0 ]; then
   status=1
 else
   echo "${#sources[@]} files formatted"
+fi
+
+echo "-- licence lines"
+# Every source, header, CMake file and script, tracked or new, names its licence in its first
+# three lines (after a #! line); third-party test data and fuzz corpora are left as they are.
+licensed_files() {
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files --cached --others --exclude-standard
+  else
+    find . -type f -not -path './build/*' -not -path './.git/*' | sed 's|^\./||'
+  fi | grep -vE '^(tests/data|fuzz/corpus)/' |
+    grep -E '(\.(h|hpp|cpp|cc|h\.in|cmake|cmake\.in|pc\.in|sh|py|awk|map)|(^|/)CMakeLists\.txt|^\.ci/run)$' |
+    LC_ALL=C sort -u | while read -r file; do
+      [ -f "$file" ] && echo "$file"
+    done
+}
+mapfile -t licensed < <(licensed_files)
+unlicensed=()
+for file in "${licensed[@]}"; do
+  if ! head -n 3 "$file" | grep -q 'SPDX-License-Identifier: MIT'; then
+    unlicensed+=("$file")
+  fi
+done
+if [ ${#unlicensed[@]} -gt 0 ]; then
+  echo "lint: no 'SPDX-License-Identifier: MIT' line at the top of:" >&2
+  printf '  %s\n' "${unlicensed[@]}" >&2
+  status=1
+else
+  echo "${#licensed[@]} files name their licence"
 fi
 
 echo "-- clang-tidy"
