@@ -259,4 +259,56 @@ inline bool VEKIsExpansionBoundDifference(const VEKExpatResult& expat,
                                      ourMessage.find("expansion") != std::string::npos);
 }
 
+// Expat takes any version number in the XML declaration; the platform's reader wants "1."
+// and digits. True when expat accepted, the version literal of `text`'s declaration is not of
+// that form, and the reader's refusal at `offset` lies in it.
+inline bool VEKIsVersionNumberDifference(const std::string& text, const VEKExpatResult& expat,
+                                         std::uint64_t offset) {
+  const std::size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  if (!expat.accepted || text.compare(start, 5, "<?xml") != 0) {
+    return false;
+  }
+  std::size_t i = start + 5;
+  while (i < text.size() &&
+         (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) {
+    ++i;
+  }
+  if (text.compare(i, 7, "version") != 0) {
+    return false;
+  }
+  i += 7;
+  while (i < text.size() && text[i] != '"' && text[i] != '\'') {
+    ++i;
+  }
+  const std::size_t end = i < text.size() ? text.find(text[i], i + 1) : std::string::npos;
+  if (end == std::string::npos || offset < i || offset > end) {
+    return false;
+  }
+  const std::string version = text.substr(i + 1, end - i - 1);
+  const bool digits =
+      version.size() > 2 && version.find_first_not_of("0123456789", 2) == std::string::npos;
+  return !(version.compare(0, 2, "1.") == 0 && digits);
+}
+
+// The name of the allowed difference between expat's reading of `text` and the platform's
+// (accepted or not; when not, its message and the offset of its place), or null when the two
+// must agree.
+inline const char* VEKAllowedExpatDifference(const std::string& text, const VEKExpatResult& expat,
+                                             bool ourAccepted, const std::string& ourMessage,
+                                             std::uint64_t ourOffset) {
+  if (!expat.accepted && ourAccepted && VEKIsFifthEditionNameDifference(text)) {
+    return "fifth-edition name";
+  }
+  if (expat.accepted && !ourAccepted && VEKIsUnreadEntityDifference(text, expat, ourOffset)) {
+    return "unread entity";
+  }
+  if (expat.accepted && !ourAccepted && VEKIsVersionNumberDifference(text, expat, ourOffset)) {
+    return "version number";
+  }
+  if (expat.accepted != ourAccepted && VEKIsExpansionBoundDifference(expat, ourMessage)) {
+    return "expansion bound";
+  }
+  return nullptr;
+}
+
 #endif
