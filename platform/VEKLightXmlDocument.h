@@ -15,6 +15,16 @@
 #include <string>
 
 class VEKLightXmlDocumentImpl;
+class VEKXmlTree;
+struct VEKXmlLoneElement;
+
+// A place in a document: the byte offset (in the text as UTF-8), and the 1-based line and
+// column (the column counts characters; a line ends at a line feed, a carriage return, or both).
+struct VEKXmlPlace {
+  std::uint64_t offset = 0;
+  std::uint64_t line = 1;
+  std::uint64_t column = 1;
+};
 
 // A read-only element of a parsed document: its tag name, its attributes in document order and
 // its children. Owned by its document and valid while the document lives and is not parsed again.
@@ -31,11 +41,17 @@ public:
   const VEKUnicodeString& GetAttributeName(int i) const;
   // Value of attribute `i`; an empty text when `i` is out of range.
   const VEKUnicodeString& GetAttributeValue(int i) const;
-  // Byte offset in the parsed text of the element's tag name (just after its '<').
-  std::size_t GetOffset() const { return offset_; }
+  // Byte offset in the parsed text (as UTF-8) of the element's tag name (just after its '<').
+  // An element from an entity's replacement text has the place of the outermost reference
+  // (here: one past its '&').
+  std::uint64_t GetOffset() const { return offset_; }
+  // The 1-based line and column (in characters) of the element's '<'.
+  std::uint64_t GetLine() const { return line_; }
+  std::uint64_t GetColumn() const { return column_; }
 
 private:
-  friend class VEKLightXmlDocumentImpl;
+  friend class VEKXmlTree;
+  friend struct VEKXmlLoneElement;
   VEKLightXmlParsedElement() = default;
 
   // An attribute: its name, one text the document shares among all names alike, and its value.
@@ -48,12 +64,15 @@ private:
   const Attribute* attributes_ = nullptr;
   VEKLightXmlParsedElement* firstChild_ = nullptr;
   VEKLightXmlParsedElement* nextSibling_ = nullptr;
-  std::size_t offset_ = 0;
+  std::uint64_t offset_ = 0;
+  std::uint64_t line_ = 1;
+  std::uint64_t column_ = 1;
   std::uint32_t attributeCount_ = 0;
 };
 
-// A parsed XML document. Parse error results carry the parser's message and the byte offset at
-// which it stopped, and leave no tree.
+// A parsed XML document. Parse error results carry the parser's message and the place at which
+// it stopped, and leave no tree. Parsing is the stream reader's (VEKXmlStreamReader) over the
+// text with the root handed out: the same verdict, message and place by construction.
 class VEKPLATFORM_API VEKLightXmlDocument {
 public:
   // An empty document: no root.
@@ -65,7 +84,8 @@ public:
   VEKLightXmlDocument(const VEKLightXmlDocument&) = delete;
   VEKLightXmlDocument& operator=(const VEKLightXmlDocument&) = delete;
 
-  // Parses `size` bytes of UTF-8 XML text, replacing any earlier tree. Gives S_OK with a root,
+  // Parses `size` bytes of XML text (UTF-8, UTF-16, ISO-8859-1 or US-ASCII, as the stream reader
+  // reads it), replacing any earlier tree. Gives S_OK with a root,
   // E_INVALIDARG for a null `text` with a non-zero size, or E_FAIL for text that is not one
   // well-formed element tree (message and offset tell why and where); allocation failure throws
   // std::bad_alloc. Comments, processing instructions and character data are not kept.
@@ -79,6 +99,8 @@ public:
   const VEKUnicodeString& GetErrorMessage() const;
   // The byte offset at which the last failed parse stopped; 0 after a success.
   std::size_t GetErrorOffset() const;
+  // The place (offset, line, column) at which the last failed parse stopped.
+  VEKXmlPlace GetErrorPlace() const;
 
 private:
   std::unique_ptr<VEKLightXmlDocumentImpl> impl_;

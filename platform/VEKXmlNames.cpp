@@ -106,6 +106,53 @@ bool VEKIsXmlText(const char* text, std::size_t size) {
   return true;
 }
 
+bool VEKIsXmlNmtoken(const char* text, std::size_t size) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char* end = p + size;
+  while (p < end && IsAscii(*p, NAME_PART)) {
+    ++p;
+  }
+  while (p < end) {
+    std::uint32_t code = 0;
+    if (!DecodeUtf8(p, end, code) || !IsNameChar(code)) {
+      return false;
+    }
+  }
+  return size != 0;
+}
+
+bool VEKIsXmlChar(std::uint32_t code) {
+  return IsXmlChar(code);
+}
+
+int VEKDecodeUtf8(const char* text, std::size_t size, std::uint32_t& code) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char lead = p[0];
+  const int length = lead < 0x80             ? 1
+                     : (lead & 0xE0) == 0xC0 ? 2
+                     : (lead & 0xF0) == 0xE0 ? 3
+                     : (lead & 0xF8) == 0xF0 ? 4
+                                             : 0;
+  if (length == 0) {
+    return 0;
+  }
+  if (size < static_cast<std::size_t>(length)) {
+    // Cut short: invalid already when a byte present is no continuation byte, or the lead
+    // byte or its first follower rule out every code point.
+    for (std::size_t i = 1; i < size; ++i) {
+      if ((p[i] & 0xC0) != 0x80) {
+        return 0;
+      }
+    }
+    if (lead == 0xC0 || lead == 0xC1 || lead > 0xF4) {
+      return 0;
+    }
+    return -1;
+  }
+  const unsigned char* q = p;
+  return DecodeUtf8(q, p + size, code) ? length : 0;
+}
+
 bool VEKIsXmlName(const char* text, std::size_t size) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   const unsigned char* end = p + size;

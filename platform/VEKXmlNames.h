@@ -4,6 +4,7 @@
 #define VEK_XML_NAMES_H
 
 #include <cstddef>
+#include <cstdint>
 
 // True when [text, text + size) is valid UTF-8 of XML characters only (no control characters
 // other than tab, line feed and carriage return, no U+FFFE or U+FFFF).
@@ -12,5 +13,17 @@ bool VEKIsXmlText(const char* text, std::size_t size);
 // True when [text, text + size) is a non-empty XML Name (the production of XML 1.0, fifth
 // edition, colons included) in valid UTF-8.
 bool VEKIsXmlName(const char* text, std::size_t size);
+
+// True when [text, text + size) is a non-empty XML Nmtoken (name characters only) in valid UTF-8.
+bool VEKIsXmlNmtoken(const char* text, std::size_t size);
+
+// True for a code point of the Char production (tab, line feed, carriage return, U+0020 to
+// U+D7FF, U+E000 to U+FFFD, U+10000 to U+10FFFF).
+bool VEKIsXmlChar(std::uint32_t code);
+
+// Decodes the UTF-8 sequence that starts at `text`, of which `size` bytes may be read: its
+// length (1 to 4) with the code point in `code`; 0 for an invalid, overlong or surrogate
+// sequence; -1 when the `size` bytes end inside a sequence that is valid so far.
+int VEKDecodeUtf8(const char* text, std::size_t size, std::uint32_t& code);
 
 #endif

@@ -14,13 +14,7 @@
 #include <cstdio>
 #include <memory>
 
-// A place in a document: the byte offset (in the text as UTF-8), and the 1-based line and
-// column (the column counts characters; a line ends at a line feed, a carriage return, or both).
-struct VEKXmlPlace {
-  std::uint64_t offset = 0;
-  std::uint64_t line = 1;
-  std::uint64_t column = 1;
-};
+// VEKXmlPlace (a document place: offset, line, column) comes from VEKLightXmlDocument.h.
 
 class VEKXmlStreamReaderImpl;
 

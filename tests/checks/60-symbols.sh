@@ -110,6 +110,7 @@ VEKXmlStreamWriter::operator=(VEKXmlStreamWriter&&)
 VEKXmlStreamWriter::~VEKXmlStreamWriter()
 VEKLightXmlDocument::GetErrorMessage() const
 VEKLightXmlDocument::GetErrorOffset() const
+VEKLightXmlDocument::GetErrorPlace() const
 VEKLightXmlDocument::GetRoot() const
 VEKLightXmlDocument::Parse(VEKUnicodeString const&)
 VEKLightXmlDocument::Parse(char const*, unsigned long)
@@ -152,6 +153,23 @@ VEKUnicodeString::ConvertToNum(double*, char const*) const
 VEKUnicodeString::GetLengthInChar() const
 VEKUnicodeString::VEKUnicodeString(char const*)
 VEKUnicodeString::VEKUnicodeString(char const*, unsigned long)
+VEKXmlStreamReader::GetAncestor(unsigned long) const
+VEKXmlStreamReader::GetAncestorCount() const
+VEKXmlStreamReader::GetBytesRead() const
+VEKXmlStreamReader::GetErrorMessage() const
+VEKXmlStreamReader::GetErrorPlace() const
+VEKXmlStreamReader::GetTotalBytes() const
+VEKXmlStreamReader::Next(VEKLightXmlParsedElement const*&)
+VEKXmlStreamReader::OpenFile(char const*)
+VEKXmlStreamReader::OpenStream(_IO_FILE*)
+VEKXmlStreamReader::OpenText(char const*, unsigned long)
+VEKXmlStreamReader::SetChunkSize(unsigned long)
+VEKXmlStreamReader::SetDepth(unsigned long)
+VEKXmlStreamReader::SetSelector(bool (*)(void*, VEKLightXmlParsedElement const&, unsigned long), void*)
+VEKXmlStreamReader::VEKXmlStreamReader()
+VEKXmlStreamReader::VEKXmlStreamReader(VEKXmlStreamReader&&)
+VEKXmlStreamReader::operator=(VEKXmlStreamReader&&)
+VEKXmlStreamReader::~VEKXmlStreamReader()
 VEKVisPropertiesValues::GetColor(unsigned int&, unsigned int&, unsigned int&) const
 VEKVisPropertiesValues::GetInheritance(VEKVisPropertyType, unsigned int&) const
 VEKVisPropertiesValues::GetLineType(unsigned int&) const

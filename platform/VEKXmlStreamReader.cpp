@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#include "VEKXmlStreamReader.h"
+
+#include "xml/VEKXmlStreamReaderImpl.h"
+
+VEKXmlStreamReader::VEKXmlStreamReader() : impl_(new VEKXmlStreamReaderImpl) {}
+VEKXmlStreamReader::~VEKXmlStreamReader() = default;
+VEKXmlStreamReader::VEKXmlStreamReader(VEKXmlStreamReader&& other) noexcept = default;
+VEKXmlStreamReader& VEKXmlStreamReader::operator=(VEKXmlStreamReader&& other) noexcept = default;
+
+// A moved-from reader has no inside: it makes a new one when used again.
+#define VEK_READER_IMPL (impl_ ? *impl_ : *(impl_ = std::make_unique<VEKXmlStreamReaderImpl>()))
+
+HRESULT VEKXmlStreamReader::OpenFile(const char* path) {
+  return VEK_READER_IMPL.OpenFile(path);
+}
+
+HRESULT VEKXmlStreamReader::OpenStream(std::FILE* file) {
+  return VEK_READER_IMPL.OpenStream(file);
+}
+
+HRESULT VEKXmlStreamReader::OpenText(const char* text, std::size_t size) {
+  return VEK_READER_IMPL.OpenText(text, size);
+}
+
+void VEKXmlStreamReader::SetDepth(std::size_t depth) {
+  VEK_READER_IMPL.SetDepth(depth);
+}
+
+void VEKXmlStreamReader::SetSelector(Selector selector, void* context) {
+  VEK_READER_IMPL.SetSelector(selector, context);
+}
+
+void VEKXmlStreamReader::SetChunkSize(std::size_t size) {
+  VEK_READER_IMPL.SetChunkSize(size);
+}
+
+HRESULT VEKXmlStreamReader::Next(const VEKLightXmlParsedElement*& element) {
+  return VEK_READER_IMPL.Next(element);
+}
+
+std::size_t VEKXmlStreamReader::GetAncestorCount() const {
+  return impl_ ? impl_->GetAncestorCount() : 0;
+}
+
+const VEKLightXmlParsedElement* VEKXmlStreamReader::GetAncestor(std::size_t i) const {
+  return impl_ ? impl_->GetAncestor(i) : nullptr;
+}
+
+std::uint64_t VEKXmlStreamReader::GetBytesRead() const {
+  return impl_ ? impl_->GetBytesRead() : 0;
+}
+
+std::uint64_t VEKXmlStreamReader::GetTotalBytes() const {
+  return impl_ ? impl_->GetTotalBytes() : 0;
+}
+
+const VEKUnicodeString& VEKXmlStreamReader::GetErrorMessage() const {
+  return impl_ ? impl_->GetErrorMessage() : VEKEmptyString();
+}
+
+VEKXmlPlace VEKXmlStreamReader::GetErrorPlace() const {
+  return impl_ ? impl_->GetErrorPlace() : VEKXmlPlace();
+}

@@ -1,0 +1,295 @@
+// SPDX-License-Identifier: MIT
+#include "VEKXmlDecoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Encoding names as the XML declaration may give them, matched without regard to case.
+struct Alias {
+  const char* name;
+  int family; // 0 UTF-8, 1 UTF-16, 2 ISO-8859-1, 3 US-ASCII
+};
+constexpr Alias ALIASES[] = {
+    {"UTF-8", 0},       {"UTF8", 0},           {"UTF-16", 1},
+    {"UTF-16LE", 1},    {"UTF-16BE", 1},       {"ISO-10646-UCS-2", 1},
+    {"ISO-8859-1", 2},  {"ISO_8859-1", 2},     {"ISO8859-1", 2},
+    {"LATIN1", 2},      {"LATIN-1", 2},        {"L1", 2},
+    {"CP819", 2},       {"IBM819", 2},         {"ISO-IR-100", 2},
+    {"CSISOLATIN1", 2}, {"US-ASCII", 3},       {"ASCII", 3},
+    {"ISO646-US", 3},   {"ANSI_X3.4-1968", 3}, {"US", 3},
+    {"IBM367", 3},      {"CP367", 3},          {"CSASCII", 3},
+};
+
+int Family(std::string_view name) {
+  for (const Alias& alias : ALIASES) {
+    const std::size_t size = std::strlen(alias.name);
+    if (size == name.size() && std::equal(name.begin(), name.end(), alias.name, [](char a, char b) {
+          return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
+        })) {
+      return alias.family;
+    }
+  }
+  return -1;
+}
+
+std::size_t PutUtf8(char* out, std::uint32_t code) {
+  if (code < 0x80) {
+    out[0] = static_cast<char>(code);
+    return 1;
+  }
+  if (code < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (code >> 6));
+    out[1] = static_cast<char>(0x80 | (code & 0x3F));
+    return 2;
+  }
+  if (code < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (code >> 12));
+    out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (code & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (code >> 18));
+  out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (code & 0x3F));
+  return 4;
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+} // namespace
+
+void VEKXmlDecoder::Reset(VEKXmlSource* source, std::size_t chunk) {
+  source_ = source;
+  chunk_ = std::max<std::size_t>(chunk, 1);
+  mode_ = Mode::DETECT;
+  bom_ = false;
+  rawSize_ = std::max<std::size_t>(chunk_, 8);
+  raw_.reset(new char[rawSize_]);
+  rawBegin_ = 0;
+  rawEnd_ = 0;
+  ended_ = false;
+  failure_.clear();
+}
+
+// Reads one more chunk behind the bytes not yet decoded; false at the end of the source.
+bool VEKXmlDecoder::Fill() {
+  if (ended_) {
+    return false;
+  }
+  if (rawBegin_ != 0) {
+    std::memmove(raw_.get(), raw_.get() + rawBegin_, rawEnd_ - rawBegin_);
+    rawEnd_ -= rawBegin_;
+    rawBegin_ = 0;
+  }
+  const std::size_t want = std::min(chunk_, rawSize_ - rawEnd_);
+  const std::size_t got = source_->Read(raw_.get() + rawEnd_, want);
+  if (got == 0) {
+    ended_ = true;
+    return false;
+  }
+  rawEnd_ += got;
+  return true;
+}
+
+std::size_t VEKXmlDecoder::Stop(std::size_t written, const char* why) {
+  if (failure_.empty()) {
+    failure_ = why;
+  }
+  ended_ = true;
+  rawBegin_ = rawEnd_;
+  return written;
+}
+
+void VEKXmlDecoder::Release() {
+  if (mode_ == Mode::HELD_DONE) {
+    mode_ = Mode::UTF8;
+  }
+}
+
+void VEKXmlDecoder::SetChunk(std::size_t chunk) {
+  chunk_ = std::max<std::size_t>(chunk, 1);
+  if (chunk_ > rawSize_) {
+    std::unique_ptr<char[]> raw(new char[chunk_]);
+    std::memcpy(raw.get(), raw_.get() + rawBegin_, rawEnd_ - rawBegin_);
+    rawEnd_ -= rawBegin_;
+    rawBegin_ = 0;
+    raw_ = std::move(raw);
+    rawSize_ = chunk_;
+  }
+}
+
+bool VEKXmlDecoder::Declare(std::string_view name, std::string& why) {
+  const int family = name.empty() ? -2 : Family(name);
+  const std::string quoted = "'" + std::string(name) + "'";
+  if (family == -1) {
+    why = "Unsupported encoding " + quoted + " (UTF-8, UTF-16, ISO-8859-1 and US-ASCII are read)";
+    return false;
+  }
+  switch (mode_) {
+  case Mode::UTF16LE:
+  case Mode::UTF16BE:
+    if (family == -2 && !bom_) {
+      why = "A UTF-16 text without a byte order mark must declare its encoding";
+      return false;
+    }
+    if (family != -2 && family != 1) {
+      why = "The encoding is declared as " + quoted + " but the text is UTF-16";
+      return false;
+    }
+    return true;
+  case Mode::HELD:
+  case Mode::HELD_DONE:
+  case Mode::UTF8:
+  case Mode::DETECT:
+    if (family == 1) {
+      why = "The encoding is declared as " + quoted + " but the text is not UTF-16";
+      return false;
+    }
+    if (bom_ && family >= 2) {
+      why = "The encoding is declared as " + quoted +
+            " but the text begins with a UTF-8 byte order mark";
+      return false;
+    }
+    mode_ = family == 2 ? Mode::LATIN1 : family == 3 ? Mode::ASCII : Mode::UTF8;
+    return true;
+  default:
+    return true;
+  }
+}
+
+std::size_t VEKXmlDecoder::Decode(char* out, std::size_t room) {
+  if (mode_ == Mode::DETECT) {
+    // Up to six bytes tell the encoding family and whether a declaration comes first.
+    while (rawEnd_ - rawBegin_ < 6 && Fill()) {
+    }
+    const auto* b = reinterpret_cast<const unsigned char*>(raw_.get() + rawBegin_);
+    const std::size_t n = rawEnd_ - rawBegin_;
+    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+      mode_ = Mode::UTF8;
+      bom_ = true;
+    } else if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+      mode_ = Mode::UTF16LE;
+      bom_ = true;
+    } else if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+      mode_ = Mode::UTF16BE;
+      bom_ = true;
+    } else if (n >= 4 && b[0] == 0x3C && b[1] == 0 && b[2] == 0x3F && b[3] == 0) {
+      mode_ = Mode::UTF16LE;
+    } else if (n >= 4 && b[0] == 0 && b[1] == 0x3C && b[2] == 0 && b[3] == 0x3F) {
+      mode_ = Mode::UTF16BE;
+    } else if (n >= 6 && std::memcmp(b, "<?xml", 5) == 0 && IsBlank(static_cast<char>(b[5]))) {
+      mode_ = Mode::HELD;
+    } else {
+      mode_ = Mode::UTF8;
+    }
+  }
+  switch (mode_) {
+  case Mode::UTF16LE:
+  case Mode::UTF16BE:
+    return DecodeUtf16(out, room);
+  case Mode::LATIN1:
+  case Mode::ASCII:
+    return DecodeByteWise(out, room);
+  case Mode::HELD_DONE:
+    return 0; // until Declare or Release
+
+  default:
+    break;
+  }
+  std::size_t written = 0;
+  if (rawBegin_ == rawEnd_ && mode_ == Mode::UTF8) {
+    // Straight from the source into the text: nothing to transcode.
+    written = source_->Read(out, std::min(room, chunk_));
+    if (written == 0) {
+      ended_ = true;
+    }
+  } else {
+    if (rawBegin_ == rawEnd_ && !Fill()) {
+      return 0;
+    }
+    std::size_t n = std::min(room, rawEnd_ - rawBegin_);
+    const char* from = raw_.get() + rawBegin_;
+    if (mode_ == Mode::HELD) {
+      // Up to the declaration's end, then wait for Declare.
+      if (const void* close = std::memchr(from, '>', n)) {
+        n = static_cast<std::size_t>(static_cast<const char*>(close) - from) + 1;
+        mode_ = Mode::HELD_DONE;
+      }
+    }
+    std::memcpy(out, from, n);
+    rawBegin_ += n;
+    written = n;
+  }
+  if (const void* null = std::memchr(out, '\0', written)) {
+    return Stop(static_cast<std::size_t>(static_cast<const char*>(null) - out),
+                "Null character in the text");
+  }
+  return written;
+}
+
+std::size_t VEKXmlDecoder::DecodeUtf16(char* out, std::size_t room) {
+  std::size_t written = 0;
+  const bool little = mode_ == Mode::UTF16LE;
+  while (written == 0) {
+    while (room - written >= 4) {
+      if (rawEnd_ - rawBegin_ < 2) {
+        break;
+      }
+      const auto* b = reinterpret_cast<const unsigned char*>(raw_.get() + rawBegin_);
+      const std::uint32_t unit = little ? (b[0] | (b[1] << 8)) : ((b[0] << 8) | b[1]);
+      std::uint32_t code = unit;
+      std::size_t used = 2;
+      if (unit >= 0xD800 && unit <= 0xDBFF) {
+        if (rawEnd_ - rawBegin_ < 4) {
+          break;
+        }
+        const std::uint32_t low = little ? (b[2] | (b[3] << 8)) : ((b[2] << 8) | b[3]);
+        if (low < 0xDC00 || low > 0xDFFF) {
+          return Stop(written, "Lone surrogate in the UTF-16 text");
+        }
+        code = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+        used = 4;
+      } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        return Stop(written, "Lone surrogate in the UTF-16 text");
+      } else if (unit == 0) {
+        return Stop(written, "Null character in the text");
+      }
+      written += PutUtf8(out + written, code);
+      rawBegin_ += used;
+    }
+    if (written != 0 || room < 4) {
+      break;
+    }
+    if (!Fill()) {
+      if (rawEnd_ != rawBegin_) {
+        return Stop(written, "The UTF-16 text ends inside a character");
+      }
+      return 0;
+    }
+  }
+  return written;
+}
+
+std::size_t VEKXmlDecoder::DecodeByteWise(char* out, std::size_t room) {
+  if (rawBegin_ == rawEnd_ && !Fill()) {
+    return 0;
+  }
+  std::size_t written = 0;
+  while (rawBegin_ < rawEnd_ && room - written >= 2) {
+    const auto byte = static_cast<unsigned char>(raw_[rawBegin_]);
+    if (byte == 0) {
+      return Stop(written, "Null character in the text");
+    }
+    if (byte >= 0x80 && mode_ == Mode::ASCII) {
+      return Stop(written, "A byte above 127 in a US-ASCII text");
+    }
+    written += PutUtf8(out + written, byte);
+    ++rawBegin_;
+  }
+  return written;
+}

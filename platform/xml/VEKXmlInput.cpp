@@ -1,0 +1,402 @@
+// SPDX-License-Identifier: MIT
+#include "VEKXmlInput.h"
+
+#include "VEKXmlDtd.h"
+#include "VEKXmlNames.h"
+
+#include <algorithm>
+#include <cstring>
+
+void VEKXmlInput::Reset(VEKXmlSource* source, std::size_t chunk) {
+  source_ = source;
+  chunk_ = std::max<std::size_t>(chunk, 1);
+  decoder_.Reset(source, chunk_);
+  capacity_ = 2 * chunk_ + 64;
+  buffer_.reset(new char[capacity_]);
+  data_ = buffer_.get();
+  base_ = 0;
+  eof_ = false;
+  frames_.clear();
+  frames_.push_back(Frame{data_, data_, nullptr, 0});
+  outer_ = VEKXmlPlace();
+  counted_ = 0;
+  line_ = 1;
+  column_ = 0;
+  afterReturn_ = false;
+  started_ = false;
+  expanded_ = 0;
+  status_ = VEKXmlStatus::OK;
+  message_.clear();
+  place_ = VEKXmlPlace();
+}
+
+void VEKXmlInput::SetChunk(std::size_t chunk) {
+  chunk_ = std::max<std::size_t>(chunk, 1);
+  decoder_.SetChunk(chunk_);
+}
+
+void VEKXmlInput::Refill() {
+  Frame& document = frames_.front();
+  if (eof_) {
+    return;
+  }
+  // Still wanting more while held: the declaration did not end at its first '>'.
+  decoder_.Release();
+  // What is consumed goes: lines counted up to it first.
+  Count(document.pos);
+  const auto keep = static_cast<std::size_t>(document.end - document.pos);
+  if (document.pos != data_) {
+    base_ += static_cast<std::uint64_t>(document.pos - data_);
+    std::memmove(data_, document.pos, keep);
+  }
+  // A token longer than the buffer doubles it, so that rescanning it stays linear in all.
+  const std::size_t want = std::max(chunk_, keep);
+  if (capacity_ - keep < want + 4) {
+    const std::size_t capacity = std::max(2 * capacity_, keep + want + 4);
+    std::unique_ptr<char[]> grown(new char[capacity]);
+    std::memcpy(grown.get(), data_, keep);
+    buffer_ = std::move(grown);
+    capacity_ = capacity;
+    data_ = buffer_.get();
+  }
+  std::size_t size = keep;
+  while (size < keep + want && capacity_ - size >= 4) {
+    const std::size_t got = decoder_.Decode(data_ + size, capacity_ - size);
+    if (got == 0) {
+      eof_ = !decoder_.IsHeld();
+      break;
+    }
+    size += got;
+  }
+  document.pos = data_;
+  document.end = data_ + size;
+}
+
+bool VEKXmlInput::Enter(VEKXmlEntity& entity, const char* at, std::size_t depth) {
+  if (entity.open) {
+    return Fail(at, "Entity '" + entity.name + "' refers to itself");
+  }
+  if (frames_.size() > MAX_ENTITY_DEPTH_S) {
+    return Fail(at, "Entities nest too deeply (more than " + std::to_string(MAX_ENTITY_DEPTH_S) +
+                        " inside one another)");
+  }
+  if (!Expand(entity.text.size(), at)) {
+    return false;
+  }
+  if (frames_.size() == 1) {
+    outer_ = PlaceOf(at);
+  }
+  entity.open = true;
+  frames_.push_back(
+      Frame{entity.text.data(), entity.text.data() + entity.text.size(), &entity, depth});
+  return true;
+}
+
+void VEKXmlInput::Leave() {
+  frames_.back().entity->open = false;
+  frames_.pop_back();
+}
+
+bool VEKXmlInput::Expand(std::size_t bytes, const char* at) {
+  expanded_ += bytes;
+  const std::uint64_t bound =
+      std::max(MIN_EXPANSION_S, EXPANSION_RATIO_S * source_->GetBytesRead());
+  if (expanded_ > bound) {
+    return Fail(at, "Entity expansion passes its bound (" + std::to_string(bound) +
+                        " bytes of replacement text for the text read so far)");
+  }
+  return true;
+}
+
+void VEKXmlInput::Count(const char* to) {
+  const char* p = data_ + (counted_ - base_);
+  if (!started_) {
+    started_ = true;
+    if (to - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) {
+      p += 3; // the byte order mark is no character of the text
+    }
+  }
+  std::uint64_t line = line_;
+  std::uint64_t column = column_;
+  bool afterReturn = afterReturn_;
+  for (; p < to; ++p) {
+    const char c = *p;
+    if (c == '\n') {
+      line += afterReturn ? 0 : 1;
+      column = 0;
+      afterReturn = false;
+    } else if (c == '\r') {
+      ++line;
+      column = 0;
+      afterReturn = true;
+    } else {
+      afterReturn = false;
+      column += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+  }
+  line_ = line;
+  column_ = column;
+  afterReturn_ = afterReturn;
+  counted_ = OffsetOf(p);
+}
+
+VEKXmlPlace VEKXmlInput::PlaceOf(const char* at) {
+  if (frames_.size() > 1) {
+    return outer_;
+  }
+  if (OffsetOf(at) > counted_) {
+    Count(at);
+  }
+  VEKXmlPlace place;
+  place.offset = OffsetOf(at);
+  place.line = line_;
+  place.column = column_ + 1;
+  return place;
+}
+
+bool VEKXmlInput::Fail(const char* at, std::string message) {
+  if (status_ != VEKXmlStatus::FAIL) {
+    place_ = PlaceOf(at);
+    message_ = std::move(message);
+    status_ = VEKXmlStatus::FAIL;
+  }
+  return false;
+}
+
+bool VEKXmlInput::CleanEnd(const char* at) {
+  if (!decoder_.GetFailure().empty()) {
+    return Fail(at, decoder_.GetFailure());
+  }
+  if (!source_->GetFailure().empty()) {
+    return Fail(at, source_->GetFailure());
+  }
+  return true;
+}
+
+bool VEKXmlInput::Short(const char* at, const char* what) {
+  if (frames_.size() == 1 && !eof_) {
+    status_ = VEKXmlStatus::MORE;
+    return false;
+  }
+  if (frames_.size() == 1 && !decoder_.GetFailure().empty()) {
+    return Fail(frames_.back().end, decoder_.GetFailure());
+  }
+  if (frames_.size() == 1 && !source_->GetFailure().empty()) {
+    return Fail(frames_.back().end, source_->GetFailure());
+  }
+  if (frames_.size() > 1) {
+    return Fail(at, std::string(what) + " not complete within the replacement text of entity '" +
+                        frames_.back().entity->name + "'");
+  }
+  return Fail(at, std::string(what) + " not closed: the text ends first");
+}
+
+bool VEKXmlInput::Blanks(const char*& p, bool required, const char* what) {
+  const char* const end = Top().end;
+  const char* q = p;
+  while (q < end && VEK_XML_BYTES.Is(*q, VEKXmlByteClasses::BLANK)) {
+    ++q;
+  }
+  if (q == end) {
+    return Short(p, what);
+  }
+  if (required && q == p) {
+    return Fail(q, std::string("Expected a blank in ") + what);
+  }
+  p = q;
+  return true;
+}
+
+bool VEKXmlInput::OptionalBlanks(const char*& p, bool& any) {
+  const char* const end = Top().end;
+  const char* q = p;
+  while (q < end && VEK_XML_BYTES.Is(*q, VEKXmlByteClasses::BLANK)) {
+    ++q;
+  }
+  any = q != p;
+  if (q == end && InDocument() && !eof_) {
+    status_ = VEKXmlStatus::MORE;
+    return false;
+  }
+  p = q;
+  return true;
+}
+
+bool VEKXmlInput::Sees(const char* p, std::string_view word) {
+  const char* const end = Top().end;
+  const auto left = static_cast<std::size_t>(end - p);
+  if (left < word.size()) {
+    if (std::memcmp(p, word.data(), left) != 0) {
+      return false;
+    }
+    Short(p, "A construct");
+    return false;
+  }
+  return std::memcmp(p, word.data(), word.size()) == 0;
+}
+
+bool VEKXmlInput::Word(const char*& p, std::string_view word, const char* what) {
+  if (Sees(p, word)) {
+    p += word.size();
+    return true;
+  }
+  if (status_ != VEKXmlStatus::OK) {
+    return false;
+  }
+  return Fail(p, "Expected '" + std::string(word) + "' in " + what);
+}
+
+bool VEKXmlInput::Name(const char*& p, VEKXmlSpan& name, const char* what) {
+  const char* const end = Top().end;
+  const char* q = p;
+  while (q < end && VEK_XML_BYTES.Is(*q, VEKXmlByteClasses::NAME)) {
+    ++q;
+  }
+  if (q == end) {
+    return Short(p, what);
+  }
+  if (q == p || !VEKIsXmlName(p, static_cast<std::size_t>(q - p))) {
+    return Fail(p, std::string("Expected a name in ") + what);
+  }
+  name = VEKXmlSpan{p, static_cast<std::size_t>(q - p)};
+  p = q;
+  return true;
+}
+
+bool VEKXmlInput::Nmtoken(const char*& p, VEKXmlSpan& token, const char* what) {
+  const char* const end = Top().end;
+  const char* q = p;
+  while (q < end && VEK_XML_BYTES.Is(*q, VEKXmlByteClasses::NAME)) {
+    ++q;
+  }
+  if (q == end) {
+    return Short(p, what);
+  }
+  if (q == p || !VEKIsXmlNmtoken(p, static_cast<std::size_t>(q - p))) {
+    return Fail(p, std::string("Expected a name token in ") + what);
+  }
+  token = VEKXmlSpan{p, static_cast<std::size_t>(q - p)};
+  p = q;
+  return true;
+}
+
+bool VEKXmlInput::Quoted(const char*& p, VEKXmlSpan& text, const char* what) {
+  const char* const end = Top().end;
+  if (p == end) {
+    return Short(p, what);
+  }
+  const char quote = *p;
+  if (quote != '"' && quote != '\'') {
+    return Fail(p, std::string("Expected a quoted string in ") + what);
+  }
+  const auto* close =
+      static_cast<const char*>(std::memchr(p + 1, quote, static_cast<std::size_t>(end - p - 1)));
+  if (close == nullptr) {
+    return Short(p, what);
+  }
+  text = VEKXmlSpan{p + 1, static_cast<std::size_t>(close - p - 1)};
+  p = close + 1;
+  return true;
+}
+
+bool VEKXmlInput::Equals(const char*& p, const char* what) {
+  return Blanks(p, false, what) && Word(p, "=", what) && Blanks(p, false, what);
+}
+
+bool VEKXmlInput::Char(const char* p, std::size_t& length, const char* what) {
+  const auto c = static_cast<unsigned char>(*p);
+  if (c < 0x80) {
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+      return Fail(p, std::string("Character not allowed in XML (code ") + std::to_string(c) +
+                         ") in " + what);
+    }
+    length = 1;
+    return true;
+  }
+  std::uint32_t code = 0;
+  const int n = VEKDecodeUtf8(p, static_cast<std::size_t>(Top().end - p), code);
+  if (n < 0) {
+    return Short(p, what);
+  }
+  if (n == 0) {
+    return Fail(p, std::string("Invalid UTF-8 in ") + what);
+  }
+  if (!VEKIsXmlChar(code)) {
+    return Fail(p, std::string("Character not allowed in XML (code ") + std::to_string(code) +
+                       ") in " + what);
+  }
+  length = static_cast<std::size_t>(n);
+  return true;
+}
+
+bool VEKXmlInput::Chars(const VEKXmlSpan& text, const char* what) {
+  const char* p = text.p;
+  const char* const end = text.p + text.size;
+  while (p < end) {
+    std::size_t length = 0;
+    if (VEK_XML_BYTES.Is(*p, VEKXmlByteClasses::TEXT) || *p == '<' || *p == '&' || *p == ']' ||
+        *p == '\r') {
+      ++p;
+      continue;
+    }
+    const auto c = static_cast<unsigned char>(*p);
+    if (c < 0x80) {
+      if (!Char(p, length, what)) {
+        return false;
+      }
+    } else {
+      std::uint32_t code = 0;
+      const int n = VEKDecodeUtf8(p, static_cast<std::size_t>(end - p), code);
+      if (n <= 0) {
+        return Fail(p, std::string("Invalid UTF-8 in ") + what);
+      }
+      if (!VEKIsXmlChar(code)) {
+        return Fail(p, std::string("Character not allowed in XML (code ") + std::to_string(code) +
+                           ") in " + what);
+      }
+      length = static_cast<std::size_t>(n);
+    }
+    p += length;
+  }
+  return true;
+}
+
+bool VEKXmlInput::CharRef(const char*& p, std::uint32_t& code) {
+  const char* const end = Top().end;
+  const char* q = p + 2; // past "&#"
+  const bool hex = q < end && *q == 'x';
+  q += hex ? 1 : 0;
+  std::uint32_t value = 0;
+  bool tooLarge = false;
+  const char* digits = q;
+  for (; q < end; ++q) {
+    const char c = *q;
+    int digit = -1;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (hex && c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (hex && c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      break;
+    }
+    value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
+    if (value > 0x10FFFF) {
+      tooLarge = true; // stays too large: no overflow
+      value = 0x110000;
+    }
+  }
+  if (q == end) {
+    return Short(p, "A character reference");
+  }
+  if (q == digits || *q != ';') {
+    return Fail(p, "Malformed character reference");
+  }
+  if (tooLarge || !VEKIsXmlChar(value)) {
+    return Fail(p, "Character reference to a character not allowed in XML");
+  }
+  code = value;
+  p = q + 1;
+  return true;
+}

@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: MIT
+#include "VEKXmlStreamReaderImpl.h"
+
+#include <new>
+
+void VEKXmlStreamReaderImpl::Start() {
+  names_ = std::make_shared<VEKXmlNameTable>();
+  tree_ = std::make_unique<VEKXmlTree>(names_);
+  tokenizer_.Reset(&source_, chunk_, names_);
+  ancestors_.clear();
+  chosen_.clear();
+  handedOut_ = false;
+  message_ = VEKUnicodeString();
+  place_ = VEKXmlPlace();
+  state_ = State::OPEN;
+}
+
+HRESULT VEKXmlStreamReaderImpl::OpenFile(const char* path) {
+  if (path == nullptr) {
+    return E_INVALIDARG;
+  }
+  std::string why;
+  if (!source_.OpenFile(path, why)) {
+    state_ = State::FAILED;
+    message_ = VEKUnicodeString(why.c_str());
+    place_ = VEKXmlPlace();
+    return E_FAIL;
+  }
+  Start();
+  return S_OK;
+}
+
+HRESULT VEKXmlStreamReaderImpl::OpenStream(std::FILE* file) {
+  if (file == nullptr) {
+    return E_INVALIDARG;
+  }
+  source_.OpenStream(file);
+  Start();
+  return S_OK;
+}
+
+HRESULT VEKXmlStreamReaderImpl::OpenText(const char* text, std::size_t size) {
+  if (text == nullptr && size != 0) {
+    return E_INVALIDARG;
+  }
+  source_.OpenText(text == nullptr ? "" : text, size);
+  Start();
+  return S_OK;
+}
+
+void VEKXmlStreamReaderImpl::SetDepth(std::size_t depth) {
+  depth_ = depth;
+  selector_ = nullptr;
+  context_ = nullptr;
+}
+
+void VEKXmlStreamReaderImpl::SetSelector(VEKXmlStreamReader::Selector selector, void* context) {
+  selector_ = selector;
+  context_ = selector == nullptr ? nullptr : context;
+}
+
+void VEKXmlStreamReaderImpl::SetChunkSize(std::size_t size) {
+  chunk_ = size == 0 ? 1 : size;
+  if (state_ == State::OPEN) {
+    tokenizer_.Input().SetChunk(chunk_);
+  }
+}
+
+HRESULT VEKXmlStreamReaderImpl::Fail(const char* message, const VEKXmlPlace& place) {
+  state_ = State::FAILED;
+  message_ = VEKUnicodeString(message);
+  place_ = place;
+  ancestors_.clear();
+  chosen_.clear();
+  if (tree_) {
+    tree_->Clear();
+  }
+  return E_FAIL;
+}
+
+HRESULT VEKXmlStreamReaderImpl::Next(const VEKLightXmlParsedElement*& element) {
+  element = nullptr;
+  switch (state_) {
+  case State::CLOSED:
+    return E_INVALIDARG;
+  case State::ENDED:
+    return S_FALSE;
+  case State::FAILED:
+    return E_FAIL;
+  default:
+    break;
+  }
+  try {
+    if (handedOut_ && !keep_) {
+      tree_->Clear();
+    }
+    handedOut_ = false;
+    for (;;) {
+      switch (tokenizer_.Next()) {
+      case VEKXmlEvent::START: {
+        const VEKXmlName& tag = tokenizer_.GetTag();
+        const VEKXmlPlace& place = tokenizer_.GetPlace();
+        const VEKXmlAttributeView* attributes = tokenizer_.GetAttributes();
+        const std::size_t count = tokenizer_.GetAttributeCount();
+        if (!chosen_.empty()) {
+          Open& parent = chosen_.back();
+          VEKLightXmlParsedElement* added =
+              tree_->Add(tag, place, attributes, count, parent.element, parent.last);
+          chosen_.push_back(Open{added, nullptr});
+          break;
+        }
+        bool chosen = false;
+        std::unique_ptr<VEKXmlLoneElement> lone;
+        if (selector_ != nullptr) {
+          lone = std::make_unique<VEKXmlLoneElement>(tag, place, attributes, count);
+          chosen = selector_(context_, lone->element, tokenizer_.GetDepth());
+        } else {
+          chosen = tokenizer_.GetDepth() == depth_;
+        }
+        if (chosen) {
+          VEKLightXmlParsedElement* last = nullptr;
+          VEKLightXmlParsedElement* added =
+              tree_->Add(tag, place, attributes, count, nullptr, last);
+          chosen_.push_back(Open{added, nullptr});
+        } else {
+          if (!lone) {
+            lone = std::make_unique<VEKXmlLoneElement>(tag, place, attributes, count);
+          }
+          ancestors_.push_back(std::move(lone));
+        }
+        break;
+      }
+      case VEKXmlEvent::END:
+        if (!chosen_.empty()) {
+          VEKLightXmlParsedElement* done = chosen_.back().element;
+          chosen_.pop_back();
+          if (chosen_.empty()) {
+            handedOut_ = true;
+            element = done;
+            return S_OK;
+          }
+        } else {
+          ancestors_.pop_back();
+        }
+        break;
+      case VEKXmlEvent::DONE:
+        state_ = State::ENDED;
+        return S_FALSE;
+      case VEKXmlEvent::FAIL:
+      default: {
+        VEKXmlInput& input = tokenizer_.Input();
+        return Fail(input.GetMessage().c_str(), input.GetPlace());
+      }
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    Fail("Out of memory", VEKXmlPlace());
+    throw;
+  }
+}

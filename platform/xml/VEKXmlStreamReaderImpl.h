@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+// The stream reader's inside: the tokenizer's start and end tags made into the elements it hands
+// out (built in the tree) and the open ancestors outside them (kept one by one).
+#ifndef VEK_XML_STREAM_READER_IMPL_H
+#define VEK_XML_STREAM_READER_IMPL_H
+
+#include "VEKXmlStreamReader.h"
+#include "VEKXmlTokenizer.h"
+#include "VEKXmlTree.h"
+
+#include <memory>
+#include <vector>
+
+class VEKXmlStreamReaderImpl {
+public:
+  HRESULT OpenFile(const char* path);
+  HRESULT OpenStream(std::FILE* file);
+  HRESULT OpenText(const char* text, std::size_t size);
+  void SetDepth(std::size_t depth);
+  void SetSelector(VEKXmlStreamReader::Selector selector, void* context);
+  void SetChunkSize(std::size_t size);
+  HRESULT Next(const VEKLightXmlParsedElement*& element);
+
+  std::size_t GetAncestorCount() const { return ancestors_.size(); }
+  const VEKLightXmlParsedElement* GetAncestor(std::size_t i) const {
+    return i < ancestors_.size() ? &ancestors_[i]->element : nullptr;
+  }
+  std::uint64_t GetBytesRead() const { return source_.GetBytesRead(); }
+  std::uint64_t GetTotalBytes() const { return source_.GetTotalBytes(); }
+  const VEKUnicodeString& GetErrorMessage() const { return message_; }
+  VEKXmlPlace GetErrorPlace() const { return place_; }
+
+  // Keeps the elements handed out for the reader's whole read (the document's way), and hands
+  // the tree over once the read has ended.
+  void KeepTree() { keep_ = true; }
+  std::unique_ptr<VEKXmlTree> TakeTree() { return std::move(tree_); }
+
+private:
+  enum class State { CLOSED, OPEN, ENDED, FAILED };
+  struct Open {
+    VEKLightXmlParsedElement* element;
+    VEKLightXmlParsedElement* last; // its last child so far
+  };
+
+  void Start();
+  HRESULT Fail(const char* message, const VEKXmlPlace& place);
+
+  VEKXmlSource source_;
+  VEKXmlTokenizer tokenizer_;
+  std::shared_ptr<VEKXmlNameTable> names_;
+  std::unique_ptr<VEKXmlTree> tree_;
+  State state_ = State::CLOSED;
+  std::size_t depth_ = 1;
+  VEKXmlStreamReader::Selector selector_ = nullptr;
+  void* context_ = nullptr;
+  std::size_t chunk_ = VEKXmlStreamReader::DEFAULT_CHUNK_SIZE_S;
+  bool keep_ = false;
+  bool handedOut_ = false;
+  std::vector<std::unique_ptr<VEKXmlLoneElement>> ancestors_;
+  std::vector<Open> chosen_; // the open elements of the element being built, itself first
+  VEKUnicodeString message_;
+  VEKXmlPlace place_;
+};
+
+#endif

@@ -1,0 +1,780 @@
+// SPDX-License-Identifier: MIT
+#include "VEKXmlTokenizer.h"
+
+#include "VEKXmlNames.h"
+
+#include <cstring>
+
+namespace {
+
+bool IsBlank(char c) {
+  return VEK_XML_BYTES.Is(c, VEKXmlByteClasses::BLANK);
+}
+
+bool IsNameByte(char c) {
+  return VEK_XML_BYTES.Is(c, VEKXmlByteClasses::NAME);
+}
+
+bool IsXmlInAnyCase(std::string_view name) {
+  return name.size() == 3 && (name[0] | 0x20) == 'x' && (name[1] | 0x20) == 'm' &&
+         (name[2] | 0x20) == 'l';
+}
+
+std::string Quote(const VEKXmlName& name) {
+  return std::string(name.text.ToUtf8(), name.text.GetSizeInBytes());
+}
+
+} // namespace
+
+void VEKXmlTokenizer::Reset(VEKXmlSource* source, std::size_t chunk,
+                            std::shared_ptr<VEKXmlNameTable> names) {
+  input_.Reset(source, chunk);
+  dtd_.Clear();
+  names_ = std::move(names);
+  state_ = State::FIRST;
+  body_ = Body::NONE;
+  event_ = VEKXmlEvent::NONE;
+  doctype_ = false;
+  pendingEnd_ = false;
+  depth_ = 0;
+  open_.clear();
+  tag_ = nullptr;
+  eventDepth_ = 0;
+  attributes_.clear();
+  scratch_.clear();
+}
+
+VEKXmlEvent VEKXmlTokenizer::Next() {
+  for (;;) {
+    if (state_ == State::DONE) {
+      return VEKXmlEvent::DONE;
+    }
+    if (state_ == State::FAILED) {
+      return VEKXmlEvent::FAIL;
+    }
+    if (pendingEnd_) {
+      pendingEnd_ = false;
+      Close();
+      return VEKXmlEvent::END;
+    }
+    event_ = VEKXmlEvent::NONE;
+    if (!Step()) {
+      if (input_.Status() == VEKXmlStatus::MORE) {
+        input_.ClearStatus();
+        input_.Refill();
+        continue;
+      }
+      state_ = State::FAILED;
+      return VEKXmlEvent::FAIL;
+    }
+    if (event_ != VEKXmlEvent::NONE) {
+      return event_;
+    }
+  }
+}
+
+bool VEKXmlTokenizer::Step() {
+  if (body_ != Body::NONE) {
+    return Scan();
+  }
+  switch (state_) {
+  case State::FIRST:
+    return First();
+  case State::PROLOG:
+  case State::EPILOG:
+    return Outside();
+  case State::SUBSET:
+    return Subset();
+  case State::CONTENT:
+    return Content();
+  default:
+    return true;
+  }
+}
+
+// True when `word` is at `p`; false when not, or when the text is short of telling (then the
+// status says MORE or FAIL).
+bool VEKXmlTokenizer::Seen(const char* p, std::string_view word) {
+  return input_.Sees(p, word);
+}
+
+bool VEKXmlTokenizer::First() {
+  VEKXmlInput::Frame& frame = input_.Top();
+  const char* p = frame.pos;
+  if (frame.end - p < 6 && !input_.AtEnd()) {
+    return input_.Short(p, "The text");
+  }
+  if (frame.end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) {
+    p += 3; // the byte order mark
+  }
+  std::string why;
+  if (frame.end - p >= 6 && std::memcmp(p, "<?xml", 5) == 0 && IsBlank(p[5])) {
+    if (!XmlDeclaration(p)) {
+      return false;
+    }
+  } else if (!input_.Decoder().Declare("", why)) {
+    return input_.Fail(p, why);
+  }
+  input_.Top().pos = p;
+  state_ = State::PROLOG;
+  return true;
+}
+
+bool VEKXmlTokenizer::XmlDeclaration(const char*& p) {
+  const char* const what = "the XML declaration";
+  const char* q = p + 5;
+  VEKXmlSpan version;
+  if (!input_.Blanks(q, true, what) || !input_.Word(q, "version", what) ||
+      !input_.Equals(q, what) || !input_.Quoted(q, version, what)) {
+    return false;
+  }
+  const std::string_view v = version.View();
+  if (v.size() < 3 || v.substr(0, 2) != "1." ||
+      v.find_first_not_of("0123456789", 2) != std::string_view::npos) {
+    return input_.Fail(version.p, "The XML version must be 1. followed by digits");
+  }
+  bool blank = false;
+  if (!input_.OptionalBlanks(q, blank)) {
+    return false;
+  }
+  VEKXmlSpan encoding;
+  if (Seen(q, "encoding")) {
+    if (!blank) {
+      return input_.Fail(q, "Expected a blank in the XML declaration");
+    }
+    q += 8;
+    if (!input_.Equals(q, what) || !input_.Quoted(q, encoding, what)) {
+      return false;
+    }
+    const std::string_view e = encoding.View();
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    bool ok = !e.empty() && letter(e[0]);
+    for (const char c : e) {
+      ok = ok && (letter(c) || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-');
+    }
+    if (!ok) {
+      return input_.Fail(encoding.p, "Malformed encoding name in the XML declaration");
+    }
+    if (!input_.OptionalBlanks(q, blank)) {
+      return false;
+    }
+  } else if (input_.Status() != VEKXmlStatus::OK) {
+    return false;
+  }
+  if (Seen(q, "standalone")) {
+    if (!blank) {
+      return input_.Fail(q, "Expected a blank in the XML declaration");
+    }
+    q += 10;
+    VEKXmlSpan standalone;
+    if (!input_.Equals(q, what) || !input_.Quoted(q, standalone, what)) {
+      return false;
+    }
+    if (standalone.View() != "yes" && standalone.View() != "no") {
+      return input_.Fail(standalone.p, "standalone must be 'yes' or 'no'");
+    }
+    if (!input_.OptionalBlanks(q, blank)) {
+      return false;
+    }
+  } else if (input_.Status() != VEKXmlStatus::OK) {
+    return false;
+  }
+  if (!input_.Word(q, "?>", what)) {
+    return false;
+  }
+  std::string why;
+  if (!input_.Decoder().Declare(encoding.View(), why)) {
+    return input_.Fail(encoding.p != nullptr ? encoding.p : p, why);
+  }
+  p = q;
+  return true;
+}
+
+bool VEKXmlTokenizer::Outside() {
+  VEKXmlInput::Frame& frame = input_.Top();
+  const char* p = frame.pos;
+  bool any = false;
+  if (!input_.OptionalBlanks(p, any)) {
+    return false;
+  }
+  frame.pos = p;
+  if (p == frame.end) {
+    if (!input_.CleanEnd(p)) {
+      return false;
+    }
+    if (state_ == State::PROLOG) {
+      return input_.Fail(p, "No root element: the text ends first");
+    }
+    state_ = State::DONE;
+    event_ = VEKXmlEvent::DONE;
+    return true;
+  }
+  const bool before = state_ == State::PROLOG;
+  if (*p == '<') {
+    if (frame.end - p < 2) {
+      return input_.Short(p, "Markup");
+    }
+    const char next = p[1];
+    if (next == '?') {
+      return Instruction(p);
+    }
+    if (next == '!') {
+      if (Seen(p, "<!--")) {
+        return Comment(p);
+      }
+      if (input_.Status() == VEKXmlStatus::OK && before && !doctype_ && Seen(p, "<!DOCTYPE")) {
+        return Doctype(p);
+      }
+      if (input_.Status() != VEKXmlStatus::OK) {
+        return false;
+      }
+      return input_.Fail(p, before ? "Markup not allowed before the root element"
+                                   : "Markup not allowed after the root element");
+    }
+    if (next == '/') {
+      return input_.Fail(p, "End tag with no element open");
+    }
+    if (!before) {
+      return input_.Fail(p, "A second element after the root element: a document has one root");
+    }
+    return StartTag(p);
+  }
+  if (*p == '&') {
+    return input_.Fail(p, "Reference outside the root element");
+  }
+  return input_.Fail(p, before ? "Text before the root element" : "Text after the root element");
+}
+
+bool VEKXmlTokenizer::Doctype(const char* p) {
+  const char* const what = "the document type declaration";
+  const char* q = p + 9;
+  VEKXmlSpan name;
+  bool blank = false;
+  if (!input_.Blanks(q, true, what) || !input_.Name(q, name, what) ||
+      !input_.OptionalBlanks(q, blank)) {
+    return false;
+  }
+  if (Seen(q, "SYSTEM") || (input_.Status() == VEKXmlStatus::OK && Seen(q, "PUBLIC"))) {
+    if (!blank) {
+      return input_.Fail(q, "Expected a blank in the document type declaration");
+    }
+    if (!VEKXmlDtd::ExternalId(input_, q, false, what) || !input_.Blanks(q, false, what)) {
+      return false;
+    }
+    dtd_.externalSubset = true;
+  } else if (input_.Status() != VEKXmlStatus::OK) {
+    return false;
+  }
+  if (q == input_.Top().end) {
+    return input_.Short(p, "The document type declaration");
+  }
+  if (*q == '[') {
+    state_ = State::SUBSET;
+  } else if (*q != '>') {
+    return input_.Fail(q, "Expected '[' or '>' in the document type declaration");
+  }
+  doctype_ = true;
+  input_.Top().pos = q + 1;
+  return true;
+}
+
+bool VEKXmlTokenizer::Subset() {
+  VEKXmlInput::Frame& frame = input_.Top();
+  const char* p = frame.pos;
+  bool any = false;
+  if (!input_.OptionalBlanks(p, any)) {
+    return false;
+  }
+  frame.pos = p;
+  if (p == frame.end) {
+    if (!input_.InDocument()) {
+      input_.Leave();
+      return true;
+    }
+    return input_.Short(p, "The document type declaration");
+  }
+  const char c = *p;
+  if (c == '%') {
+    const char* q = p + 1;
+    VEKXmlSpan name;
+    if (!input_.Name(q, name, "a parameter entity reference") ||
+        !input_.Word(q, ";", "a parameter entity reference")) {
+      return false;
+    }
+    VEKXmlEntity* entity = dtd_.Parameter(name.View());
+    if (entity == nullptr) {
+      return input_.Fail(p, VEKXmlUndeclared(dtd_, name.View(), true));
+    }
+    if (entity->external) {
+      return input_.Fail(p, "Parameter entity '" + entity->name +
+                                "' is external: external entities are not read");
+    }
+    frame.pos = q;
+    return input_.Enter(*entity, p, 0);
+  }
+  if (c == '<') {
+    if (frame.end - p < 2) {
+      return input_.Short(p, "Markup");
+    }
+    if (p[1] == '?') {
+      return Instruction(p);
+    }
+    if (Seen(p, "<!--")) {
+      return Comment(p);
+    }
+    if (input_.Status() == VEKXmlStatus::OK && Seen(p, "<![")) {
+      return input_.Fail(p, "Conditional sections are not allowed in the internal subset");
+    }
+    if (input_.Status() != VEKXmlStatus::OK) {
+      return false;
+    }
+    if (p[1] == '!') {
+      if (!dtd_.Declaration(input_, *names_, p)) {
+        return false;
+      }
+      input_.Top().pos = p;
+      return true;
+    }
+    return input_.Fail(p, "Unexpected markup in the internal subset");
+  }
+  if (c == ']') {
+    if (!input_.InDocument()) {
+      return input_.Fail(p, "']' in the replacement text of a parameter entity");
+    }
+    const char* q = p + 1;
+    if (!input_.Blanks(q, false, "the document type declaration") ||
+        !input_.Word(q, ">", "the document type declaration")) {
+      return false;
+    }
+    frame.pos = q;
+    state_ = State::PROLOG;
+    return true;
+  }
+  return input_.Fail(p, "Unexpected text in the internal subset");
+}
+
+bool VEKXmlTokenizer::Content() {
+  VEKXmlInput::Frame& frame = input_.Top();
+  const char* p = frame.pos;
+  if (p == frame.end) {
+    if (!input_.InDocument()) {
+      if (depth_ != frame.depth) {
+        return input_.Fail(p, "Element <" + Quote(*open_.back()) +
+                                  "> not closed within the replacement text of entity '" +
+                                  frame.entity->name + "'");
+      }
+      input_.Leave();
+      return true;
+    }
+    return input_.Short(p, ("Element <" + Quote(*open_.back()) + ">").c_str());
+  }
+  const char c = *p;
+  if (c == '<') {
+    if (frame.end - p < 2) {
+      return input_.Short(p, "Markup");
+    }
+    switch (p[1]) {
+    case '/':
+      return EndTag(p);
+    case '?':
+      return Instruction(p);
+    case '!':
+      if (Seen(p, "<!--")) {
+        return Comment(p);
+      }
+      if (input_.Status() == VEKXmlStatus::OK && Seen(p, "<![CDATA[")) {
+        frame.pos = p + 9;
+        body_ = Body::CDATA;
+        return Scan();
+      }
+      if (input_.Status() != VEKXmlStatus::OK) {
+        return false;
+      }
+      return input_.Fail(p, "'<!' not starting a comment or a CDATA section in content");
+    default:
+      return StartTag(p);
+    }
+  }
+  if (c == '&') {
+    return Reference(p);
+  }
+  return CharData(p);
+}
+
+bool VEKXmlTokenizer::CharData(const char* p) {
+  VEKXmlInput::Frame& frame = input_.Top();
+  const char* const end = frame.end;
+  const char* q = p;
+  for (;;) {
+    while (q < end && VEK_XML_BYTES.Is(*q, VEKXmlByteClasses::TEXT)) {
+      ++q;
+    }
+    if (q == end) {
+      break;
+    }
+    const char c = *q;
+    if (c == '<' || c == '&') {
+      break;
+    }
+    if (c == ']') {
+      if (end - q < 3) {
+        if (input_.InDocument() && !input_.AtEnd()) {
+          frame.pos = q;
+          return input_.Short(q, "Character data");
+        }
+        ++q;
+        continue;
+      }
+      if (q[1] == ']' && q[2] == '>') {
+        return input_.Fail(q, "']]>' in character data");
+      }
+      ++q;
+      continue;
+    }
+    if (c == '\r') {
+      ++q;
+      continue;
+    }
+    std::size_t length = 0;
+    if (!input_.Char(q, length, "character data")) {
+      frame.pos = q;
+      return false;
+    }
+    q += length;
+  }
+  frame.pos = q;
+  return true;
+}
+
+bool VEKXmlTokenizer::Reference(const char* p) {
+  VEKXmlInput::Frame& frame = input_.Top();
+  const char* q = p + 1;
+  if (q == frame.end) {
+    return input_.Short(p, "A reference");
+  }
+  if (*q == '#') {
+    std::uint32_t code = 0;
+    q = p;
+    if (!input_.CharRef(q, code)) {
+      return false;
+    }
+    frame.pos = q;
+    return true;
+  }
+  if (!VEK_XML_BYTES.Is(*q, VEKXmlByteClasses::NAME_START)) {
+    return input_.Fail(p, "'&' not starting a reference (a literal '&' is written &amp;)");
+  }
+  VEKXmlSpan name;
+  if (!input_.Name(q, name, "a reference") || !input_.Word(q, ";", "a reference")) {
+    return false;
+  }
+  if (VEKXmlPredefined(name.View()) != 0) {
+    frame.pos = q;
+    return true;
+  }
+  VEKXmlEntity* entity = dtd_.General(name.View());
+  if (entity == nullptr) {
+    return input_.Fail(p, VEKXmlUndeclared(dtd_, name.View(), false));
+  }
+  if (entity->unparsed) {
+    return input_.Fail(p, "Entity '" + entity->name +
+                              "' is an unparsed entity: it cannot be referenced in content");
+  }
+  if (entity->external) {
+    return input_.Fail(p,
+                       "Entity '" + entity->name + "' is external: external entities are not read");
+  }
+  frame.pos = q;
+  return input_.Enter(*entity, p, depth_);
+}
+
+bool VEKXmlTokenizer::StartTag(const char* p) {
+  VEKXmlInput::Frame& frame = input_.Top();
+  const char* const end = frame.end;
+  const char* q = p + 1;
+  const char* r = q;
+  while (r < end && IsNameByte(*r)) {
+    ++r;
+  }
+  if (r == end) {
+    return input_.Short(p, "A start tag");
+  }
+  if (r == q) {
+    return input_.Fail(p, "'<' not starting markup (a literal '<' is written &lt;)");
+  }
+  if (!VEKIsXmlName(q, static_cast<std::size_t>(r - q))) {
+    return input_.Fail(q, "Invalid element name");
+  }
+  const VEKXmlName* tag = names_->Intern(q, static_cast<std::size_t>(r - q));
+  const VEKXmlElementDecl* decl = dtd_.Element(tag);
+  ++generation_;
+  attributes_.clear();
+  inScratch_.clear();
+  scratch_.clear();
+  q = r;
+  bool empty = false;
+  for (;;) {
+    r = q;
+    while (r < end && IsBlank(*r)) {
+      ++r;
+    }
+    if (r == end) {
+      return input_.Short(p, "A start tag");
+    }
+    const bool blank = r != q;
+    q = r;
+    if (*q == '>') {
+      ++q;
+      break;
+    }
+    if (*q == '/') {
+      if (end - q < 2) {
+        return input_.Short(p, "A start tag");
+      }
+      if (q[1] != '>') {
+        return input_.Fail(q, "Expected '>' after '/' in a start tag");
+      }
+      q += 2;
+      empty = true;
+      break;
+    }
+    if (!blank) {
+      return input_.Fail(q, "Expected a blank before an attribute");
+    }
+    // The attribute's name.
+    r = q;
+    while (r < end && IsNameByte(*r)) {
+      ++r;
+    }
+    if (r == end) {
+      return input_.Short(p, "A start tag");
+    }
+    if (r == q || !VEKIsXmlName(q, static_cast<std::size_t>(r - q))) {
+      return input_.Fail(q, "Expected an attribute name, '>' or '/>' in a start tag");
+    }
+    VEKXmlName* name = names_->Intern(q, static_cast<std::size_t>(r - q));
+    if (name->mark == generation_) {
+      return input_.Fail(q, "Duplicate attribute '" + Quote(*name) + "'");
+    }
+    name->mark = generation_;
+    q = r;
+    while (q < end && IsBlank(*q)) {
+      ++q;
+    }
+    if (q == end) {
+      return input_.Short(p, "A start tag");
+    }
+    if (*q != '=') {
+      return input_.Fail(q, "Expected '=' after an attribute name");
+    }
+    ++q;
+    while (q < end && IsBlank(*q)) {
+      ++q;
+    }
+    if (q == end) {
+      return input_.Short(p, "A start tag");
+    }
+    const char quote = *q;
+    if (quote != '"' && quote != '\'') {
+      return input_.Fail(q, "Expected a quoted attribute value");
+    }
+    const char* value = ++q;
+    for (;;) {
+      while (q < end && VEK_XML_BYTES.Is(*q, VEKXmlByteClasses::VALUE)) {
+        ++q;
+      }
+      if (q < end && (*q == '"' || *q == '\'') && *q != quote) {
+        ++q;
+        continue;
+      }
+      break;
+    }
+    if (q == end) {
+      return input_.Short(p, "A start tag");
+    }
+    const VEKXmlAttributeDef* def = decl != nullptr ? decl->Find(name) : nullptr;
+    const bool cdata = def == nullptr || def->cdata;
+    if (*q == quote && cdata) {
+      // Nothing to change: the value is its bytes.
+      attributes_.push_back(VEKXmlAttributeView{name, value, static_cast<std::size_t>(q - value)});
+      inScratch_.push_back(false);
+      ++q;
+      continue;
+    }
+    const auto* close =
+        static_cast<const char*>(std::memchr(q, quote, static_cast<std::size_t>(end - q)));
+    if (close == nullptr) {
+      return input_.Short(p, "A start tag");
+    }
+    const std::size_t from = scratch_.size();
+    if (!values_.AttributeValue(input_, dtd_,
+                                VEKXmlSpan{value, static_cast<std::size_t>(close - value)}, cdata,
+                                scratch_)) {
+      return false;
+    }
+    attributes_.push_back(VEKXmlAttributeView{name, nullptr, from});
+    inScratch_.push_back(true);
+    q = close + 1;
+  }
+  // Values in the scratch text: each runs from its offset there to the next one's, and now
+  // that the scratch no longer grows the offsets become pointers.
+  std::size_t next = scratch_.size();
+  for (std::size_t i = attributes_.size(); i-- > 0;) {
+    if (inScratch_[i]) {
+      const std::size_t from = attributes_[i].size;
+      attributes_[i].value = scratch_.data() + from;
+      attributes_[i].size = next - from;
+      next = from;
+    }
+  }
+  if (decl != nullptr && decl->hasDefaults) {
+    for (const VEKXmlAttributeDef& def : decl->attributes) {
+      if (def.hasDefault && def.name->mark != generation_) {
+        attributes_.push_back(VEKXmlAttributeView{def.name, def.value.data(), def.value.size()});
+      }
+    }
+  }
+  place_ = input_.PlaceOf(p);
+  frame.pos = q;
+  tag_ = tag;
+  eventDepth_ = depth_;
+  open_.push_back(tag);
+  ++depth_;
+  state_ = State::CONTENT;
+  pendingEnd_ = empty;
+  event_ = VEKXmlEvent::START;
+  return true;
+}
+
+void VEKXmlTokenizer::Close() {
+  tag_ = open_.back();
+  open_.pop_back();
+  --depth_;
+  eventDepth_ = depth_;
+  if (depth_ == 0) {
+    state_ = State::EPILOG;
+  }
+}
+
+bool VEKXmlTokenizer::EndTag(const char* p) {
+  VEKXmlInput::Frame& frame = input_.Top();
+  const char* const end = frame.end;
+  if (!input_.InDocument() && depth_ == frame.depth) {
+    return input_.Fail(p, "An end tag in the replacement text of entity '" + frame.entity->name +
+                              "' closes an element opened outside it");
+  }
+  const VEKXmlName& expected = *open_.back();
+  const char* q = p + 2;
+  const char* r = q;
+  while (r < end && IsNameByte(*r)) {
+    ++r;
+  }
+  if (r == end) {
+    return input_.Short(p, "An end tag");
+  }
+  const auto size = static_cast<std::size_t>(r - q);
+  if (size != expected.text.GetSizeInBytes() || std::memcmp(q, expected.text.ToUtf8(), size) != 0) {
+    return input_.Fail(p, "End tag </" + std::string(q, size) + "> does not match start tag <" +
+                              Quote(expected) + ">");
+  }
+  while (r < end && IsBlank(*r)) {
+    ++r;
+  }
+  if (r == end) {
+    return input_.Short(p, "An end tag");
+  }
+  if (*r != '>') {
+    return input_.Fail(r, "Expected '>' at the end of an end tag");
+  }
+  frame.pos = r + 1;
+  Close();
+  event_ = VEKXmlEvent::END;
+  return true;
+}
+
+bool VEKXmlTokenizer::Comment(const char* p) {
+  input_.Top().pos = p + 4;
+  body_ = Body::COMMENT;
+  return Scan();
+}
+
+bool VEKXmlTokenizer::Instruction(const char* p) {
+  const char* const what = "a processing instruction";
+  const char* q = p + 2;
+  VEKXmlSpan target;
+  if (!input_.Name(q, target, what)) {
+    return false;
+  }
+  if (IsXmlInAnyCase(target.View())) {
+    return input_.Fail(p, "The processing instruction target '" + std::string(target.View()) +
+                              "' is reserved (an XML declaration may only begin the document)");
+  }
+  if (Seen(q, "?>")) {
+    input_.Top().pos = q + 2;
+    return true;
+  }
+  if (input_.Status() != VEKXmlStatus::OK || !input_.Blanks(q, true, what)) {
+    return false;
+  }
+  input_.Top().pos = q;
+  body_ = Body::PI;
+  return Scan();
+}
+
+// The body of a comment, processing instruction or CDATA section, up to its end; resumed where
+// it stopped when the buffer must be refilled.
+bool VEKXmlTokenizer::Scan() {
+  VEKXmlInput::Frame& frame = input_.Top();
+  const char* const end = frame.end;
+  const char* p = frame.pos;
+  const char stop = body_ == Body::COMMENT ? '-' : body_ == Body::PI ? '?' : ']';
+  const char* const what = body_ == Body::COMMENT ? "A comment"
+                           : body_ == Body::PI    ? "A processing instruction"
+                                                  : "A CDATA section";
+  const char* const inside = body_ == Body::COMMENT ? "a comment"
+                             : body_ == Body::PI    ? "a processing instruction"
+                                                    : "a CDATA section";
+  for (;;) {
+    while (p < end && VEK_XML_BYTES.Is(*p, VEKXmlByteClasses::TEXT) && *p != stop) {
+      ++p;
+    }
+    if (p == end) {
+      frame.pos = p;
+      return input_.Short(p, what);
+    }
+    const char c = *p;
+    if (c == stop) {
+      const std::ptrdiff_t need = body_ == Body::PI ? 2 : 3;
+      if (end - p < 2 || (end - p < need && p[1] == stop)) {
+        frame.pos = p;
+        return input_.Short(p, what);
+      }
+      bool closed = false;
+      if (body_ == Body::PI) {
+        closed = p[1] == '>';
+      } else if (p[1] == stop) {
+        closed = p[2] == '>';
+        if (!closed && body_ == Body::COMMENT) {
+          return input_.Fail(p, "'--' inside a comment");
+        }
+      }
+      if (closed) {
+        frame.pos = p + need;
+        body_ = Body::NONE;
+        return true;
+      }
+      ++p;
+      continue;
+    }
+    if (c == '<' || c == '&' || c == ']' || c == '\r') {
+      ++p;
+      continue;
+    }
+    std::size_t length = 0;
+    if (!input_.Char(p, length, inside)) {
+      frame.pos = p;
+      return false;
+    }
+    p += length;
+  }
+}

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+// The parsed tree's storage: elements and attributes in blocks that never move, names kept once
+// in a table that the tree and its reader share; and the lone elements (open ancestors outside
+// any element handed out) that the stream reader keeps one by one.
+#ifndef VEK_XML_TREE_H
+#define VEK_XML_TREE_H
+
+#include "VEKLightXmlDocument.h"
+#include "VEKUnicodeString.h"
+#include "VEKXmlStreamReader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// A name as the reader keeps it: its text, once for all its uses, and the mark of the last
+// start tag that gave an attribute of this name (duplicates are found in one pass).
+struct VEKXmlName {
+  VEKUnicodeString text;
+  std::uint64_t mark = 0;
+};
+
+class VEKXmlNameTable {
+public:
+  // The one entry of the `size` bytes at `text`.
+  VEKXmlName* Intern(const char* text, std::size_t size);
+
+private:
+  std::deque<VEKXmlName> names_;
+  std::unordered_map<std::string_view, VEKXmlName*> index_;
+};
+
+// An attribute as the tokenizer hands it over: its name and the bytes of its value.
+struct VEKXmlAttributeView {
+  const VEKXmlName* name;
+  const char* value;
+  std::size_t size;
+};
+
+// An open element outside every element handed out: tag and attributes, no children.
+struct VEKXmlLoneElement {
+  VEKXmlLoneElement(const VEKXmlName& tag, const VEKXmlPlace& place,
+                    const VEKXmlAttributeView* attributes, std::size_t count);
+  VEKLightXmlParsedElement element;
+  std::vector<VEKLightXmlParsedElement::Attribute> attributes;
+};
+
+class VEKXmlTree {
+public:
+  explicit VEKXmlTree(std::shared_ptr<VEKXmlNameTable> names) : names_(std::move(names)) {}
+  ~VEKXmlTree();
+  VEKXmlTree(const VEKXmlTree&) = delete;
+  VEKXmlTree& operator=(const VEKXmlTree&) = delete;
+
+  // A new element, last child of `parent` after `last` (updated; no parent: a top element).
+  VEKLightXmlParsedElement* Add(const VEKXmlName& tag, const VEKXmlPlace& place,
+                                const VEKXmlAttributeView* attributes, std::size_t count,
+                                VEKLightXmlParsedElement* parent, VEKLightXmlParsedElement*& last);
+  // Every element goes; the first blocks stay for reuse.
+  void Clear();
+
+  // Sets the place and tag of `element`, whose attributes are `attributes`.
+  static void Fill(VEKLightXmlParsedElement& element, const VEKXmlName& tag,
+                   const VEKXmlPlace& place, const VEKLightXmlParsedElement::Attribute* attributes,
+                   std::size_t count);
+
+private:
+  using Attribute = VEKLightXmlParsedElement::Attribute;
+  template <typename T> struct Block {
+    T* items;
+    std::size_t used;
+    std::size_t capacity;
+  };
+  template <typename T> static void AddBlock(std::vector<Block<T>>& blocks, std::size_t capacity);
+  void DestroyAttributes();
+
+  std::shared_ptr<VEKXmlNameTable> names_;
+  std::vector<Block<VEKLightXmlParsedElement>> elements_;
+  std::vector<Block<Attribute>> attributes_;
+  std::size_t longValues_ = 0;
+};
+
+#endif

@@ -1,0 +1,264 @@
+// SPDX-License-Identifier: MIT
+#include "VEKXmlValues.h"
+
+#include "VEKXmlDtd.h"
+#include "VEKXmlNames.h"
+
+namespace {
+
+// The length of the name at [p, end), 0 when there is none.
+std::size_t NameLength(const char* p, const char* end) {
+  const char* q = p;
+  while (q < end && VEK_XML_BYTES.Is(*q, VEKXmlByteClasses::NAME)) {
+    ++q;
+  }
+  const auto size = static_cast<std::size_t>(q - p);
+  return size != 0 && VEKIsXmlName(p, size) ? size : 0;
+}
+
+} // namespace
+
+bool VEKXmlParseCharRef(const char*& p, const char* end, std::uint32_t& code) {
+  const char* q = p + 2; // past "&#"
+  const bool hex = q < end && *q == 'x';
+  q += hex ? 1 : 0;
+  const char* digits = q;
+  std::uint32_t value = 0;
+  for (; q < end && *q != ';'; ++q) {
+    const char c = *q;
+    int digit = -1;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (hex && ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')) {
+      digit = (c | 0x20) - 'a' + 10;
+    } else {
+      return false;
+    }
+    value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
+    if (value > 0x10FFFF) {
+      return false;
+    }
+  }
+  if (q == end || q == digits || !VEKIsXmlChar(value)) {
+    return false;
+  }
+  code = value;
+  p = q + 1;
+  return true;
+}
+
+char VEKXmlPredefined(std::string_view name) {
+  if (name == "lt") {
+    return '<';
+  }
+  if (name == "gt") {
+    return '>';
+  }
+  if (name == "amp") {
+    return '&';
+  }
+  if (name == "apos") {
+    return '\'';
+  }
+  if (name == "quot") {
+    return '"';
+  }
+  return 0;
+}
+
+void VEKXmlAppendUtf8(std::string& out, std::uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+std::string VEKXmlUndeclared(const VEKXmlDtd& dtd, std::string_view name, bool parameter) {
+  std::string message = std::string(parameter ? "Parameter entity '" : "Entity '") +
+                        std::string(name) + "' is not declared";
+  if (dtd.externalSubset) {
+    message += " (the document has an external DTD subset, whose declarations are not read)";
+  }
+  return message;
+}
+
+void VEKXmlValues::Collapse(std::string& out, std::size_t from) {
+  std::size_t to = from;
+  bool space = true; // drops leading spaces
+  for (std::size_t i = from; i < out.size(); ++i) {
+    if (out[i] == ' ') {
+      if (!space) {
+        out[to++] = ' ';
+      }
+      space = true;
+    } else {
+      out[to++] = out[i];
+      space = false;
+    }
+  }
+  if (to > from && out[to - 1] == ' ') {
+    --to;
+  }
+  out.resize(to);
+}
+
+bool VEKXmlValues::AttributeValue(VEKXmlInput& input, VEKXmlDtd& dtd, const VEKXmlSpan& raw,
+                                  bool cdata, std::string& out) {
+  const std::size_t from = out.size();
+  pieces_.clear();
+  pieces_.push_back(Piece{raw.p, raw.p + raw.size, nullptr});
+  const char* anchor = raw.p; // where an error inside replacement text is placed
+  bool ok = true;
+  while (ok && !pieces_.empty()) {
+    Piece& piece = pieces_.back();
+    if (piece.p == piece.end) {
+      if (piece.entity != nullptr) {
+        piece.entity->open = false;
+      }
+      pieces_.pop_back();
+      continue;
+    }
+    const bool literal = piece.entity == nullptr;
+    const char* p = piece.p;
+    const char c = *p;
+    if (literal) {
+      anchor = p;
+    }
+    if (c == '<') {
+      ok = input.Fail(literal ? p : anchor,
+                      literal ? "'<' in an attribute value"
+                              : "'<' in an attribute value, from the replacement text of entity '" +
+                                    piece.entity->name + "'");
+    } else if (c == '&') {
+      if (piece.end - p >= 2 && p[1] == '#') {
+        std::uint32_t code = 0;
+        const char* q = p;
+        if (literal) {
+          ok = input.CharRef(q, code);
+        } else if (!VEKXmlParseCharRef(q, piece.end, code)) {
+          ok = input.Fail(anchor, "Malformed character reference, or one to a character not "
+                                  "allowed in XML, in the replacement text of entity '" +
+                                      piece.entity->name + "'");
+        }
+        if (ok) {
+          VEKXmlAppendUtf8(out, code);
+          piece.p = q;
+        }
+        continue;
+      }
+      const std::size_t size = NameLength(p + 1, piece.end);
+      if (size == 0 || p + 1 + size >= piece.end || p[1 + size] != ';') {
+        ok = input.Fail(literal ? p : anchor, "'&' not starting a reference in an attribute value");
+        continue;
+      }
+      const std::string_view name(p + 1, size);
+      piece.p = p + size + 2;
+      if (const char predefined = VEKXmlPredefined(name)) {
+        out += predefined;
+        continue;
+      }
+      VEKXmlEntity* entity = dtd.General(name);
+      if (entity == nullptr) {
+        ok = input.Fail(anchor, VEKXmlUndeclared(dtd, name, false));
+      } else if (entity->external || entity->unparsed) {
+        ok = input.Fail(anchor,
+                        "Entity '" + std::string(name) +
+                            (entity->unparsed ? "' is an unparsed entity" : "' is external") +
+                            ": not allowed in an attribute value");
+      } else if (entity->open) {
+        ok = input.Fail(anchor, "Entity '" + std::string(name) + "' refers to itself");
+      } else if (pieces_.size() > VEKXmlInput::MAX_ENTITY_DEPTH_S) {
+        ok = input.Fail(anchor, "Entities nest too deeply");
+      } else if (input.Expand(entity->text.size(), anchor)) {
+        entity->open = true;
+        pieces_.push_back(
+            Piece{entity->text.data(), entity->text.data() + entity->text.size(), entity});
+      } else {
+        ok = false;
+      }
+    } else if (literal) {
+      if (c == '\t' || c == '\n') {
+        out += ' ';
+        piece.p = p + 1;
+      } else if (c == '\r') {
+        out += ' ';
+        piece.p = p + 1 + (p + 1 < piece.end && p[1] == '\n' ? 1 : 0);
+      } else if (VEK_XML_BYTES.Is(c, VEKXmlByteClasses::VALUE) || c == '"' || c == '\'') {
+        out += c;
+        piece.p = p + 1;
+      } else {
+        std::size_t length = 0;
+        ok = input.Char(p, length, "an attribute value");
+        if (ok) {
+          out.append(p, length);
+          piece.p = p + length;
+        }
+      }
+    } else {
+      out += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+      piece.p = p + 1;
+    }
+  }
+  for (Piece& piece : pieces_) {
+    if (piece.entity != nullptr) {
+      piece.entity->open = false;
+    }
+  }
+  pieces_.clear();
+  if (ok && !cdata) {
+    Collapse(out, from);
+  }
+  return ok;
+}
+
+bool VEKXmlValues::EntityValue(VEKXmlInput& input, const VEKXmlSpan& raw, std::string& out) {
+  out.clear();
+  const char* p = raw.p;
+  const char* const end = raw.p + raw.size;
+  while (p < end) {
+    const char c = *p;
+    if (c == '%') {
+      return input.Fail(p, "Parameter entity reference inside a markup declaration (not allowed "
+                           "in the internal subset)");
+    }
+    if (c == '&') {
+      if (end - p >= 2 && p[1] == '#') {
+        std::uint32_t code = 0;
+        if (!input.CharRef(p, code)) {
+          return false;
+        }
+        VEKXmlAppendUtf8(out, code);
+        continue;
+      }
+      const std::size_t size = NameLength(p + 1, end);
+      if (size == 0 || p + 1 + size >= end || p[1 + size] != ';') {
+        return input.Fail(p, "'&' not starting a reference in an entity value");
+      }
+      out.append(p, size + 2); // general entities are expanded where the entity is used
+      p += size + 2;
+    } else if (c == '\r') {
+      out += '\n';
+      p += (p + 1 < end && p[1] == '\n') ? 2 : 1;
+    } else {
+      std::size_t length = 1;
+      if (!VEK_XML_BYTES.Is(c, VEKXmlByteClasses::TEXT) && c != '<' && c != ']' &&
+          !input.Char(p, length, "an entity value")) {
+        return false;
+      }
+      out.append(p, length);
+      p += length;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+// Literal text made into what it stands for: attribute values normalised (references expanded,
+// blanks made spaces, and for types other than CDATA trimmed and collapsed), and entity values
+// made into replacement text (character references expanded, line ends normalised).
+#ifndef VEK_XML_VALUES_H
+#define VEK_XML_VALUES_H
+
+#include "VEKXmlInput.h"
+
+#include <string>
+#include <vector>
+
+class VEKXmlDtd;
+
+class VEKXmlValues {
+public:
+  // Appends to `out` the normalised value of the literal `raw` (the bytes between its quotes,
+  // in the top frame); `cdata` false trims and collapses spaces.
+  bool AttributeValue(VEKXmlInput& input, VEKXmlDtd& dtd, const VEKXmlSpan& raw, bool cdata,
+                      std::string& out);
+  // Trims and collapses the spaces of `out` from `from` on.
+  static void Collapse(std::string& out, std::size_t from);
+  // Sets `out` to the replacement text of the entity value `raw` (between its quotes).
+  static bool EntityValue(VEKXmlInput& input, const VEKXmlSpan& raw, std::string& out);
+
+private:
+  struct Piece {
+    const char* p;
+    const char* end;
+    struct VEKXmlEntity* entity;
+  };
+  std::vector<Piece> pieces_;
+};
+
+// Reads the character reference at `p` (its "&#") within [p, end): false when it is malformed
+// or names a character not allowed in XML; else `p` goes past its ';'.
+bool VEKXmlParseCharRef(const char*& p, const char* end, std::uint32_t& code);
+// The character of a predefined entity (lt gt amp apos quot), or 0.
+char VEKXmlPredefined(std::string_view name);
+// Appends the UTF-8 form of `code`.
+void VEKXmlAppendUtf8(std::string& out, std::uint32_t code);
+// The message for a reference to `name`, which is not declared.
+std::string VEKXmlUndeclared(const VEKXmlDtd& dtd, std::string_view name, bool parameter);
+
+#endif
