@@ -23,7 +23,6 @@ void VEKXmlInput::Reset(VEKXmlSource* source, std::size_t chunk) {
   line_ = 1;
   column_ = 0;
   afterReturn_ = false;
-  started_ = false;
   expanded_ = 0;
   status_ = VEKXmlStatus::OK;
   message_.clear();
@@ -110,11 +109,8 @@ bool VEKXmlInput::Expand(std::size_t bytes, const char* at) {
 
 void VEKXmlInput::Count(const char* to) {
   const char* p = data_ + (counted_ - base_);
-  if (!started_) {
-    started_ = true;
-    if (to - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) {
-      p += 3; // the byte order mark is no character of the text
-    }
+  if (counted_ == 0 && to - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) {
+    p += 3; // the byte order mark is no character of the text
   }
   std::uint64_t line = line_;
   std::uint64_t column = column_;

@@ -165,7 +165,6 @@ private:
   std::uint64_t line_ = 1;
   std::uint64_t column_ = 0; // characters since the line began
   bool afterReturn_ = false;
-  bool started_ = false;
 
   std::uint64_t expanded_ = 0;
 

@@ -101,12 +101,12 @@ bool VEKXmlTokenizer::Seen(const char* p, std::string_view word) {
 bool VEKXmlTokenizer::First() {
   VEKXmlInput::Frame& frame = input_.Top();
   const char* p = frame.pos;
-  if (frame.end - p < 6 && !input_.AtEnd()) {
+  // A byte order mark, then six bytes tell whether an XML declaration begins the text.
+  const bool bom = frame.end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0;
+  if (frame.end - p < (bom ? 9 : 6) && !input_.AtEnd()) {
     return input_.Short(p, "The text");
   }
-  if (frame.end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) {
-    p += 3; // the byte order mark
-  }
+  p += bom ? 3 : 0;
   std::string why;
   if (frame.end - p >= 6 && std::memcmp(p, "<?xml", 5) == 0 && IsBlank(p[5])) {
     if (!XmlDeclaration(p)) {
