@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+// The parts of the Python module `vekorvo` and what they share: the element handle, text
+// conversion and the mapping of result codes to Python exceptions.
+#ifndef VEK_PY_BINDINGS_H
+#define VEK_PY_BINDINGS_H
+
+#include "VEKLightXmlDocument.h"
+#include "VEKLightXmlElement.h"
+#include "VEKResult.h"
+#include "VEKUnicodeString.h"
+
+#include <pybind11/pybind11.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace py = pybind11;
+
+// An element as Python holds it: a tree that no one changes once made, shared by the handles
+// of its elements, so that a child handle keeps its whole tree alive.
+struct VEKPyElement {
+  std::shared_ptr<const VEKLightXmlElement> element;
+};
+
+// A copy of a parsed element and its subtree, made without recursion.
+std::shared_ptr<const VEKLightXmlElement> VEKPyCopyTree(const VEKLightXmlParsedElement& root);
+
+// Text between Python and the platform, as UTF-8.
+VEKUnicodeString VEKPyText(const std::string& text);
+py::str VEKPyStr(const VEKUnicodeString& text);
+
+// The exception a failed result of `call` maps to: ValueError for E_INVALIDARG, MemoryError
+// for E_OUTOFMEMORY, NotImplementedError for E_NOTIMPL, vekorvo.Error with the code otherwise;
+// its message names the call, the result and `why`, when given.
+py::object VEKPyErrorFor(HRESULT result, const std::string& call, const std::string& why = "");
+// Raises that exception.
+[[noreturn]] void VEKPyRaise(HRESULT result, const std::string& call, const std::string& why = "");
+// vekorvo.ParseError with the whole text, the parser's own message and the place (None for a
+// part that is not known).
+[[noreturn]] void VEKPyRaiseParseError(const std::string& text, const std::string& message,
+                                       py::object offset, py::object line, py::object column);
+// OSError with `message`.
+[[noreturn]] void VEKPyRaiseOSError(const std::string& message);
+
+// The 1-based line and column of byte `offset` of `size` bytes of UTF-8 at `text`: a line ends
+// at a line feed, a carriage return, or both; the column counts characters.
+void VEKPyPlaceOf(const char* text, std::size_t size, std::size_t offset, std::size_t& line,
+                  std::size_t& column);
+
+// Marks an object in use for the length of a call that releases the GIL, so that a second
+// thread cannot enter it meanwhile.
+class VEKPyBusyGuard {
+public:
+  VEKPyBusyGuard(bool& busy, const char* what) : busy_(busy) {
+    if (busy_) {
+      throw py::value_error(std::string(what) + " is already in use on another thread");
+    }
+    busy_ = true;
+  }
+  ~VEKPyBusyGuard() { busy_ = false; }
+  VEKPyBusyGuard(const VEKPyBusyGuard&) = delete;
+  VEKPyBusyGuard& operator=(const VEKPyBusyGuard&) = delete;
+
+private:
+  bool& busy_;
+};
+
+void VEKPyBindErrors(py::module_& module);
+void VEKPyBindRecord(py::module_& module);
+void VEKPyBindElement(py::module_& module);
+void VEKPyBindConverters(py::module_& module);
+void VEKPyBindScene(py::module_& module);
+void VEKPyBindSceneWriter(py::module_& module);
+
+#endif

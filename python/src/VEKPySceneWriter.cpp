@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+// SceneWriter: a scene written through the platform's stream writer, element by element, with
+// the GIL released while it writes.
+#include "VEKPyBindings.h"
+#include "VEKPyStream.h"
+#include "VEKXmlStreamWriter.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The root a scene has unless the caller gives another.
+VEKLightXmlElement DefaultRoot() {
+  VEKLightXmlElement root;
+  root.SetTagName("Scene");
+  root.SetAttribute("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
+  return root;
+}
+
+class SceneWriter {
+public:
+  SceneWriter(const py::object& target, const py::object& root, bool indent, bool declaration) {
+    const unsigned flags =
+        (indent ? VEK_XML_WRITE_INDENT : 0u) | (declaration ? VEK_XML_WRITE_DECLARATION : 0u);
+    HRESULT result = S_OK;
+    if (VEKPyIsPath(target)) {
+      const std::string path = VEKPyPathOf(target);
+      py::gil_scoped_release release;
+      result = writer_->OpenFile(path.c_str(), flags);
+    } else {
+      stream_ = std::make_unique<VEKPyStream>(target, true);
+      result = writer_->OpenStream(stream_->Get(), flags);
+    }
+    Check(result);
+    const VEKLightXmlElement top =
+        root.is_none() ? DefaultRoot() : *root.cast<const VEKPyElement&>().element;
+    Call([&top](VEKXmlStreamWriter& writer) { return writer.BeginRoot(top); });
+  }
+
+  void Append(const VEKPyElement& element) {
+    Call([&element](VEKXmlStreamWriter& writer) { return writer.Append(*element.element); });
+  }
+
+  // Ends the root and flushes; a second close does nothing.
+  void Close() {
+    if (!closed_) {
+      Call([](VEKXmlStreamWriter& writer) { return writer.EndRoot(); });
+      closed_ = true;
+      if (stream_) {
+        std::fflush(stream_->Get());
+        stream_->RaiseIfFailed();
+      }
+    }
+  }
+
+  // Leaves the root open, so that the text is not mistaken for a whole scene, and lets go of
+  // the file.
+  void Abandon() {
+    closed_ = true;
+    writer_.reset();
+    stream_.reset();
+  }
+
+private:
+  template <typename Step> void Call(Step step) {
+    VEKPyBusyGuard guard(busy_, "SceneWriter");
+    if (!writer_) {
+      throw py::value_error("the SceneWriter is closed");
+    }
+    HRESULT result = S_OK;
+    {
+      py::gil_scoped_release release;
+      result = step(*writer_);
+    }
+    Check(result);
+  }
+
+  void Check(HRESULT result) {
+    if (stream_) {
+      stream_->RaiseIfFailed();
+    }
+    if (result == E_INVALIDARG) {
+      throw py::value_error(writer_->GetErrorMessage().ToUtf8());
+    }
+    if (FAILED(result)) {
+      VEKPyRaiseOSError(writer_->GetErrorMessage().ToUtf8());
+    }
+  }
+
+  std::unique_ptr<VEKPyStream> stream_; // outlives the writer, which writes to it
+  std::unique_ptr<VEKXmlStreamWriter> writer_ = std::make_unique<VEKXmlStreamWriter>();
+  bool busy_ = false;
+  bool closed_ = false;
+};
+
+} // namespace
+
+void VEKPyBindSceneWriter(py::module_& module) {
+  py::class_<SceneWriter> writer(module, "SceneWriter",
+                                 R"(Writes a scene: the root, the elements appended, the root's end.
+
+SceneWriter(target, root=None, indent=False, declaration=True): `target` is a path or a binary
+file object; `root` is the root Element, its children written first (by default <Scene> with
+the xsi prefix declared, which the attribute elements' type attribute needs). As a context manager it ends
+the root on a clean exit, and leaves it open after an exception, so that the text is not taken
+for a whole scene. A name or value that XML cannot carry raises ValueError; output that cannot
+be written raises OSError.)");
+  writer.def(py::init<const py::object&, const py::object&, bool, bool>(), py::arg("target"),
+             py::arg("root") = py::none(), py::kw_only(), py::arg("indent") = false,
+             py::arg("declaration") = true);
+  writer.def("append", &SceneWriter::Append, py::arg("element"),
+             "Writes `element` and its subtree inside the root.");
+  writer.def("close", &SceneWriter::Close, "Ends the root and flushes; the file is done.");
+  writer.def("__enter__", [](py::object self) { return self; });
+  writer.def("__exit__",
+             [](SceneWriter& self, const py::object& type, const py::object&, const py::object&) {
+               if (type.is_none()) {
+                 self.Close();
+               } else {
+                 self.Abandon();
+               }
+               return false;
+             });
+}

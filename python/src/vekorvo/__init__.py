@@ -1,0 +1,63 @@
+# SPDX-License-Identifier: MIT
+"""Graphic attributes of scene files between property records and XML elements.
+
+The converters of the VEKOrvoBaseServices library and its platform, from Python:
+
+- Record: the visual property record (colour, opacity, line type, width, symbol, show and pick
+  states, inheritance flags), each property None when the record does not hold it.
+- Element, parse(): XML elements, to and from text.
+- write_general/write_surface/write_line/write_point(record, kind, name) give an Element, or
+  None when there is nothing to write; read_general ... read_point(element) give a Record.
+- read_scene(path_or_file) gives the attribute elements of a scene one at a time, each with its
+  place, kind and the record read (or the error); SceneWriter writes a scene.
+
+Failures raise: E_INVALIDARG ValueError, E_OUTOFMEMORY MemoryError, E_NOTIMPL
+NotImplementedError, any other result vekorvo.Error with its code. ParseError is both a
+vekorvo.Error and a ValueError.
+"""
+
+import enum
+
+from ._errors import (E_FAIL, E_INVALIDARG, E_NOTIMPL, E_OUTOFMEMORY, S_FALSE, S_OK, Error,
+                      ParseError)
+from ._vekorvo import (Element, Record, SceneWriter, parse, read_general,
+                       read_line, read_point, read_surface, write_general,
+                       write_line, write_point, write_surface)
+
+
+class Kind(enum.IntEnum):
+    """What a writer writes; every writer also takes any other int."""
+
+    #: general: the show and pick states
+    STATES = 0
+    #: surface: the colour with alpha
+    SURFACE = 1
+    #: line: colour, line type and thickness
+    LINE = 2
+    #: line: the same as LINE
+    LINE_ALTERNATE = 3
+    #: point: colour and symbol
+    POINT = 4
+    #: surface and line: only what the record's inheritance flags let through
+    INHERITED = 5
+
+
+class Symbol(enum.IntEnum):
+    """Point symbol codes; 6 has no name."""
+
+    CROSS = 1
+    PLUS = 2
+    CONCENTRIC = 3
+    COINCIDENT = 4
+    FULL_CIRCLE = 5
+    STAR = 7
+    DOT = 8
+    SMALL_DOT = 9
+
+
+__all__ = [
+    "E_FAIL", "E_INVALIDARG", "E_NOTIMPL", "E_OUTOFMEMORY", "S_FALSE", "S_OK", "Element",
+    "Error", "Kind", "ParseError", "Record", "SceneItem", "SceneReader", "SceneWriter", "Symbol",
+    "parse", "read_general", "read_line", "read_point", "read_scene", "read_surface",
+    "write_general", "write_line", "write_point", "write_surface",
+]
