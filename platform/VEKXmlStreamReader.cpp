@@ -62,3 +62,7 @@ const VEKUnicodeString& VEKXmlStreamReader::GetErrorMessage() const {
 VEKXmlPlace VEKXmlStreamReader::GetErrorPlace() const {
   return impl_ ? impl_->GetErrorPlace() : VEKXmlPlace();
 }
+
+bool VEKXmlStreamReader::HasSourceFailed() const {
+  return impl_ && impl_->HasSourceFailed();
+}

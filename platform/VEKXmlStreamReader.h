@@ -82,6 +82,8 @@ public:
   const VEKUnicodeString& GetErrorMessage() const;
   // Where the last failure happened.
   VEKXmlPlace GetErrorPlace() const;
+  // True when the last failure came from the source (a read error), not from its text.
+  bool HasSourceFailed() const;
 
 private:
   std::unique_ptr<VEKXmlStreamReaderImpl> impl_;

@@ -4,59 +4,57 @@
 #include "VEKToolJson.h"
 #include "VEKToolWarnings.h"
 
-#include <algorithm>
+#include <cstdio>
 
 namespace {
 
-std::string PlaceText(const VEKSceneElement& element) {
-  return std::to_string(element.place.line) + ":" + std::to_string(element.place.column);
+// Widths of the place, path and kind columns; longer texts push the rest along.
+constexpr std::size_t PLACE_WIDTH = 8;
+constexpr std::size_t PATH_WIDTH = 40;
+constexpr std::size_t KIND_WIDTH = 9;
+constexpr std::size_t RESULT_WIDTH = 12;
+
+std::string PlaceText(const VEKTextPlace& place) {
+  return std::to_string(place.line) + ":" + std::to_string(place.column);
 }
 
 std::string Padded(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
-// Column widths of place and path over all elements.
-struct Columns {
-  std::size_t place = 0;
-  std::size_t path = 0;
-};
+// Place, path and kind, padded: the start of every element's first text line.
+std::string Lead(const VEKSceneElement& element) {
+  return Padded(PlaceText(element.place), PLACE_WIDTH) + "  " + Padded(element.path, PATH_WIDTH) +
+         "  " + Padded(VEKAttributeKindName(element.kind), KIND_WIDTH);
+}
 
-Columns Measure(const std::vector<VEKElementReport>& reports) {
-  Columns columns;
-  for (const VEKElementReport& report : reports) {
-    columns.place = std::max(columns.place, PlaceText(*report.element).size());
-    columns.path = std::max(columns.path, report.element->path.size());
+// A line below an element's first line.
+std::string Indented(const std::string& text) {
+  return std::string(PLACE_WIDTH + 2, ' ') + text;
+}
+
+// The lines as text: each made printable and ended.
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += VEKPrintable(line) + "\n";
   }
-  return columns;
+  return text;
 }
 
-// Place, path and kind, padded: the start of every text line.
-std::string Lead(const VEKElementReport& report, const Columns& columns) {
-  return Padded(PlaceText(*report.element), columns.place) + "  " +
-         Padded(report.element->path, columns.path) + "  " +
-         Padded(VEKAttributeKindName(report.element->kind), 9);
+std::string Plural(std::uint64_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
-std::string Heading(const VEKScene& scene, const std::vector<VEKElementReport>& reports) {
-  const std::size_t skipped = scene.skipped.size();
-  return scene.name + ": " + std::to_string(reports.size()) + " attribute element" +
-         (reports.size() == 1 ? "" : "s") +
-         (skipped == 0 ? ""
-                       : ", " + std::to_string(skipped) + " element" + (skipped == 1 ? "" : "s") +
-                             " of unknown type skipped") +
-         "\n";
-}
-
-VEKJsonObject JsonLead(const VEKScene& scene, const VEKElementReport& report) {
+VEKJsonObject JsonLead(const std::string& scene, const VEKSceneElement& element) {
   VEKJsonObject object;
-  object.Add("file", scene.name)
-      .AddNumber("line", report.element->place.line)
-      .AddNumber("column", report.element->place.column)
-      .Add("path", report.element->path)
-      .Add("kind", VEKAttributeKindName(report.element->kind));
-  if (!report.element->owner.empty()) {
-    object.Add("object", report.element->owner);
+  object.Add("file", scene)
+      .AddNumber("line", element.place.line)
+      .AddNumber("column", element.place.column)
+      .Add("path", element.path)
+      .Add("kind", VEKAttributeKindName(element.kind));
+  if (!element.owner.empty()) {
+    object.Add("object", element.owner);
   }
   return object;
 }
@@ -91,144 +89,177 @@ VEKJsonObject JsonSet(const VEKReadout& readout) {
   return set;
 }
 
+void Count(const VEKElementReport& report, VEKRunCounts& counts) {
+  ++counts.elements;
+  if (FAILED(report.readout.result)) {
+    ++counts.refused;
+  }
+}
+
 } // namespace
 
-std::vector<VEKElementReport> VEKAnalyseScene(const VEKScene& scene) {
-  std::vector<VEKElementReport> reports;
-  for (const VEKSceneElement& element : scene.elements) {
-    VEKElementReport report;
-    report.element = &element;
-    report.readout = VEKReadElement(element);
-    report.warnings = VEKFindWarnings(element);
-    if (FAILED(report.readout.result)) {
-      report.refusal = VEKExplainRefusal(element, report.readout.result);
-    }
-    reports.push_back(std::move(report));
-  }
-  return reports;
-}
-
-bool VEKAnyRefused(const std::vector<VEKElementReport>& reports) {
-  return std::any_of(reports.begin(), reports.end(),
-                     [](const VEKElementReport& report) { return FAILED(report.readout.result); });
-}
-
-std::string VEKRefusalMessage(const VEKScene& scene, const VEKElementReport& report) {
-  return scene.name + ":" + PlaceText(*report.element) + ": " + report.element->path + ": " +
-         VEKAttributeKindName(report.element->kind) +
-         " reader refused the element: " + VEKResultName(report.readout.result) + ": " +
-         report.refusal;
-}
-
-std::string VEKDumpText(const VEKScene& scene, const std::vector<VEKElementReport>& reports) {
-  const Columns columns = Measure(reports);
-  std::string text = Heading(scene, reports);
-  for (const VEKElementReport& report : reports) {
-    text += Lead(report, columns) + Padded(VEKResultName(report.readout.result), 12) +
-            VEKDescribeReadout(report.readout) + "\n";
-    for (const std::string& warning : report.warnings) {
-      text += std::string(columns.place + 2, ' ') + "warning: " + warning + "\n";
-    }
-    if (!report.refusal.empty()) {
-      text += std::string(columns.place + 2, ' ') + "refused: " + report.refusal + "\n";
-    }
-  }
-  for (const VEKSkippedElement& skipped : scene.skipped) {
-    text += "skipped " + std::to_string(skipped.place.line) + ":" +
-            std::to_string(skipped.place.column) + "  " + skipped.path + ": " + skipped.why + "\n";
-  }
-  return text;
-}
-
-std::string VEKDumpJson(const VEKScene& scene, const std::vector<VEKElementReport>& reports) {
-  std::string text;
-  for (const VEKElementReport& report : reports) {
-    VEKJsonObject object = JsonLead(scene, report);
-    object.Add("result", VEKResultName(report.readout.result))
-        .Add("set", JsonSet(report.readout))
-        .Add("warnings", report.warnings);
-    if (!report.refusal.empty()) {
-      object.Add("refused", report.refusal);
-    }
-    text += object.Text() + "\n";
-  }
-  for (const VEKSkippedElement& skipped : scene.skipped) {
-    VEKJsonObject object;
-    object.Add("file", scene.name)
-        .AddNumber("line", skipped.place.line)
-        .AddNumber("column", skipped.place.column)
-        .Add("path", skipped.path)
-        .Add("skipped", skipped.why);
-    text += object.Text() + "\n";
-  }
-  const auto refused = std::count_if(reports.begin(), reports.end(), [](const auto& report) {
-    return FAILED(report.readout.result);
-  });
-  VEKJsonObject summary;
-  summary.Add("file", scene.name)
-      .AddNumber("status", refused == 0 ? 0 : 1)
-      .AddNumber("elements", static_cast<long long>(reports.size()))
-      .AddNumber("refused", refused)
-      .AddNumber("skipped", static_cast<long long>(scene.skipped.size()));
-  return text + summary.Text() + "\n";
-}
-
-std::string VEKRoundtripText(const VEKScene& scene, const std::vector<VEKElementReport>& reports) {
-  const Columns columns = Measure(reports);
-  std::string text = Heading(scene, reports);
-  int equal = 0;
-  int changed = 0;
-  int unread = 0;
-  for (const VEKElementReport& report : reports) {
-    text += Lead(report, columns);
-    if (FAILED(report.readout.result)) {
-      ++unread;
-      text += "not read (" + VEKResultName(report.readout.result) + ")\n";
-      continue;
-    }
-    const VEKRoundtrip roundtrip = VEKRoundtripElement(*report.element, report.readout);
-    if (roundtrip.changes.empty()) {
-      ++equal;
-      text += "equal\n";
-      continue;
-    }
-    ++changed;
-    text += std::to_string(roundtrip.changes.size()) +
-            (roundtrip.changes.size() == 1 ? " change\n" : " changes\n");
-    for (const std::string& change : roundtrip.changes) {
-      text += std::string(columns.place + 2, ' ') + "- " + change + "\n";
-    }
-  }
-  text += "round trip: " + std::to_string(equal) + " equal, " + std::to_string(changed) +
-          " changed, " + std::to_string(unread) + " not read\n";
-  return text;
-}
-
-std::string VEKRoundtripJson(const VEKScene& scene, const std::vector<VEKElementReport>& reports) {
-  std::string text;
-  int equal = 0;
-  int changed = 0;
-  int unread = 0;
-  for (const VEKElementReport& report : reports) {
-    VEKJsonObject object = JsonLead(scene, report);
-    object.Add("read", VEKResultName(report.readout.result));
-    if (SUCCEEDED(report.readout.result)) {
-      const VEKRoundtrip roundtrip = VEKRoundtripElement(*report.element, report.readout);
-      object.Add("write", VEKResultName(roundtrip.result))
-          .AddBool("equal", roundtrip.changes.empty())
-          .Add("changes", roundtrip.changes);
-      ++(roundtrip.changes.empty() ? equal : changed);
+std::string VEKPrintable(const std::string& line) {
+  std::string out;
+  out.reserve(line.size());
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    char escaped[8];
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c < 0x20 || c == 0x7F) {
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(c));
+      out += escaped;
+    } else if (c == 0xC2 && i + 1 < line.size() &&
+               static_cast<unsigned char>(line[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(line[i + 1]) <= 0x9F) {
+      // A C1 control character (U+0080 to U+009F) can steer a terminal as an escape does.
+      std::snprintf(escaped, sizeof escaped, "\\u%04X",
+                    static_cast<unsigned>(static_cast<unsigned char>(line[++i])));
+      out += escaped;
     } else {
-      ++unread;
+      out += line[i];
     }
+  }
+  return out;
+}
+
+VEKElementReport VEKAnalyseElement(const VEKSceneElement& element) {
+  VEKElementReport report;
+  report.element = element;
+  report.readout = VEKReadElement(element);
+  report.warnings = VEKFindWarnings(element);
+  if (FAILED(report.readout.result)) {
+    report.refusal = VEKExplainRefusal(element, report.readout.result);
+  }
+  return report;
+}
+
+std::string VEKRefusalMessage(const std::string& scene, const VEKElementReport& report) {
+  return VEKPrintable(scene + ":" + PlaceText(report.element.place) + ": " + report.element.path +
+                      ": " + VEKAttributeKindName(report.element.kind) +
+                      " reader refused the element: " + VEKResultName(report.readout.result) +
+                      ": " + report.refusal);
+}
+
+std::string VEKDumpText(const VEKElementReport& report, VEKRunCounts& counts) {
+  Count(report, counts);
+  std::vector<std::string> lines{Lead(report.element) +
+                                 Padded(VEKResultName(report.readout.result), RESULT_WIDTH) +
+                                 VEKDescribeReadout(report.readout)};
+  for (const std::string& warning : report.warnings) {
+    lines.push_back(Indented("warning: " + warning));
+  }
+  if (!report.refusal.empty()) {
+    lines.push_back(Indented("refused: " + report.refusal));
+  }
+  return Lines(lines);
+}
+
+std::string VEKDumpJson(const std::string& scene, const VEKElementReport& report,
+                        VEKRunCounts& counts) {
+  Count(report, counts);
+  VEKJsonObject object = JsonLead(scene, report.element);
+  object.Add("result", VEKResultName(report.readout.result))
+      .Add("set", JsonSet(report.readout))
+      .Add("warnings", report.warnings);
+  if (!report.refusal.empty()) {
+    object.Add("refused", report.refusal);
+  }
+  return object.Text() + "\n";
+}
+
+std::string VEKRoundtripText(const VEKElementReport& report, VEKRunCounts& counts) {
+  Count(report, counts);
+  const std::string lead = Lead(report.element);
+  if (FAILED(report.readout.result)) {
+    return Lines({lead + "not read (" + VEKResultName(report.readout.result) + ")"});
+  }
+  const VEKRoundtrip roundtrip = VEKRoundtripElement(report.element, report.readout);
+  if (roundtrip.changes.empty()) {
+    ++counts.equal;
+    return Lines({lead + "equal"});
+  }
+  ++counts.changed;
+  std::vector<std::string> lines{lead + Plural(roundtrip.changes.size(), "change")};
+  for (const std::string& change : roundtrip.changes) {
+    lines.push_back(Indented("- " + change));
+  }
+  return Lines(lines);
+}
+
+std::string VEKRoundtripJson(const std::string& scene, const VEKElementReport& report,
+                             VEKRunCounts& counts) {
+  Count(report, counts);
+  VEKJsonObject object = JsonLead(scene, report.element);
+  object.Add("read", VEKResultName(report.readout.result));
+  if (SUCCEEDED(report.readout.result)) {
+    const VEKRoundtrip roundtrip = VEKRoundtripElement(report.element, report.readout);
+    object.Add("write", VEKResultName(roundtrip.result))
+        .AddBool("equal", roundtrip.changes.empty())
+        .Add("changes", roundtrip.changes);
+    ++(roundtrip.changes.empty() ? counts.equal : counts.changed);
+  }
+  return object.Text() + "\n";
+}
+
+std::string VEKSkippedText(const std::vector<VEKSkippedElement>& skipped) {
+  std::vector<std::string> lines;
+  for (const VEKSkippedElement& element : skipped) {
+    lines.push_back("skipped " + PlaceText(element.place) + "  " + element.path + ": " +
+                    element.why);
+  }
+  return Lines(lines);
+}
+
+std::string VEKSkippedJson(const std::string& scene,
+                           const std::vector<VEKSkippedElement>& skipped) {
+  std::string text;
+  for (const VEKSkippedElement& element : skipped) {
+    VEKJsonObject object;
+    object.Add("file", scene)
+        .AddNumber("line", element.place.line)
+        .AddNumber("column", element.place.column)
+        .Add("path", element.path)
+        .Add("skipped", element.why);
     text += object.Text() + "\n";
   }
+  return text;
+}
+
+std::string VEKDumpSummaryText(const std::string& scene, const VEKRunCounts& counts,
+                               std::size_t skipped) {
+  return Lines(
+      {scene + ": " + Plural(counts.elements, "attribute element") +
+       (counts.refused == 0 ? "" : ", " + std::to_string(counts.refused) + " refused") +
+       (skipped == 0 ? "" : ", " + Plural(skipped, "element") + " of unknown type skipped")});
+}
+
+std::string VEKDumpSummaryJson(const std::string& scene, const VEKRunCounts& counts,
+                               std::size_t skipped) {
   VEKJsonObject summary;
-  summary.Add("file", scene.name)
-      .AddNumber("status", unread == 0 ? 0 : 1)
-      .AddNumber("elements", static_cast<long long>(reports.size()))
-      .AddNumber("equal", equal)
-      .AddNumber("changed", changed)
-      .AddNumber("notRead", unread);
-  return text + summary.Text() + "\n";
+  summary.Add("file", scene)
+      .AddNumber("status", counts.refused == 0 ? 0 : 1)
+      .AddNumber("elements", static_cast<long long>(counts.elements))
+      .AddNumber("refused", static_cast<long long>(counts.refused))
+      .AddNumber("skipped", static_cast<long long>(skipped));
+  return summary.Text() + "\n";
+}
+
+std::string VEKRoundtripSummaryText(const VEKRunCounts& counts) {
+  return Lines({"round trip: " + std::to_string(counts.equal) + " equal, " +
+                std::to_string(counts.changed) + " changed, " + std::to_string(counts.refused) +
+                " not read"});
+}
+
+std::string VEKRoundtripSummaryJson(const std::string& scene, const VEKRunCounts& counts) {
+  VEKJsonObject summary;
+  summary.Add("file", scene)
+      .AddNumber("status", counts.refused == 0 ? 0 : 1)
+      .AddNumber("elements", static_cast<long long>(counts.elements))
+      .AddNumber("equal", static_cast<long long>(counts.equal))
+      .AddNumber("changed", static_cast<long long>(counts.changed))
+      .AddNumber("notRead", static_cast<long long>(counts.refused));
+  return summary.Text() + "\n";
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Dump: reads every attribute element of a scene and reports what its reader set, as aligned
-// text or as JSON lines; the round-trip report is printed the same way.
+// Dump: what the reader of each attribute element set, as text or as JSON lines, written an
+// element at a time; the round-trip report is made the same way.
 #ifndef VEK_TOOL_DUMP_H
 #define VEK_TOOL_DUMP_H
 
@@ -8,40 +8,60 @@
 #include "VEKToolRoundtrip.h"
 #include "VEKToolScene.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 // One attribute element, read: what its reader set, the warnings, and why it was refused when
-// it was.
+// it was. `element.element` is valid only until the scene reader moves on.
 struct VEKElementReport {
-  const VEKSceneElement* element = nullptr; // borrowed from the scene
+  VEKSceneElement element;
   VEKReadout readout;
   std::vector<std::string> warnings;
   std::string refusal; // empty unless the reader failed
 };
 
-// Reads every attribute element of `scene`, in document order.
-std::vector<VEKElementReport> VEKAnalyseScene(const VEKScene& scene);
+// Runs the reader of `element` and finds its warnings.
+VEKElementReport VEKAnalyseElement(const VEKSceneElement& element);
 
-// True when a reader failed on any element.
-bool VEKAnyRefused(const std::vector<VEKElementReport>& reports);
+// What a run has seen so far, for the summary.
+struct VEKRunCounts {
+  std::uint64_t elements = 0;
+  std::uint64_t refused = 0; // the reader failed
+  std::uint64_t equal = 0;   // round trip: written back the same
+  std::uint64_t changed = 0; // round trip: written back otherwise
+};
+
+// `line` with every control character, and the backslash, written as an escape (\n, \x1B,
+// \u0085, \\), so that nothing quoted from a file can start a line of a report or steer a
+// terminal.
+std::string VEKPrintable(const std::string& line);
 
 // "FILE:LINE:COLUMN: PATH: KIND reader refused the element: CODE: WHY", for standard error.
-std::string VEKRefusalMessage(const VEKScene& scene, const VEKElementReport& report);
+std::string VEKRefusalMessage(const std::string& scene, const VEKElementReport& report);
 
-// The dump as text: a heading line, then one line per element (place, path, kind, result,
-// properties set), each warning on an indented line below its element, then a line for each
-// element skipped for its type.
-std::string VEKDumpText(const VEKScene& scene, const std::vector<VEKElementReport>& reports);
+// The text lines of one element: place, path, kind, result and properties set, then each
+// warning and the refusal on an indented line; counted into `counts`.
+std::string VEKDumpText(const VEKElementReport& report, VEKRunCounts& counts);
+// The JSON line of one element (docs/dump.schema.json); counted into `counts`.
+std::string VEKDumpJson(const std::string& scene, const VEKElementReport& report,
+                        VEKRunCounts& counts);
+// The round trip of one element, which must still be readable, as text lines (the changes on
+// indented lines) or as a JSON line (docs/roundtrip.schema.json); counted into `counts`.
+std::string VEKRoundtripText(const VEKElementReport& report, VEKRunCounts& counts);
+std::string VEKRoundtripJson(const std::string& scene, const VEKElementReport& report,
+                             VEKRunCounts& counts);
 
-// The dump as JSON lines: one object per element, one per skipped element, and a summary with
-// the exit status last (docs/dump.schema.json).
-std::string VEKDumpJson(const VEKScene& scene, const std::vector<VEKElementReport>& reports);
+// The elements skipped for their type, as text lines or JSON lines.
+std::string VEKSkippedText(const std::vector<VEKSkippedElement>& skipped);
+std::string VEKSkippedJson(const std::string& scene, const std::vector<VEKSkippedElement>& skipped);
 
-// The round trip of every element that was read, as text (changes on indented lines, a
-// summary line at the end) or as JSON lines, the last a summary with the exit status
-// (docs/roundtrip.schema.json).
-std::string VEKRoundtripText(const VEKScene& scene, const std::vector<VEKElementReport>& reports);
-std::string VEKRoundtripJson(const VEKScene& scene, const std::vector<VEKElementReport>& reports);
+// The last lines of a run that read the whole scene: counts, and for JSON the exit status.
+std::string VEKDumpSummaryText(const std::string& scene, const VEKRunCounts& counts,
+                               std::size_t skipped);
+std::string VEKDumpSummaryJson(const std::string& scene, const VEKRunCounts& counts,
+                               std::size_t skipped);
+std::string VEKRoundtripSummaryText(const VEKRunCounts& counts);
+std::string VEKRoundtripSummaryJson(const std::string& scene, const VEKRunCounts& counts);
 
 #endif

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -19,8 +20,13 @@ constexpr double ROW_HEIGHT = 56;   // a row without warnings
 constexpr double WARNING_LINE = 15; // each warning adds this
 constexpr double DRAWING_X = 300;   // start of the drawing column
 constexpr double DRAWING_WIDTH = 240;
-constexpr double TEXT_X = 570;  // start of the text column
-constexpr double CENTRE_Y = 24; // the drawing's axis, from the row's top
+constexpr double TEXT_X = 570;      // start of the text column
+constexpr double CENTRE_Y = 24;     // the drawing's axis, from the row's top
+constexpr double SUMMARY_LINE = 18; // a line of the summary
+constexpr double SWATCH_WIDTH = 96; // a colour swatch with its count
+constexpr double SWATCH_ROW = 22;
+constexpr std::size_t SWATCHES_PER_ROW = 12;
+constexpr std::size_t SWATCHES_SHOWN = 48;
 
 constexpr double PI = 3.14159265358979323846;
 
@@ -344,7 +350,7 @@ void DrawRow(pugi::xml_node sheet, const VEKElementReport& report, int number, d
        {"height", Num(height)},
        {"fill", number % 2 == 0 ? "#f4f4f4" : "#ffffff"}});
 
-  const VEKSceneElement& element = *report.element;
+  const VEKSceneElement& element = report.element;
   AddText(row, MARGIN, 20, element.path,
           {{"font-family", "DejaVu Sans Mono, monospace"}, {"font-size", "11"}});
   const bool refused = FAILED(report.readout.result);
@@ -384,10 +390,10 @@ void DrawRow(pugi::xml_node sheet, const VEKElementReport& report, int number, d
   }
 }
 
-void DrawHeader(pugi::xml_node sheet, const VEKScene& scene, std::size_t rows) {
+void DrawHeader(pugi::xml_node sheet, const std::string& scene, std::uint64_t elements) {
   AddText(sheet, MARGIN, 30,
-          "Attribute preview of " + scene.name + ": " + std::to_string(rows) + " element" +
-              (rows == 1 ? "" : "s"),
+          "Attribute preview of " + scene + ": " + std::to_string(elements) + " element" +
+              (elements == 1 ? "" : "s"),
           {{"font-size", "16"}, {"font-weight", "bold"}});
   AddText(sheet, MARGIN, 52,
           "Line widths at " + Num(VEK_PREVIEW_PX_PER_MM) +
@@ -413,6 +419,75 @@ void DrawHeader(pugi::xml_node sheet, const VEKScene& scene, std::size_t rows) {
         std::make_pair(TEXT_X, "what the reader set")}) {
     AddText(sheet, heading.first, columnsY, heading.second,
             {{"font-size", "10"}, {"fill", "#777777"}, {"text-anchor", "start"}});
+  }
+}
+
+// "name count, name count ..." of a tally, in the order of its keys.
+template <typename Key, typename Namer>
+std::string Tally(const std::map<Key, std::uint64_t>& counts, Namer name) {
+  std::string text;
+  for (const auto& entry : counts) {
+    text += (text.empty() ? "" : ", ") + name(entry.first) + " " + std::to_string(entry.second);
+  }
+  return text.empty() ? "none" : text;
+}
+
+// Height of the summary block for `colours` distinct colours.
+double SummaryHeight(std::size_t colours) {
+  const std::size_t shown = std::min(colours, SWATCHES_SHOWN);
+  const std::size_t swatchRows = (shown + SWATCHES_PER_ROW - 1) / SWATCHES_PER_ROW;
+  return 4 * SUMMARY_LINE + static_cast<double>(swatchRows) * SWATCH_ROW + 12;
+}
+
+// Counts by kind, line type and symbol, and the colours in use as swatches with their counts,
+// most used first.
+void DrawSummary(pugi::xml_node sheet, const VEKPreviewSummary& summary, double top) {
+  pugi::xml_node block =
+      Add(sheet, "g", {{"id", "summary"}, {"transform", "translate(0," + Num(top) + ")"}});
+  const std::uint64_t* byKind = summary.byKind;
+  AddText(block, MARGIN, SUMMARY_LINE,
+          "Kinds: general " + std::to_string(byKind[0]) + ", surface " + std::to_string(byKind[1]) +
+              ", line " + std::to_string(byKind[2]) + ", point " + std::to_string(byKind[3]) +
+              "; refused " + std::to_string(summary.refused),
+          {{"font-size", "12"}});
+  AddText(block, MARGIN, 2 * SUMMARY_LINE,
+          "Line types: " + Tally(summary.lineTypes,
+                                 [](unsigned int code) {
+                                   const std::string name = VEKLineTypeName(code);
+                                   return name.empty() ? "code " + std::to_string(code) : name;
+                                 }),
+          {{"font-size", "12"}});
+  AddText(block, MARGIN, 3 * SUMMARY_LINE,
+          "Symbols: " + Tally(summary.symbols,
+                              [](unsigned int code) {
+                                const std::string name = VEKSymbolName(code);
+                                return name.empty() ? "code " + std::to_string(code) : name;
+                              }),
+          {{"font-size", "12"}});
+  std::vector<std::pair<std::uint64_t, VEKPreviewSummary::Colour>> colours;
+  for (const auto& entry : summary.colours) {
+    colours.emplace_back(entry.second, entry.first);
+  }
+  std::sort(colours.begin(), colours.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+  const std::size_t shown = std::min(colours.size(), SWATCHES_SHOWN);
+  AddText(block, MARGIN, 4 * SUMMARY_LINE,
+          "Colours: " + std::to_string(colours.size()) + " in use" +
+              (shown < colours.size() ? ", the " + std::to_string(shown) + " most used:" : ":"),
+          {{"font-size", "12"}});
+  for (std::size_t i = 0; i < shown; ++i) {
+    const double x = MARGIN + static_cast<double>(i % SWATCHES_PER_ROW) * SWATCH_WIDTH;
+    const double y = 4 * SUMMARY_LINE + 8 + static_cast<double>(i / SWATCHES_PER_ROW) * SWATCH_ROW;
+    const VEKPreviewSummary::Colour& colour = colours[i].second;
+    Add(block, "rect",
+        {{"id", "swatch-" + std::to_string(i + 1)},
+         {"x", Num(x)},
+         {"y", Num(y)},
+         {"width", "16"},
+         {"height", "16"},
+         {"fill", Rgb(colour[0], colour[1], colour[2])},
+         {"stroke", "#555555"}});
+    AddText(block, x + 22, y + 12, std::to_string(colours[i].first), {{"font-size", "11"}});
   }
 }
 
@@ -449,35 +524,73 @@ std::string VEKPreviewDashPattern(unsigned int lineType) {
   }
 }
 
-std::string VEKPreviewSvg(const VEKScene& scene, const std::vector<VEKElementReport>& reports) {
+VEKPreviewSheet::VEKPreviewSheet(std::size_t rows) : rows_(rows) {}
+
+void VEKPreviewSheet::Add(VEKElementReport report) {
+  ++summary_.elements;
+  ++summary_.byKind[static_cast<int>(report.element.kind)];
+  const VEKReadout& readout = report.readout;
+  if (FAILED(readout.result)) {
+    ++summary_.refused;
+  }
+  if (readout.lineTypeSet) {
+    ++summary_.lineTypes[readout.lineType];
+  }
+  if (readout.symbolSet) {
+    ++summary_.symbols[readout.symbol];
+  }
+  if (readout.colorSet) {
+    ++summary_.colours[{readout.red, readout.green, readout.blue}];
+  }
+  if (reports_.size() < rows_) {
+    report.element.element = nullptr; // the scene reader moves on; the row keeps what it shows
+    reports_.push_back(std::move(report));
+  }
+}
+
+std::string VEKPreviewSheet::Svg(const std::string& scene) const {
+  const double summaryTop = HEADER_HEIGHT;
+  const double rowsTop = summaryTop + SummaryHeight(summary_.colours.size());
   std::vector<double> heights;
-  double height = HEADER_HEIGHT + MARGIN;
-  for (const VEKElementReport& report : reports) {
+  double height = rowsTop + MARGIN;
+  for (const VEKElementReport& report : reports_) {
     heights.push_back(std::max(ROW_HEIGHT, 37 + WARNING_LINE * report.warnings.size() + 8));
     height += heights.back();
   }
+  const std::uint64_t leftOut = summary_.elements - reports_.size();
+  if (leftOut > 0) {
+    height += SUMMARY_LINE + 8;
+  }
 
   pugi::xml_document document;
-  pugi::xml_node sheet = Add(document, "svg",
-                             {{"xmlns", "http://www.w3.org/2000/svg"},
-                              {"width", Num(SHEET_WIDTH)},
-                              {"height", Num(height)},
-                              {"viewBox", "0 0 " + Num(SHEET_WIDTH) + " " + Num(height)},
-                              {"font-family", "DejaVu Sans, sans-serif"}});
-  pugi::xml_node pattern = Add(
-      Add(sheet, "defs", {}), "pattern",
+  pugi::xml_node sheet = ::Add(document, "svg",
+                               {{"xmlns", "http://www.w3.org/2000/svg"},
+                                {"width", Num(SHEET_WIDTH)},
+                                {"height", Num(height)},
+                                {"viewBox", "0 0 " + Num(SHEET_WIDTH) + " " + Num(height)},
+                                {"font-family", "DejaVu Sans, sans-serif"}});
+  pugi::xml_node pattern = ::Add(
+      ::Add(sheet, "defs", {}), "pattern",
       {{"id", "checker"}, {"width", "16"}, {"height", "16"}, {"patternUnits", "userSpaceOnUse"}});
-  Add(pattern, "rect", {{"width", "16"}, {"height", "16"}, {"fill", "#ffffff"}});
-  Add(pattern, "rect", {{"width", "8"}, {"height", "8"}, {"fill", "#c8c8c8"}});
-  Add(pattern, "rect",
-      {{"x", "8"}, {"y", "8"}, {"width", "8"}, {"height", "8"}, {"fill", "#c8c8c8"}});
-  Add(sheet, "rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}});
+  ::Add(pattern, "rect", {{"width", "16"}, {"height", "16"}, {"fill", "#ffffff"}});
+  ::Add(pattern, "rect", {{"width", "8"}, {"height", "8"}, {"fill", "#c8c8c8"}});
+  ::Add(pattern, "rect",
+        {{"x", "8"}, {"y", "8"}, {"width", "8"}, {"height", "8"}, {"fill", "#c8c8c8"}});
+  ::Add(sheet, "rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}});
 
-  DrawHeader(sheet, scene, reports.size());
-  double top = HEADER_HEIGHT;
-  for (std::size_t i = 0; i < reports.size(); ++i) {
-    DrawRow(sheet, reports[i], static_cast<int>(i + 1), top, heights[i]);
+  DrawHeader(sheet, scene, summary_.elements);
+  DrawSummary(sheet, summary_, summaryTop);
+  double top = rowsTop;
+  for (std::size_t i = 0; i < reports_.size(); ++i) {
+    DrawRow(sheet, reports_[i], static_cast<int>(i + 1), top, heights[i]);
     top += heights[i];
+  }
+  if (leftOut > 0) {
+    AddText(sheet, MARGIN, top + SUMMARY_LINE,
+            std::to_string(leftOut) + " more element" + (leftOut == 1 ? "" : "s") +
+                " not drawn: the sheet draws the first " + std::to_string(rows_) +
+                " (--rows N draws more)",
+            {{"id", "left-out"}, {"font-size", "12"}, {"fill", "#555555"}});
   }
 
   std::string text;

@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: MIT
-// Scene scanning: reads a scene file, parses it and finds its attribute elements in document
-// order.
+// Scene reading: the attribute elements of a scene file one at a time, in document order,
+// through the streaming reader, so that memory stays bounded by the largest attribute element
+// whatever the file's size.
 #ifndef VEK_TOOL_SCENE_H
 #define VEK_TOOL_SCENE_H
 
 #include "VEKLightXmlDocument.h"
+#include "VEKXmlStreamReader.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Tag name of the point attributes elements that the tool writes and finds: the point element
@@ -20,21 +26,22 @@ enum class VEKAttributeKind { General, Surface, Line, Point };
 // "general", "surface", "line" or "point".
 const char* VEKAttributeKindName(VEKAttributeKind kind);
 
+// The kind of `element`, by its type attribute or, for points, its tag name; false when it is
+// no attribute element.
+bool VEKAttributeKindOf(const VEKLightXmlElementItf& element, VEKAttributeKind& kind);
+
 // A place in a text: 1-based line and column (the column counts characters, not bytes).
 struct VEKTextPlace {
-  int line = 1;
-  int column = 1;
+  std::uint64_t line = 1;
+  std::uint64_t column = 1;
 };
 
-// The place of byte `offset` of `text`; an offset past the end gives the place after the text.
-VEKTextPlace VEKPlaceOfOffset(const std::string& text, std::size_t offset);
-
 // An attribute element of a scene: its kind, where it stands, and the parsed element, borrowed
-// from the scene's document.
+// from the reader until its next element.
 struct VEKSceneElement {
   VEKAttributeKind kind = VEKAttributeKind::General;
   const VEKLightXmlParsedElement* element = nullptr;
-  std::string path;   // e.g. /Scene/Object[2]/LineAttributes; [n] only among same-named siblings
+  std::string path;   // e.g. /Scene/Object[2]/LineAttributes[1]
   VEKTextPlace place; // of the start tag's '<'
   std::string owner;  // the name attribute of the element or its nearest ancestor that has one
 };
@@ -47,31 +54,71 @@ struct VEKSkippedElement {
   std::string why;
 };
 
-// A parsed scene file and its attribute elements. Not copyable: the elements point into the
-// document.
-struct VEKScene {
-  VEKScene() = default;
-  VEKScene(const VEKScene&) = delete;
-  VEKScene& operator=(const VEKScene&) = delete;
-
-  std::string name; // the file name as given, used in messages
-  std::string text;
-  VEKLightXmlDocument document;
-  std::vector<VEKSceneElement> elements;
-  std::vector<VEKSkippedElement> skipped;
-  VEKTextPlace errorPlace; // where parsing failed, for NotXml
-};
-
-// Outcome of loading a scene.
+// Outcome of reading a scene.
 enum class VEKSceneStatus { Loaded, Unreadable, NotXml };
 
-// Reads the file `path` ("-": standard input) and parses it into `scene`. Unreadable: the file
-// cannot be opened or read; NotXml: it is not one well-formed element tree. Either way `message`
-// says why (and for NotXml where: "line L, column C").
-VEKSceneStatus VEKLoadScene(const std::string& path, VEKScene& scene, std::string& message);
+// Reads the attribute elements of a scene. Paths index every element below the root among its
+// same-named siblings (/Scene/Object[2]/LineAttributes[1]): when an element is reported, its
+// later siblings are not read yet.
+class VEKSceneReader {
+public:
+  VEKSceneReader() = default;
+  VEKSceneReader(const VEKSceneReader&) = delete;
+  VEKSceneReader& operator=(const VEKSceneReader&) = delete;
 
-// Parses `text` into `scene`, naming it `name`; NotXml with a message as above.
-VEKSceneStatus VEKParseScene(const std::string& name, std::string text, VEKScene& scene,
-                             std::string& message);
+  // Opens the file at `path` ("-": standard input); Loaded, or Unreadable with a message.
+  VEKSceneStatus Open(const std::string& path);
+  // Reads from `file`, which stays the caller's, naming it `name` in messages.
+  VEKSceneStatus OpenStream(std::FILE* file, const std::string& name);
+  // Reads `text`, naming it `name` in messages.
+  VEKSceneStatus OpenText(const std::string& name, std::string text);
+
+  // The next attribute element, valid until the next call; false at the end of the scene or
+  // on a failure (Status and Message tell which).
+  bool Next(VEKSceneElement& element);
+  // Loaded while reading and after a clean end; Unreadable or NotXml after a failure.
+  VEKSceneStatus Status() const { return status_; }
+  // Why the reading failed: "NAME: not well-formed XML at line L, column C: WHY", or
+  // "NAME: cannot read: WHY".
+  const std::string& Message() const { return message_; }
+  // Where the text stopped being well-formed, for NotXml.
+  VEKTextPlace ErrorPlace() const { return errorPlace_; }
+  // The name given to Open, OpenStream or OpenText.
+  const std::string& Name() const { return name_; }
+  // The elements passed over for their type so far, in the order met.
+  const std::vector<VEKSkippedElement>& Skipped() const { return skipped_; }
+  // Bytes read so far, and the whole size when known (0 otherwise).
+  std::uint64_t BytesRead() const { return reader_.GetBytesRead(); }
+  std::uint64_t TotalBytes() const { return reader_.GetTotalBytes(); }
+
+private:
+  static bool Select(void* context, const VEKLightXmlParsedElement& element, std::size_t depth);
+  VEKSceneStatus Opened(HRESULT result);
+  // Sorts one element met at a start tag, or in a subtree handed out, into the
+  // attribute elements (true, `found` filled) or the skipped ones.
+  bool Sort(const VEKLightXmlParsedElement& element, const std::string& path,
+            const std::string& owner, VEKSceneElement& found);
+  // Queues the attribute elements of the subtree of `chosen` (itself first, as `top` says) in
+  // document order.
+  void QueueSubtree(const VEKLightXmlParsedElement& chosen, VEKSceneElement top);
+
+  VEKXmlStreamReader reader_;
+  std::string name_;
+  std::string text_; // the text being read by OpenText
+  VEKSceneStatus status_ = VEKSceneStatus::Loaded;
+  std::string message_;
+  VEKTextPlace errorPlace_;
+  // For each open depth: how many children of each tag name its element has had so far, the
+  // path's step down to it, and the nearest name attribute at or above it.
+  struct Level {
+    std::unordered_map<std::string, std::uint64_t> children;
+    std::string path;
+    std::string owner;
+  };
+  std::vector<Level> levels_;
+  std::deque<VEKSceneElement> chosen_; // chosen at their start tags, not handed out yet
+  std::vector<VEKSceneElement> queue_; // the attribute elements of the last subtree, reversed
+  std::vector<VEKSkippedElement> skipped_;
+};
 
 #endif

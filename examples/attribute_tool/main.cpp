@@ -6,6 +6,8 @@
 #include "VEKToolDump.h"
 #include "VEKToolJson.h"
 #include "VEKToolPreview.h"
+#include "VEKToolProgress.h"
+#include "VEKToolRun.h"
 #include "VEKToolScene.h"
 
 #include <unistd.h>
@@ -31,7 +33,7 @@ const char TOOL_S[] = "vek_attribute_tool";
 
 const char USAGE_S[] = "Usage: vek_attribute_tool dump [--json] [FILE]\n"
                        "  or:  vek_attribute_tool roundtrip [--json] [FILE]\n"
-                       "  or:  vek_attribute_tool preview [-o OUT.svg] [FILE]\n"
+                       "  or:  vek_attribute_tool preview [-o OUT.svg] [--rows N] [FILE]\n"
                        "  or:  vek_attribute_tool help [COMMAND]\n";
 
 const char HELP_S[] =
@@ -53,6 +55,9 @@ const char HELP_S[] =
     "  --json       (dump, roundtrip) one JSON object a line, the last one the outcome;\n"
     "               errors too are JSON (docs/dump.schema.json, docs/roundtrip.schema.json)\n"
     "  -o OUT.svg   (preview) write the sheet to OUT.svg instead of standard output\n"
+    "  --rows N     (preview) draw at most N rows (200 unless given); every element is counted\n"
+    "  --quiet      no progress line (shown on standard error when it is a terminal, standard\n"
+    "               output is not, and the run lasts over a second)\n"
     "  --           end of the options: the next argument is a file name\n"
     "  -h, --help   print this help, or after a command that command's, and exit\n"
     "  --version    print the version of the library and exit\n"
@@ -78,8 +83,10 @@ const char ROUNDTRIP_HELP_S[] =
     "last one the outcome (docs/roundtrip.schema.json).\n";
 
 const char PREVIEW_HELP_S[] =
-    "Usage: vek_attribute_tool preview [-o OUT.svg] [FILE]\n"
-    "Draws an SVG sheet with a row per attribute element of FILE as its reader set it: lines\n"
+    "Usage: vek_attribute_tool preview [-o OUT.svg] [--rows N] [FILE]\n"
+    "Draws an SVG sheet that sums up the attribute elements of FILE (counts by kind, line type\n"
+    "and symbol, the colours in use as swatches with counts), then a row for each of the\n"
+    "first N (--rows, 200 unless given) as its reader set it: lines\n"
     "in their colour, opacity and dash pattern, surfaces over a checkerboard, point symbols,\n"
     "show and pick marks, and the warnings of dump beside their row. Written to OUT.svg, or\n"
     "to standard output without -o.\n";
@@ -107,9 +114,12 @@ struct Options {
   std::string file;
   bool sample = true; // no file was given
   bool json = false;
-  bool help = false;     // --help or -h
-  bool version = false;  // --version
-  std::string output;    // preview: the SVG file; empty for standard output
+  bool help = false;                     // --help or -h
+  bool version = false;                  // --version
+  std::string output;                    // preview: the SVG file; empty for standard output
+  std::size_t rows = VEK_PREVIEW_ROWS_S; // preview: rows drawn
+  bool rowsGiven = false;
+  bool quiet = false;    // no progress line
   std::string helpTopic; // help COMMAND
 };
 
@@ -129,6 +139,20 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& messag
       options.help = true;
     } else if (argument == "--version") {
       options.version = true;
+    } else if (argument == "--quiet") {
+      options.quiet = true;
+    } else if (argument == "--rows") {
+      char* end = nullptr;
+      errno = 0;
+      const unsigned long long rows = i + 1 < argc ? std::strtoull(argv[i + 1], &end, 10) : 0;
+      if (i + 1 == argc || end == argv[i + 1] || *end != '\0' || argv[i + 1][0] == '-' ||
+          errno != 0) {
+        message = "--rows needs a whole number";
+        return false;
+      }
+      ++i;
+      options.rows = static_cast<std::size_t>(rows);
+      options.rowsGiven = true;
     } else if (argument == "-o") {
       if (i + 1 == argc) {
         message = "-o needs a file name";
@@ -182,6 +206,10 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& messag
     message = "-o is for preview";
     return false;
   }
+  if (options.rowsGiven && options.command != "preview") {
+    message = "--rows is for preview";
+    return false;
+  }
   return true;
 }
 
@@ -233,7 +261,7 @@ bool FindSampleScene(std::string& path, std::string& name) {
 // object on standard output; returns `status`.
 int Fail(int status, const std::string& message, bool json, const std::string& file = "",
          const VEKTextPlace* place = nullptr) {
-  std::fprintf(stderr, "%s: %s\n", TOOL_S, message.c_str());
+  std::fprintf(stderr, "%s: %s\n", TOOL_S, VEKPrintable(message).c_str());
   if (status == EXIT_USAGE && !json) {
     std::fprintf(stderr, "%sTry '%s --help' for more.\n", USAGE_S, TOOL_S);
   }
@@ -249,22 +277,6 @@ int Fail(int status, const std::string& message, bool json, const std::string& f
     std::fputs((object.Text() + "\n").c_str(), stdout);
   }
   return status;
-}
-
-// Writes `text` to the file `path`; false, with a message, when it cannot.
-bool WriteFile(const std::string& path, const std::string& text, std::string& message) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    message = path + ": cannot write: " + std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const int error = errno;
-  if (std::fclose(file) != 0 || !written) {
-    message = path + ": cannot write: " + std::strerror(written ? errno : error);
-    return false;
-  }
-  return true;
 }
 
 } // namespace
@@ -302,36 +314,20 @@ int main(int argc, char** argv) {
                 "give a FILE",
                 json);
   }
-  VEKScene scene;
-  const VEKSceneStatus status = VEKLoadScene(options.file, scene, message);
-  if (status != VEKSceneStatus::Loaded) {
-    return status == VEKSceneStatus::Unreadable
-               ? Fail(EXIT_UNREADABLE, message, options.json, name)
-               : Fail(EXIT_NOT_XML, message, options.json, name, &scene.errorPlace);
+  VEKSceneReader scene;
+  if (scene.Open(options.file) != VEKSceneStatus::Loaded) {
+    return Fail(EXIT_UNREADABLE, scene.Message(), options.json, name);
   }
-  scene.name = name;
-
-  const std::vector<VEKElementReport> reports = VEKAnalyseScene(scene);
-  std::string out;
-  if (options.command == "dump") {
-    out = options.json ? VEKDumpJson(scene, reports) : VEKDumpText(scene, reports);
-  } else if (options.command == "roundtrip") {
-    out = options.json ? VEKRoundtripJson(scene, reports) : VEKRoundtripText(scene, reports);
-  } else {
-    out = VEKPreviewSvg(scene, reports);
+  VEKRunSettings settings;
+  settings.command = options.command;
+  settings.json = options.json;
+  settings.output = options.output;
+  settings.rows = options.rows;
+  settings.progress = !options.quiet && VEKProgress::Wanted();
+  const VEKRunOutcome outcome = VEKRunCommand(scene, name, settings, stdout);
+  if (outcome.status == EXIT_UNREADABLE || outcome.status == EXIT_NOT_XML) {
+    return Fail(outcome.status, outcome.message, options.json, name,
+                outcome.hasPlace ? &outcome.place : nullptr);
   }
-  if (!options.output.empty()) {
-    if (!WriteFile(options.output, out, message)) {
-      return Fail(EXIT_UNREADABLE, message, false);
-    }
-  } else {
-    std::fputs(out.c_str(), stdout);
-    std::fflush(stdout);
-  }
-  for (const VEKElementReport& report : reports) {
-    if (FAILED(report.readout.result)) {
-      std::fprintf(stderr, "%s: %s\n", TOOL_S, VEKRefusalMessage(scene, report).c_str());
-    }
-  }
-  return VEKAnyRefused(reports) ? EXIT_REFUSED : EXIT_ALL_READ;
+  return outcome.status;
 }

@@ -29,6 +29,7 @@ public:
   std::uint64_t GetTotalBytes() const { return source_.GetTotalBytes(); }
   const VEKUnicodeString& GetErrorMessage() const { return message_; }
   VEKXmlPlace GetErrorPlace() const { return place_; }
+  bool HasSourceFailed() const { return !source_.GetFailure().empty(); }
 
   // Keeps the elements handed out for the reader's whole read (the document's way), and hands
   // the tree over once the read has ended.

@@ -122,16 +122,73 @@ Image Preview::image_;
 TEST_F(Preview, HasOneRowPerElementInDocumentOrder) {
   std::vector<std::string> paths;
   for (pugi::xml_node row : sheet_.child("svg").children("g")) {
-    paths.push_back(row.child("text").text().get());
+    if (std::string(row.attribute("id").value()).rfind("row-", 0) == 0) {
+      paths.push_back(row.child("text").text().get());
+    }
   }
   ASSERT_EQ(paths.size(), 12u);
-  EXPECT_EQ(paths.front(), "/Scene/Object[1]/GeneralAttributes");
+  EXPECT_EQ(paths.front(), "/Scene/Object[1]/GeneralAttributes[1]");
   EXPECT_EQ(paths.back(), "/Scene/Object[6]/PointAttributes[3]");
+}
+
+TEST_F(Preview, SumsUpTheSceneBeforeTheRows) {
+  const pugi::xml_node summary = sheet_.child("svg").find_child_by_attribute("g", "id", "summary");
+  ASSERT_TRUE(summary);
+  std::vector<std::string> lines;
+  for (pugi::xml_node text : summary.children("text")) {
+    lines.push_back(text.text().get());
+  }
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "Kinds: general 2, surface 2, line 5, point 3; refused 0");
+  EXPECT_EQ(lines[1], "Line types: solid 2, dotted 1, dashed 1, dotDashed 1");
+  EXPECT_EQ(lines[2], "Symbols: cross 1, star 1, dot 1");
+  // The most used colour first: the two surfaces share one.
+  const pugi::xml_node first = summary.find_child_by_attribute("rect", "id", "swatch-1");
+  EXPECT_STREQ(first.attribute("fill").value(), "rgb(40,70,160)");
+  EXPECT_FALSE(sheet_.child("svg").find_child_by_attribute("text", "id", "left-out"));
+}
+
+TEST(PreviewRows, ALargeSceneDrawsTheFirstRowsAndSaysHowManyWereLeftOut) {
+  char pattern[] = "/tmp/vek_preview_rows.XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  std::string scene = "<Scene xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
+  for (int i = 0; i < 500; ++i) {
+    scene += "<L xsi:type=\"LineAttributes\" lineType=\"dashed\" thickness=\"0.5\">"
+             "<Color red=\"" +
+             std::to_string(i % 7) + "\" green=\"0\" blue=\"0\"/></L>";
+  }
+  scene += "</Scene>";
+  std::FILE* file = std::fopen((dir + "/scene.xml").c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs(scene.c_str(), file);
+  std::fclose(file);
+  ASSERT_EQ(std::system(("'" + std::string(VEK_TOOL_PATH) + "' preview --rows 3 -o '" + dir +
+                         "/sheet.svg' '" + dir + "/scene.xml'")
+                            .c_str()),
+            0);
+  pugi::xml_document sheet;
+  ASSERT_TRUE(sheet.load_file((dir + "/sheet.svg").c_str()));
+  int rows = 0;
+  int swatches = 0;
+  for (pugi::xml_node node : sheet.child("svg").children("g")) {
+    rows += std::string(node.attribute("id").value()).rfind("row-", 0) == 0 ? 1 : 0;
+    for (pugi::xml_node rect : node.children("rect")) {
+      swatches += std::string(rect.attribute("id").value()).rfind("swatch-", 0) == 0 ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(rows, 3);
+  EXPECT_EQ(swatches, 7);
+  const pugi::xml_node leftOut =
+      sheet.child("svg").find_child_by_attribute("text", "id", "left-out");
+  EXPECT_STREQ(leftOut.text().get(),
+               "497 more elements not drawn: the sheet draws the first 3 (--rows N draws more)");
+  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST_F(Preview, DashedLineRunsInItsColourWithBackgroundBetweenDashes) {
   double top = 0;
-  const pugi::xml_node row = Row("/Scene/Object[2]/LineAttributes", top);
+  const pugi::xml_node row = Row("/Scene/Object[2]/LineAttributes[1]", top);
   const pugi::xml_node stroke = row.find_child_by_attribute("line", "id", "row-5-stroke");
   ASSERT_TRUE(stroke);
   EXPECT_STREQ(stroke.attribute("stroke-dasharray").value(), "12 6");
@@ -148,13 +205,13 @@ TEST_F(Preview, DashedLineRunsInItsColourWithBackgroundBetweenDashes) {
 TEST_F(Preview, HalfTransparentSwatchIsLighterThanTheOpaqueOne) {
   double x = 0;
   double y = 0;
-  Origin("/Scene/Object[1]/SurfaceAttributes", "-swatch", x, y);
+  Origin("/Scene/Object[1]/SurfaceAttributes[1]", "-swatch", x, y);
   const Pixel opaqueOnGrey = image_.At(x + 4, y + 4);
   const Pixel opaqueOnWhite = image_.At(x + 12, y + 4);
   EXPECT_TRUE(Near(opaqueOnGrey, 40, 70, 160));
   EXPECT_TRUE(Near(opaqueOnWhite, 40, 70, 160));
 
-  Origin("/Scene/Object[2]/SurfaceAttributes", "-swatch", x, y);
+  Origin("/Scene/Object[2]/SurfaceAttributes[1]", "-swatch", x, y);
   const Pixel halfOnGrey = image_.At(x + 4, y + 4);
   const Pixel halfOnWhite = image_.At(x + 12, y + 4);
   EXPECT_GT(halfOnGrey.Lightness(), opaqueOnGrey.Lightness() + 100);

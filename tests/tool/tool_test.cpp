@@ -30,10 +30,50 @@ std::string InScene(const std::string& body) {
   return std::string("<Scene ") + XSI_S + ">\n" + body + "\n</Scene>\n";
 }
 
-// Parses `text`; the test fails when it is not XML.
-void Parse(const std::string& text, VEKScene& scene) {
+// One attribute element as the scene reader gave it, with what the tests look at worked out
+// while its parsed element was still readable.
+struct Scanned {
+  VEKElementReport report; // report.element.element is null afterwards
+  std::vector<std::string> changes;
+  std::string dumpText;
+  std::string dumpJson;
+};
+
+struct ScannedScene {
+  VEKSceneStatus status = VEKSceneStatus::Loaded;
   std::string message;
-  ASSERT_EQ(VEKParseScene("t.xml", text, scene, message), VEKSceneStatus::Loaded) << message;
+  std::vector<Scanned> elements;
+  std::vector<VEKSkippedElement> skipped;
+  VEKRunCounts counts;
+};
+
+// Reads every attribute element of `text` through the scene reader.
+ScannedScene Scan(const std::string& text) {
+  ScannedScene scene;
+  VEKSceneReader reader;
+  reader.OpenText("t.xml", text);
+  VEKSceneElement element;
+  while (reader.Next(element)) {
+    Scanned scanned;
+    scanned.report = VEKAnalyseElement(element);
+    scanned.changes = VEKRoundtripElement(element, scanned.report.readout).changes;
+    VEKRunCounts counted;
+    scanned.dumpText = VEKDumpText(scanned.report, scene.counts);
+    scanned.dumpJson = VEKDumpJson("t.xml", scanned.report, counted);
+    scanned.report.element.element = nullptr;
+    scene.elements.push_back(std::move(scanned));
+  }
+  scene.status = reader.Status();
+  scene.message = reader.Message();
+  scene.skipped = reader.Skipped();
+  return scene;
+}
+
+// Scans `text`; the test fails when it is not XML.
+ScannedScene Parse(const std::string& text) {
+  ScannedScene scene = Scan(text);
+  EXPECT_EQ(scene.status, VEKSceneStatus::Loaded) << scene.message;
+  return scene;
 }
 
 std::string Joined(const std::vector<std::string>& lines, const char* separator = "; ") {
@@ -45,35 +85,35 @@ std::string Joined(const std::vector<std::string>& lines, const char* separator 
 }
 
 TEST(SceneScan, FindsTypedElementsByTypeAndPointsByTagName) {
-  VEKScene scene;
-  Parse(InScene("<Object>\n"
-                "  <Look xsi:type=\"LineAttributes\"/><Look xsi:type=\"SurfaceAttributes\"/>\n"
-                "  <PointAttributes/><Point symbol=\"star\"/>\n"
-                "  <Mesh xsi:type=\"MeshAttributes\"/><GeneralAttributes/>\n"
-                "</Object>\n"
-                "<Object><Object><State xsi:type=\"GeneralAttributes\"/></Object></Object>\n"
-                "<PointAttributes xsi:type=\"GeneralAttributes\"/>"),
-        scene);
+  const ScannedScene scene =
+      Parse(InScene("<Object>\n"
+                    "  <Look xsi:type=\"LineAttributes\"/><Look xsi:type=\"SurfaceAttributes\"/>\n"
+                    "  <PointAttributes/><Point symbol=\"star\"/>\n"
+                    "  <Mesh xsi:type=\"MeshAttributes\"/><GeneralAttributes/>\n"
+                    "</Object>\n"
+                    "<Object><Object><State xsi:type=\"GeneralAttributes\"/></Object></Object>\n"
+                    "<PointAttributes xsi:type=\"GeneralAttributes\"/>"));
   struct Expected {
     const char* path;
     VEKAttributeKind kind;
-    int line;
-    int column;
+    std::uint64_t line;
+    std::uint64_t column;
   };
   const Expected expected[] = {
       {"/Scene/Object[1]/Look[1]", VEKAttributeKind::Line, 3, 3},
       {"/Scene/Object[1]/Look[2]", VEKAttributeKind::Surface, 3, 36},
-      {"/Scene/Object[1]/PointAttributes", VEKAttributeKind::Point, 4, 3},
-      {"/Scene/Object[2]/Object/State", VEKAttributeKind::General, 7, 17},
-      {"/Scene/PointAttributes", VEKAttributeKind::General, 8, 1},
+      {"/Scene/Object[1]/PointAttributes[1]", VEKAttributeKind::Point, 4, 3},
+      {"/Scene/Object[2]/Object[1]/State[1]", VEKAttributeKind::General, 7, 17},
+      {"/Scene/PointAttributes[1]", VEKAttributeKind::General, 8, 1},
   };
   ASSERT_EQ(scene.elements.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     SCOPED_TRACE(expected[i].path);
-    EXPECT_EQ(scene.elements[i].path, expected[i].path);
-    EXPECT_EQ(scene.elements[i].kind, expected[i].kind);
-    EXPECT_EQ(scene.elements[i].place.line, expected[i].line);
-    EXPECT_EQ(scene.elements[i].place.column, expected[i].column);
+    const VEKSceneElement& element = scene.elements[i].report.element;
+    EXPECT_EQ(element.path, expected[i].path);
+    EXPECT_EQ(element.kind, expected[i].kind);
+    EXPECT_EQ(element.place.line, expected[i].line);
+    EXPECT_EQ(element.place.column, expected[i].column);
   }
 }
 
@@ -84,19 +124,18 @@ TEST(SceneScan, ParseErrorsGiveLineAndColumn) {
   };
   const Case cases[] = {
       {"", "line 1, column 1"},
-      {"not XML at all", "line 1, column 15"},
-      {"<Scene>\n  <Object>\n    <Color red=\"1\"", "line 3, column 18"},
-      {"<Scene>\n  <Object>\n</Scene>", "line 3, column 3"},
+      {"not XML at all", "line 1, column 1"},
+      {"<Scene>\n  <Object>\n    <Color red=\"1\"", "line 3, column 5"},
+      {"<Scene>\n  <Object>\n</Scene>", "line 3, column 1"},
       {"<Scene>\n  <é a=\"1\" b=>", "line 2, column 14"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    VEKScene scene;
-    std::string message;
-    EXPECT_EQ(VEKParseScene("t.xml", c.text, scene, message), VEKSceneStatus::NotXml);
-    EXPECT_NE(message.find(std::string("t.xml: not well-formed XML at ") + c.where),
+    const ScannedScene scene = Scan(c.text);
+    EXPECT_EQ(scene.status, VEKSceneStatus::NotXml);
+    EXPECT_NE(scene.message.find(std::string("t.xml: not well-formed XML at ") + c.where),
               std::string::npos)
-        << message;
+        << scene.message;
   }
 }
 
@@ -170,37 +209,36 @@ TEST(Warnings, ForWhatTheReadersQuietlyDefault) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.element);
-    VEKScene scene;
-    Parse(InScene(c.element), scene);
+    const ScannedScene scene = Parse(InScene(c.element));
     ASSERT_EQ(scene.elements.size(), 1u);
-    EXPECT_EQ(Joined(VEKFindWarnings(scene.elements[0])), c.warnings);
+    EXPECT_EQ(Joined(scene.elements[0].report.warnings), c.warnings);
   }
 }
 
 TEST(SceneScan, ElementsOfUnknownTypeAreSkippedCountedAndNearMissesNamed) {
-  VEKScene scene;
-  Parse(InScene("<Object name=\"plate\">\n"
-                "  <L xsi:type=\"lineattributes\"/><Mesh xsi:type=\"MeshAttributes\"/>\n"
-                "  <pointattributes/><Other/>\n"
-                "  <Object><G xsi:type=\"GeneralAttributes\"/></Object>\n"
-                "</Object>"),
-        scene);
+  const ScannedScene scene =
+      Parse(InScene("<Object name=\"plate\">\n"
+                    "  <L xsi:type=\"lineattributes\"/><Mesh xsi:type=\"MeshAttributes\"/>\n"
+                    "  <pointattributes/><Other/>\n"
+                    "  <Object><G xsi:type=\"GeneralAttributes\"/></Object>\n"
+                    "</Object>"));
   ASSERT_EQ(scene.elements.size(), 1u);
-  EXPECT_EQ(scene.elements[0].owner, "plate");
+  EXPECT_EQ(scene.elements[0].report.element.owner, "plate");
   std::vector<std::string> skipped;
   for (const VEKSkippedElement& element : scene.skipped) {
     skipped.push_back(std::to_string(element.place.line) + ":" +
                       std::to_string(element.place.column) + " " + element.path + " " +
                       element.why);
   }
-  EXPECT_EQ(Joined(skipped, "\n"),
-            "3:3 /Scene/Object/L xsi:type \"lineattributes\" is no attribute type; did you mean "
-            "\"LineAttributes\"?\n"
-            "3:33 /Scene/Object/Mesh xsi:type \"MeshAttributes\" is no attribute type\n"
-            "4:3 /Scene/Object/pointattributes <pointattributes> is no attribute element; did you "
-            "mean <PointAttributes>?");
-  EXPECT_EQ(VEKDumpText(scene, VEKAnalyseScene(scene)).substr(0, 56),
-            "t.xml: 1 attribute element, 3 elements of unknown type s");
+  EXPECT_EQ(
+      Joined(skipped, "\n"),
+      "3:3 /Scene/Object[1]/L[1] xsi:type \"lineattributes\" is no attribute type; did you mean "
+      "\"LineAttributes\"?\n"
+      "3:33 /Scene/Object[1]/Mesh[1] xsi:type \"MeshAttributes\" is no attribute type\n"
+      "4:3 /Scene/Object[1]/pointattributes[1] <pointattributes> is no attribute element; did you "
+      "mean <PointAttributes>?");
+  EXPECT_EQ(VEKDumpSummaryText("t.xml", scene.counts, scene.skipped.size()),
+            "t.xml: 1 attribute element, 3 elements of unknown type skipped\n");
 }
 
 TEST(Warnings, RefusedElementsAreExplained) {
@@ -226,45 +264,62 @@ TEST(Warnings, RefusedElementsAreExplained) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.element);
-    VEKScene scene;
-    Parse(InScene(c.element), scene);
-    const std::vector<VEKElementReport> reports = VEKAnalyseScene(scene);
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(VEKResultName(reports[0].readout.result), c.result);
-    EXPECT_EQ(reports[0].refusal, c.why);
-    EXPECT_EQ(VEKDescribeReadout(reports[0].readout) == "nothing set",
-              std::string(c.result) != "S_OK");
+    const ScannedScene scene = Parse(InScene(c.element));
+    ASSERT_EQ(scene.elements.size(), 1u);
+    const VEKElementReport& report = scene.elements[0].report;
+    EXPECT_EQ(VEKResultName(report.readout.result), c.result);
+    EXPECT_EQ(report.refusal, c.why);
+    EXPECT_EQ(VEKDescribeReadout(report.readout) == "nothing set", std::string(c.result) != "S_OK");
   }
 }
 
 TEST(Dump, LinesShowPlacePathKindResultAndWhatWasSet) {
-  VEKScene scene;
-  Parse(InScene("<Line xsi:type=\"LineAttributes\" lineType=\"axis\" thickness=\"2\">"
-                "<Color red=\"1\" green=\"\" blue=\"3\" alpha=\"7\"/></Line>\n"
-                "<PointAttributes/>\n"
-                "<State xsi:type=\"GeneralAttributes\" visible=\"false\"/>"),
-        scene);
-  EXPECT_EQ(VEKDumpText(scene, VEKAnalyseScene(scene)),
-            "t.xml: 3 attribute elements\n"
-            "2:1  /Scene/Line             line     S_OK        colour=reset lineType=7(axis) "
-            "width=40(2mm)\n"
-            "     warning: colour child gives red, blue but not green; read as no colour: the "
-            "colour is reset\n"
-            "     warning: colour child gives an alpha without a full colour; the line reader "
-            "drops the alpha\n"
-            "3:1  /Scene/PointAttributes  point    S_OK        symbol=8(dot)\n"
-            "4:1  /Scene/State            general  S_OK        show=1(hidden) pick=1(pickable)\n");
-  EXPECT_EQ(VEKDumpJson(scene, VEKAnalyseScene(scene)),
-            "{\"file\":\"t.xml\",\"line\":2,\"column\":1,\"path\":\"/Scene/Line\",\"kind\":"
+  const ScannedScene scene =
+      Parse(InScene("<Line xsi:type=\"LineAttributes\" lineType=\"axis\" thickness=\"2\">"
+                    "<Color red=\"1\" green=\"\" blue=\"3\" alpha=\"7\"/></Line>\n"
+                    "<PointAttributes/>\n"
+                    "<State xsi:type=\"GeneralAttributes\" visible=\"false\"/>"));
+  std::string text;
+  std::string json;
+  for (const Scanned& element : scene.elements) {
+    text += element.dumpText;
+    json += element.dumpJson;
+  }
+  EXPECT_EQ(text + VEKDumpSummaryText("t.xml", scene.counts, 0),
+            "2:1       /Scene/Line[1]                            line     S_OK        "
+            "colour=reset lineType=7(axis) width=40(2mm)\n"
+            "          warning: colour child gives red, blue but not green; read as no colour: "
+            "the colour is reset\n"
+            "          warning: colour child gives an alpha without a full colour; the line "
+            "reader drops the alpha\n"
+            "3:1       /Scene/PointAttributes[1]                 point    S_OK        "
+            "symbol=8(dot)\n"
+            "4:1       /Scene/State[1]                           general  S_OK        "
+            "show=1(hidden) pick=1(pickable)\n"
+            "t.xml: 3 attribute elements\n");
+  EXPECT_EQ(json + VEKDumpSummaryJson("t.xml", scene.counts, 0),
+            "{\"file\":\"t.xml\",\"line\":2,\"column\":1,\"path\":\"/Scene/Line[1]\",\"kind\":"
             "\"line\",\"result\":\"S_OK\",\"set\":{\"colour\":\"reset\",\"lineType\":7,"
             "\"width\":40,\"widthMm\":2},\"warnings\":[\"colour child gives red, blue but not "
             "green; read as no colour: the colour is reset\",\"colour child gives an alpha "
             "without a full colour; the line reader drops the alpha\"]}\n"
-            "{\"file\":\"t.xml\",\"line\":3,\"column\":1,\"path\":\"/Scene/PointAttributes\","
+            "{\"file\":\"t.xml\",\"line\":3,\"column\":1,\"path\":\"/Scene/PointAttributes[1]\","
             "\"kind\":\"point\",\"result\":\"S_OK\",\"set\":{\"symbol\":8},\"warnings\":[]}\n"
-            "{\"file\":\"t.xml\",\"line\":4,\"column\":1,\"path\":\"/Scene/State\",\"kind\":"
+            "{\"file\":\"t.xml\",\"line\":4,\"column\":1,\"path\":\"/Scene/State[1]\",\"kind\":"
             "\"general\",\"result\":\"S_OK\",\"set\":{\"show\":1,\"pick\":1},\"warnings\":[]}\n"
             "{\"file\":\"t.xml\",\"status\":0,\"elements\":3,\"refused\":0,\"skipped\":0}\n");
+}
+
+TEST(Dump, NothingQuotedFromTheFileCanStartALineOfTheReport) {
+  // A value holding a line feed, a carriage return and a C1 control character, as character
+  // references.
+  const ScannedScene scene = Parse(InScene(
+      "<L xsi:type=\"LineAttributes\" lineType=\"x&#10;99:1  /Scene/Forged&#13;[2J&#x85;\\\"/>"));
+  ASSERT_EQ(scene.elements.size(), 1u);
+  const std::string& text = scene.elements[0].dumpText;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+  EXPECT_NE(text.find("\"x\\n99:1  /Scene/Forged\\x0D[2J\\u0085\\\\\""), std::string::npos) << text;
+  EXPECT_EQ(VEKPrintable("a\tb\x7F\xC2\x9B\xC3\xA9"), "a\\x09b\\x7F\\u009B\xC3\xA9");
 }
 
 TEST(Json, StringsAreEscaped) {
@@ -307,14 +362,12 @@ RoundtripOfWritten(VEKAttributeKind kind,
   }
   std::string text;
   EXPECT_EQ(VEKWriteXml(element, text), S_OK);
-  VEKScene scene;
-  std::string message;
-  EXPECT_EQ(VEKParseScene("t.xml", InScene(text), scene, message), VEKSceneStatus::Loaded);
+  const ScannedScene scene = Parse(InScene(text));
   EXPECT_EQ(scene.elements.size(), 1u);
   if (scene.elements.size() != 1) {
     return {"not found"};
   }
-  return VEKRoundtripElement(scene.elements[0], VEKReadElement(scene.elements[0])).changes;
+  return scene.elements[0].changes;
 }
 
 TEST(Roundtrip, WrittenElementsComeBackAsTheFormatSays) {
@@ -404,12 +457,9 @@ TEST(Roundtrip, ChangesOfForeignElements) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.element);
-    VEKScene scene;
-    Parse(InScene(c.element), scene);
+    const ScannedScene scene = Parse(InScene(c.element));
     ASSERT_EQ(scene.elements.size(), 1u);
-    EXPECT_EQ(
-        Joined(VEKRoundtripElement(scene.elements[0], VEKReadElement(scene.elements[0])).changes),
-        c.changes);
+    EXPECT_EQ(Joined(scene.elements[0].changes), c.changes);
   }
 }
 
@@ -443,17 +493,12 @@ std::vector<std::pair<std::string, std::string>> DocumentedSampleRoundtrip() {
 }
 
 TEST(FormatDoc, SampleRoundtripTableAgreesWithTheTool) {
-  VEKScene scene;
-  std::string message;
-  ASSERT_EQ(VEKLoadScene(VEK_SOURCE_DIR "/examples/data/scene.xml", scene, message),
-            VEKSceneStatus::Loaded)
-      << message;
+  const ScannedScene scene = Parse(ReadFile(VEK_SOURCE_DIR "/examples/data/scene.xml"));
   std::vector<std::pair<std::string, std::string>> actual;
-  for (const VEKElementReport& report : VEKAnalyseScene(scene)) {
-    ASSERT_EQ(report.readout.result, S_OK) << report.element->path;
-    const VEKRoundtrip roundtrip = VEKRoundtripElement(*report.element, report.readout);
-    actual.emplace_back(report.element->path,
-                        roundtrip.changes.empty() ? "equal" : Joined(roundtrip.changes));
+  for (const Scanned& element : scene.elements) {
+    ASSERT_EQ(element.report.readout.result, S_OK) << element.report.element.path;
+    actual.emplace_back(element.report.element.path,
+                        element.changes.empty() ? "equal" : Joined(element.changes));
   }
   EXPECT_EQ(DocumentedSampleRoundtrip(), actual);
 }
@@ -532,7 +577,7 @@ TEST_F(ToolRun, BadInputGivesAMessageAndTheDocumentedStatus) {
       {"dump " + Write("truncated.xml", sample.substr(0, cut)), 4,
        "truncated.xml: not well-formed XML at line " + cutLine + ", column ", ""},
       {"dump " + Write("text.xml", "attributes: none\n"), 4,
-       "text.xml: not well-formed XML at line 2, column 1: No document element found", ""},
+       "text.xml: not well-formed XML at line 1, column 1: Text before the root element", ""},
       {"roundtrip " + Write("empty.xml", ""), 4, "not well-formed XML at line 1, column 1", ""},
       {"dump " + Write("colour.xml", InScene("<Line xsi:type=\"LineAttributes\"><Color red=\"1\" "
                                              "green=\"2\" blue=\"x\"/></Line>\n" +
@@ -540,14 +585,15 @@ TEST_F(ToolRun, BadInputGivesAMessageAndTheDocumentedStatus) {
        1,
        "colour.xml:2:1: /Scene/Line[1]: line reader refused the element: E_FAIL: colour child: "
        "blue=\"x\" is not a decimal integer 0..255",
-       "/Scene/Line[2]  line     S_OK        colour=1,2,3 lineType=3(dashed)"},
+       "line     S_OK        colour=1,2,3 lineType=3(dashed)"},
       {"roundtrip " + Write("material.xml", InScene("<S xsi:type=\"SurfaceAttributes\"><Material/>"
                                                     "<Color red=\"1\"/></S>\n" +
                                                     good)),
        1,
-       "/Scene/S: surface reader refused the element: E_NOTIMPL: a Material child comes before any "
+       "/Scene/S[1]: surface reader refused the element: E_NOTIMPL: a Material child comes before "
+       "any "
        "colour child",
-       "/Scene/S     surface  not read (E_NOTIMPL)"},
+       "surface  not read (E_NOTIMPL)"},
       {"preview -o '" + dir_ + "/no/such/folder/sheet.svg'", 3,
        "sheet.svg: cannot write: No such file or directory", ""},
       {"preview " + Write("material.svg.xml", InScene("<S xsi:type=\"SurfaceAttributes\">"

@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+#include "VEKToolRun.h"
+
+#include "VEKToolDump.h"
+#include "VEKToolPreview.h"
+#include "VEKToolProgress.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Exit statuses, as the README and the help text give them.
+constexpr int EXIT_ALL_READ = 0;
+constexpr int EXIT_REFUSED = 1;
+constexpr int EXIT_UNREADABLE = 3;
+constexpr int EXIT_NOT_XML = 4;
+
+// Writes to a stream and remembers the first failure, so that a full disk or a closed pipe is
+// an error of the run rather than a report silently lost.
+class Output {
+public:
+  Output(std::FILE* file, std::string name) : file_(file), name_(std::move(name)) {}
+
+  bool Write(const std::string& text) {
+    if (error_ == 0 && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+      error_ = errno != 0 ? errno : EIO;
+    }
+    return error_ == 0;
+  }
+  // Flushes; false, with a message, when anything failed.
+  bool Finish(std::string& message) {
+    if (error_ == 0 && (std::fflush(file_) != 0 || std::ferror(file_) != 0)) {
+      error_ = errno != 0 ? errno : EIO;
+    }
+    if (error_ != 0) {
+      message = name_ + ": cannot write: " + std::strerror(error_);
+    }
+    return error_ == 0;
+  }
+
+private:
+  std::FILE* file_;
+  std::string name_;
+  int error_ = 0;
+};
+
+// Writes the preview sheet to the file `path`; false, with a message, when it cannot.
+bool WriteFile(const std::string& path, const std::string& text, std::string& message) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    message = path + ": cannot write: " + std::strerror(errno);
+    return false;
+  }
+  Output output(file, path);
+  output.Write(text);
+  const bool written = output.Finish(message);
+  if (std::fclose(file) != 0 && written) {
+    message = path + ": cannot write: " + std::strerror(errno);
+    return false;
+  }
+  return written;
+}
+
+} // namespace
+
+VEKRunOutcome VEKRunCommand(VEKSceneReader& scene, const std::string& name,
+                            const VEKRunSettings& settings, std::FILE* out) {
+  VEKRunOutcome outcome;
+  Output output(out, "standard output");
+  VEKProgress progress(settings.progress);
+  VEKRunCounts counts;
+  VEKPreviewSheet sheet(settings.rows);
+  const bool dump = settings.command == "dump";
+  const bool preview = settings.command == "preview";
+  VEKSceneElement element;
+  bool writing = true;
+  while (writing && scene.Next(element)) {
+    VEKElementReport report = VEKAnalyseElement(element);
+    if (FAILED(report.readout.result)) {
+      progress.Clear();
+      std::fprintf(stderr, "vek_attribute_tool: %s\n", VEKRefusalMessage(name, report).c_str());
+    }
+    if (preview) {
+      ++counts.elements;
+      counts.refused += FAILED(report.readout.result) ? 1 : 0;
+      sheet.Add(std::move(report));
+    } else if (dump) {
+      writing = output.Write(settings.json ? VEKDumpJson(name, report, counts)
+                                           : VEKDumpText(report, counts));
+    } else {
+      writing = output.Write(settings.json ? VEKRoundtripJson(name, report, counts)
+                                           : VEKRoundtripText(report, counts));
+    }
+    progress.Update(scene.BytesRead(), scene.TotalBytes());
+  }
+  progress.Clear();
+  if (writing && scene.Status() != VEKSceneStatus::Loaded) {
+    // What was read before the fault has been reported; the fault ends the run.
+    outcome.message = scene.Message();
+    outcome.status = scene.Status() == VEKSceneStatus::Unreadable ? EXIT_UNREADABLE : EXIT_NOT_XML;
+    outcome.hasPlace = scene.Status() == VEKSceneStatus::NotXml;
+    outcome.place = scene.ErrorPlace();
+    output.Finish(outcome.message);
+    return outcome;
+  }
+  if (writing) {
+    const std::size_t skipped = scene.Skipped().size();
+    if (preview) {
+      const std::string svg = sheet.Svg(name);
+      if (!settings.output.empty()) {
+        if (!WriteFile(settings.output, svg, outcome.message)) {
+          outcome.status = EXIT_UNREADABLE;
+          return outcome;
+        }
+      } else {
+        output.Write(svg);
+      }
+    } else if (dump) {
+      output.Write(
+          settings.json
+              ? VEKSkippedJson(name, scene.Skipped()) + VEKDumpSummaryJson(name, counts, skipped)
+              : VEKSkippedText(scene.Skipped()) + VEKDumpSummaryText(name, counts, skipped));
+    } else {
+      output.Write(settings.json ? VEKRoundtripSummaryJson(name, counts)
+                                 : VEKRoundtripSummaryText(counts));
+    }
+  }
+  if (!output.Finish(outcome.message)) {
+    outcome.status = EXIT_UNREADABLE;
+    return outcome;
+  }
+  outcome.status = counts.refused == 0 ? EXIT_ALL_READ : EXIT_REFUSED;
+  return outcome;
+}

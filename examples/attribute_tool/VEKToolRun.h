@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+// One run of a command over a scene: each attribute element read, reported and written out as
+// it comes, so that time and memory grow with the scene only as far as the report does.
+#ifndef VEK_TOOL_RUN_H
+#define VEK_TOOL_RUN_H
+
+#include "VEKToolScene.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// What to run and how.
+struct VEKRunSettings {
+  std::string command; // "dump", "roundtrip" or "preview"
+  bool json = false;
+  std::string output;    // preview: the SVG file; empty for `out`
+  std::size_t rows = 0;  // preview: the rows drawn
+  bool progress = false; // a progress line on standard error
+};
+
+// How a run ended: the exit status (0 all read, 1 a reader refused, 3 unreadable or
+// unwritable, 4 not well-formed) and, for 3 and 4, why (and, for 4, where).
+struct VEKRunOutcome {
+  int status = 0;
+  std::string message;
+  bool hasPlace = false;
+  VEKTextPlace place;
+};
+
+// Reads the scene that `scene` has open, named `name` in the report, and writes the report
+// to `out` (or, for preview with an output file, to that file). A reader's refusal is said on
+// standard error as it comes.
+VEKRunOutcome VEKRunCommand(VEKSceneReader& scene, const std::string& name,
+                            const VEKRunSettings& settings, std::FILE* out);
+
+#endif
