@@ -27,18 +27,6 @@ VEKTextPlace PlaceOf(const VEKLightXmlParsedElement& element) {
   return {element.GetLine(), element.GetColumn()};
 }
 
-// The path of a child named `tag` below `parent`, counting it among its same-named siblings.
-std::string ChildPath(const std::string& parent, const std::string& tag,
-                      std::unordered_map<std::string, std::uint64_t>& siblings) {
-  return parent + "/" + tag + "[" + std::to_string(++siblings[tag]) + "]";
-}
-
-// The owner below `owner`: the element's own name attribute when it has one.
-std::string OwnerOf(const VEKLightXmlParsedElement& element, const std::string& owner) {
-  const VEKUnicodeString& name = element.GetAttribute(NAME_S);
-  return name.GetSizeInBytes() != 0 ? std::string(name.ToUtf8()) : owner;
-}
-
 } // namespace
 
 const char* VEKAttributeKindName(VEKAttributeKind kind) {
@@ -109,20 +97,17 @@ VEKSceneStatus VEKSceneReader::OpenText(const std::string& name, std::string tex
   return Opened(reader_.OpenText(text_.data(), text_.size()));
 }
 
-bool VEKSceneReader::Sort(const VEKLightXmlParsedElement& element, const std::string& path,
-                          const std::string& owner, VEKSceneElement& found) {
-  std::string why;
-  if (VEKAttributeKindOf(element, found.kind)) {
-    found.element = &element;
-    found.path = path;
-    found.place = PlaceOf(element);
-    found.owner = owner;
-    return true;
+std::string VEKSceneReader::OpenPath() const {
+  std::string path;
+  for (const Level& level : levels_) {
+    path += level.step;
   }
-  if (VEKSkippedForType(element, why)) {
-    skipped_.push_back({path, PlaceOf(element), std::move(why)});
-  }
-  return false;
+  return path;
+}
+
+std::string VEKSceneReader::OpenOwner() const {
+  const std::size_t named = levels_.empty() ? NONE_S : levels_.back().named;
+  return named == NONE_S ? std::string() : levels_[named].name;
 }
 
 bool VEKSceneReader::Select(void* context, const VEKLightXmlParsedElement& element,
@@ -133,56 +118,84 @@ bool VEKSceneReader::Select(void* context, const VEKLightXmlParsedElement& eleme
   const std::string tag = element.GetTagName().ToUtf8();
   Level level;
   if (depth == 0) {
-    level.path = "/" + tag;
-    level.owner = OwnerOf(element, "");
+    level.step = "/" + tag;
+    level.named = NONE_S;
   } else {
     Level& parent = self.levels_.back();
-    level.path = ChildPath(parent.path, tag, parent.children);
-    level.owner = OwnerOf(element, parent.owner);
+    level.step = "/" + tag + "[" + std::to_string(++parent.children[tag]) + "]";
+    level.named = parent.named;
   }
-  VEKSceneElement found;
-  const bool chosen = self.Sort(element, level.path, level.owner, found);
-  if (chosen) {
-    found.element = nullptr; // the reader hands it out, with its subtree, later
-    self.chosen_.push_back(found);
+  const VEKUnicodeString& name = element.GetAttribute(NAME_S);
+  if (name.GetSizeInBytes() != 0) {
+    level.name = name.ToUtf8();
+    level.named = depth;
   }
   self.levels_.push_back(std::move(level));
-  return chosen;
+  VEKAttributeKind kind;
+  std::string why;
+  if (VEKAttributeKindOf(element, kind)) {
+    // The reader hands it out, with its subtree, once it has been read whole.
+    self.chosen_.push_back({kind, nullptr, self.OpenPath(), PlaceOf(element), self.OpenOwner()});
+    return true;
+  }
+  if (VEKSkippedForType(element, why)) {
+    self.skipped_.push_back({self.OpenPath(), PlaceOf(element), std::move(why)});
+  }
+  return false;
 }
 
 void VEKSceneReader::QueueSubtree(const VEKLightXmlParsedElement& chosen, VEKSceneElement top) {
-  struct Pending {
+  // A walk in document order without recursion, that keeps one level a depth as the scene's
+  // own levels are kept, so that paths are made only for what is reported.
+  struct Frame {
     const VEKLightXmlParsedElement* element;
-    std::string path;
-    std::string owner;
+    ChildPosition next;
+    Level level;
+  };
+  const auto path = [&top](const std::vector<Frame>& frames) {
+    std::string text = top.path;
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+      text += frames[i].level.step;
+    }
+    return text;
+  };
+  const auto owner = [&top](const std::vector<Frame>& frames) {
+    const std::size_t named = frames.back().level.named;
+    return named == NONE_S ? top.owner : frames[named].level.name;
   };
   std::vector<VEKSceneElement> found;
+  std::vector<Frame> frames;
+  frames.push_back({&chosen, chosen.GetFirstChildPosition(), Level{{}, "", "", NONE_S}});
   top.element = &chosen;
-  std::vector<Pending> pending;
-  const auto queueChildren = [&pending](const Pending& parent) {
-    std::unordered_map<std::string, std::uint64_t> siblings;
-    std::vector<Pending> children;
-    ChildPosition position = parent.element->GetFirstChildPosition();
-    while (position != nullptr) {
-      if (const VEKLightXmlParsedElement* child =
-              AsParsed(parent.element->GetNextChild(position))) {
-        children.push_back({child, ChildPath(parent.path, child->GetTagName().ToUtf8(), siblings),
-                            OwnerOf(*child, parent.owner)});
-      }
-    }
-    pending.insert(pending.end(), std::make_move_iterator(children.rbegin()),
-                   std::make_move_iterator(children.rend()));
-  };
-  queueChildren({&chosen, top.path, top.owner});
   found.push_back(std::move(top));
-  while (!pending.empty()) {
-    Pending current = std::move(pending.back());
-    pending.pop_back();
-    VEKSceneElement element;
-    if (Sort(*current.element, current.path, current.owner, element)) {
-      found.push_back(std::move(element));
+  while (!frames.empty()) {
+    Frame& parent = frames.back();
+    if (parent.next == nullptr) {
+      frames.pop_back();
+      continue;
     }
-    queueChildren(current);
+    const VEKLightXmlParsedElement* child = AsParsed(parent.element->GetNextChild(parent.next));
+    if (child == nullptr) {
+      continue;
+    }
+    const std::string tag = child->GetTagName().ToUtf8();
+    Level level{{},
+                "/" + tag + "[" + std::to_string(++parent.level.children[tag]) + "]",
+                "",
+                parent.level.named};
+    const VEKUnicodeString& name = child->GetAttribute(NAME_S);
+    if (name.GetSizeInBytes() != 0) {
+      level.name = name.ToUtf8();
+      level.named = frames.size();
+    }
+    frames.push_back({child, child->GetFirstChildPosition(), std::move(level)});
+    VEKAttributeKind kind;
+    std::string why;
+    if (VEKAttributeKindOf(*child, kind)) {
+      found.push_back({kind, child, path(frames), PlaceOf(*child), owner(frames)});
+    } else if (VEKSkippedForType(*child, why)) {
+      skipped_.push_back({path(frames), PlaceOf(*child), std::move(why)});
+    }
   }
   queue_.assign(std::make_move_iterator(found.rbegin()), std::make_move_iterator(found.rend()));
 }

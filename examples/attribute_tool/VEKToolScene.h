@@ -94,10 +94,6 @@ public:
 private:
   static bool Select(void* context, const VEKLightXmlParsedElement& element, std::size_t depth);
   VEKSceneStatus Opened(HRESULT result);
-  // Sorts one element met at a start tag, or in a subtree handed out, into the
-  // attribute elements (true, `found` filled) or the skipped ones.
-  bool Sort(const VEKLightXmlParsedElement& element, const std::string& path,
-            const std::string& owner, VEKSceneElement& found);
   // Queues the attribute elements of the subtree of `chosen` (itself first, as `top` says) in
   // document order.
   void QueueSubtree(const VEKLightXmlParsedElement& chosen, VEKSceneElement top);
@@ -109,12 +105,18 @@ private:
   std::string message_;
   VEKTextPlace errorPlace_;
   // For each open depth: how many children of each tag name its element has had so far, the
-  // path's step down to it, and the nearest name attribute at or above it.
+  // path's step down to it ("/Object[2]"), and the level of the nearest name attribute at or
+  // above it. Steps rather than whole paths, so that a deep nesting costs memory in its depth.
   struct Level {
     std::unordered_map<std::string, std::uint64_t> children;
-    std::string path;
-    std::string owner;
+    std::string step;
+    std::string name;      // the element's name attribute
+    std::size_t named = 0; // the nearest level with a name, or NONE_S
   };
+  static constexpr std::size_t NONE_S = static_cast<std::size_t>(-1);
+  // The path and the owner of the element at the deepest open level.
+  std::string OpenPath() const;
+  std::string OpenOwner() const;
   std::vector<Level> levels_;
   std::deque<VEKSceneElement> chosen_; // chosen at their start tags, not handed out yet
   std::vector<VEKSceneElement> queue_; // the attribute elements of the last subtree, reversed
