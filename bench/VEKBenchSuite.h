@@ -19,12 +19,18 @@ struct VEKBenchOptions {
   int repetitions = 5;        // repetitions whose median is reported
   int largeSceneRepetitions = 3;
   std::vector<std::size_t> sceneSizes = {1000, 10000, 100000, 1000000};
+  // Scenes streamed to a file; --stream_write_max=10000000 adds ten million (1.5 GB, minutes).
+  std::vector<std::size_t> streamWriteSizes = {1000, 10000, 100000, 1000000};
+  std::vector<std::size_t> streamReadSizes = {100000, 1000000};
   std::vector<int> threadCounts; // 1, 2, 4 ... and the core count
 };
 
 void VEKRegisterConverterBenchmarks(const VEKBenchOptions& options);
 void VEKRegisterSceneBenchmarks(const VEKBenchOptions& options);
 void VEKRegisterThreadBenchmarks(const VEKBenchOptions& options);
+void VEKRegisterStreamBenchmarks(const VEKBenchOptions& options);
+// Whether the platform this program was built with has the stream reader.
+bool VEKHasStreamReader();
 
 // The median of one benchmark: time per iteration and its counters.
 struct VEKBenchResult {

@@ -203,6 +203,66 @@ void VEKTableReporter::PrintTables(std::ostream& out, const VEKBenchOptions& opt
     }
   }
 
+  // Streams to and from a file: time per element, and peak heap beside the file's size.
+  std::vector<double> streamWriteTimes;
+  double worstStreamWrite = -1;
+  double worstStreamRead = -1;
+  bool allStreamReads = true;
+  const struct {
+    const char* name;
+    const char* title;
+    const std::vector<std::size_t>* sizes;
+  } streams[] = {
+      {"stream_write",
+       "Stream write to a file, N objects of one line element (converters and the stream writer; "
+       "pugixml builds the whole document and saves it)",
+       &options.streamWriteSizes},
+      {"stream_read",
+       VEKHasStreamReader()
+           ? "Stream read of a scene file, N objects of the four kinds in turn (the stream reader "
+             "into the four readers; pugixml loads the file and the code by hand reads it)"
+           : "Stream read of a scene file (this platform has no stream reader yet)",
+       &options.streamReadSizes},
+  };
+  for (const auto& stream : streams) {
+    const bool write = stream.sizes == &options.streamWriteSizes;
+    out << "\n## " << stream.title << "\n\n"
+        << "| N | file MB | module ns/el | pugixml ns/el | ratio | module peak MB | pugixml peak "
+           "MB |\n|---:|---:|---:|---:|---:|---:|---:|\n";
+    for (const std::size_t count : *stream.sizes) {
+      const std::string suffix = "/" + std::to_string(count);
+      const std::string module = std::string(stream.name) + "/module" + suffix;
+      const std::string baseline = std::string(stream.name) + "/pugixml" + suffix;
+      const double n = static_cast<double>(count);
+      const double moduleTime = time(module) < 0 ? -1 : time(module) / n;
+      const double baselineTime = time(baseline) < 0 ? -1 : time(baseline) / n;
+      const double r = ratio(moduleTime, baselineTime);
+      if (write && moduleTime >= 0) {
+        streamWriteTimes.push_back(moduleTime);
+      }
+      double& worst = write ? worstStreamWrite : worstStreamRead;
+      if (r >= 0) {
+        worst = std::max(worst, r);
+      } else if (!write) {
+        allStreamReads = false;
+      }
+      const double text = std::max(counter(module, "text_bytes"), counter(baseline, "text_bytes"));
+      out << "| " << count << " | " << Number(text < 0 ? -1 : text / 1e6, "%.1f") << " | "
+          << Number(moduleTime, "%.1f") << " | " << Number(baselineTime, "%.1f") << " | "
+          << Number(r, "%.2f") << " | " << Number(counter(module, "peak_bytes") / 1e6, "%.2f")
+          << " | " << Number(counter(baseline, "peak_bytes") / 1e6, "%.2f") << " |\n";
+    }
+  }
+  const double streamWriteSpread =
+      streamWriteTimes.size() == options.streamWriteSizes.size() && !streamWriteTimes.empty()
+          ? *std::max_element(streamWriteTimes.begin(), streamWriteTimes.end()) /
+                    *std::min_element(streamWriteTimes.begin(), streamWriteTimes.end()) -
+                1.0
+          : -1.0;
+  if (!allStreamReads) {
+    worstStreamRead = -1;
+  }
+
   out << "\n## Threads: the eight converters in a loop (calls per second)\n\n"
       << "| threads | calls/s | calls/s per thread | x 1 thread |\n|---:|---:|---:|---:|\n";
   const double single = counter("threads/module/threads:1", "items_per_second");
@@ -261,6 +321,12 @@ void VEKTableReporter::PrintTables(std::ostream& out, const VEKBenchOptions& opt
       {"peak memory reading a scene / its text (worst N)", "<= 3", worstReadPeak,
        worstReadPeak >= 0 && worstReadPeak <= 3.0, "%.2f"},
       {"throughput on 2 threads / 1 thread", ">= 1.8", twoThreads, twoThreads >= 1.8, "%.2f"},
+      {"stream write to a file / pugixml build and save (worst N)", "<= 1.0", worstStreamWrite,
+       worstStreamWrite >= 0 && worstStreamWrite <= 1.0, "%.2f"},
+      {"time per element, stream write, every N (max/min - 1)", "<= 0.20", streamWriteSpread,
+       streamWriteSpread >= 0 && streamWriteSpread <= 0.2, "%.2f"},
+      {"stream read of a file / pugixml load_file and by hand (worst N)", "<= 1.5", worstStreamRead,
+       worstStreamRead >= 0 && worstStreamRead <= 1.5, "%.2f"},
   };
   out << "\n## Targets\n\n| what | target | measured | |\n|---|---|---:|---|\n";
   for (const Target& target : targets) {

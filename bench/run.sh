@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the benchmarks with the bench preset and runs them all; the tables of the results come
-# last. Extra arguments go to the benchmark program (e.g. --benchmark_filter=scene).
+# last. Extra arguments go to the benchmark program (e.g. --benchmark_filter=scene;
+# --stream_write_max=10000000 streams a scene of ten million objects too, 1.5 GB and minutes).
 # VEK_BENCH_DIR names the build folder (default build/bench).
 set -euo pipefail
 cd "$(dirname "$0")/.."

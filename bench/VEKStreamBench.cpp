@@ -1,0 +1,249 @@
+// SPDX-License-Identifier: MIT
+// Scenes as streams, to and from a file: N objects, each with one attribute element and its
+// colour, written by the converters through the stream writer and read element by element
+// through the stream reader into the readers, each beside pugixml building or loading the
+// whole document and the hand-written code. Reports elements per second and the peak of heap
+// bytes in use during one pass.
+#include "VEKBenchAlloc.h"
+#include "VEKBenchBaselines.h"
+#include "VEKBenchFixtures.h"
+#include "VEKBenchSuite.h"
+#include "VEKXmlStreamWriter.h"
+#if VEK_BENCH_STREAM_READER
+#include "VEKXmlStreamReader.h"
+#endif
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char XSI_NAMESPACE_S[] = "http://www.w3.org/2001/XMLSchema-instance";
+
+// The records of the objects repeat with this period, so that a scene of any size needs them
+// made once.
+constexpr std::size_t RECORD_PERIOD_S = 4096;
+
+// A file in VEK_BENCH_TMPDIR, or else in /dev/shm when there is one, so that what is timed is
+// the writing and reading and not the disk's writeback; /tmp otherwise.
+std::string ScenePath(const char* what, std::size_t count) {
+  const char* folder = std::getenv("VEK_BENCH_TMPDIR");
+  if (folder == nullptr) {
+    folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  }
+  return std::string(folder) + "/vek_bench_" + what + "_" + std::to_string(count) + "_" +
+         std::to_string(getpid()) + ".xml";
+}
+
+std::vector<VEKVisPropertiesValues> PeriodRecords() {
+  std::vector<VEKVisPropertiesValues> records;
+  for (std::size_t i = 0; i < RECORD_PERIOD_S; ++i) {
+    records.push_back(VEKSceneRecord(i));
+  }
+  return records;
+}
+
+// Runs `pass` once with the bytes followed, then in the timed loop; the file it writes or
+// reads is `path`.
+template <typename Pass>
+void RunStream(benchmark::State& state, const std::string& path, Pass pass) {
+  const std::size_t count = static_cast<std::size_t>(state.range(0));
+  VEKResetHeapCounters(true);
+  pass();
+  const double peak = static_cast<double>(VEKGetHeapCounters().peakBytes);
+  VEKResetHeapCounters(false);
+  for (auto _ : state) {
+    pass();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(count));
+  state.counters["peak_bytes"] = peak;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    std::fseek(file, 0, SEEK_END);
+    state.counters["text_bytes"] = static_cast<double>(std::ftell(file));
+    std::fclose(file);
+  }
+}
+
+// ---- Writing: line elements only, as the line writer makes them
+
+void StreamWriteWithModule(benchmark::State& state) {
+  const std::size_t count = static_cast<std::size_t>(state.range(0));
+  std::vector<VEKVisPropertiesValues> records = PeriodRecords();
+  const std::string path = ScenePath("stream_write_module", count);
+  const VEKUnicodeString objectName("Object");
+  const VEKUnicodeString lineName("LineAttributes");
+  VEKLightXmlElement scene;
+  scene.SetTagName("Scene");
+  scene.SetAttribute("xmlns:xsi", XSI_NAMESPACE_S);
+  RunStream(state, path, [&] {
+    std::remove(path.c_str()); // a new file each pass, as for the baseline
+    VEKXmlStreamWriter writer;
+    if (writer.OpenFile(path.c_str()) != S_OK || writer.BeginRoot(scene) != S_OK) {
+      state.SkipWithError(writer.GetErrorMessage().ToUtf8());
+      return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      VEKLightXmlElement line;
+      VEKOrvoGeneratorServices::CreateOrvoLineAttributes(records[i % RECORD_PERIOD_S], 2, lineName,
+                                                         line);
+      VEKLightXmlElement object;
+      object.SetTagName(objectName);
+      object.AddChild(line);
+      writer.Append(object);
+    }
+    if (writer.EndRoot() != S_OK) {
+      state.SkipWithError(writer.GetErrorMessage().ToUtf8());
+    }
+  });
+  std::remove(path.c_str());
+}
+
+void StreamWriteByHand(benchmark::State& state) {
+  const std::size_t count = static_cast<std::size_t>(state.range(0));
+  const std::vector<VEKVisPropertiesValues> records = PeriodRecords();
+  const std::string path = ScenePath("stream_write_pugixml", count);
+  RunStream(state, path, [&] {
+    std::remove(path.c_str()); // a new file each pass, as for the module
+    pugi::xml_document document;
+    pugi::xml_node scene = document.append_child("Scene");
+    scene.append_attribute("xmlns:xsi").set_value(XSI_NAMESPACE_S);
+    for (std::size_t i = 0; i < count; ++i) {
+      VEKWriteLineByHand(records[i % RECORD_PERIOD_S], "LineAttributes",
+                         scene.append_child("Object"));
+    }
+    if (!document.save_file(path.c_str(), "", pugi::format_raw | pugi::format_no_declaration,
+                            pugi::encoding_utf8)) {
+      state.SkipWithError("pugixml cannot save the scene");
+    }
+  });
+  std::remove(path.c_str());
+}
+
+// ---- Reading: the four kinds in turn, each object's element read by the reader of its kind
+
+// Writes a scene of `count` objects whose attribute elements cycle through the four kinds.
+void WriteMixedScene(const std::string& path, std::size_t count) {
+  const std::vector<VEKConverterCase> cases = VEKConverterCases();
+  const char* const tags[] = {"GeneralAttributes", "SurfaceAttributes", "LineAttributes",
+                              "PointAttributes"};
+  std::vector<VEKLightXmlElement> objects(RECORD_PERIOD_S);
+  for (std::size_t i = 0; i < RECORD_PERIOD_S; ++i) {
+    const VEKConverterCase& entry = cases[i % 4];
+    VEKVisPropertiesValues record = VEKSceneRecord(i);
+    record.SetShowAttr(i % 3 == 0 ? VEK_NO_SHOW : VEK_SHOW);
+    record.SetPickAttr(i % 5 == 0 ? VEK_NO_PICK : VEK_PICK);
+    record.SetSymbol(1 + static_cast<unsigned>(i % 5));
+    VEKLightXmlElement element;
+    entry.write(record, entry.kind, tags[i % 4], element);
+    objects[i].SetTagName("Object");
+    objects[i].AddChild(element);
+  }
+  VEKLightXmlElement scene;
+  scene.SetTagName("Scene");
+  scene.SetAttribute("xmlns:xsi", XSI_NAMESPACE_S);
+  VEKXmlStreamWriter writer;
+  writer.OpenFile(path.c_str());
+  writer.BeginRoot(scene);
+  for (std::size_t i = 0; i < count; ++i) {
+    writer.Append(objects[i % RECORD_PERIOD_S]);
+  }
+  writer.EndRoot();
+}
+
+// The mixed scene file of `count` objects, made once for the benchmark that reads it.
+struct MixedScene {
+  explicit MixedScene(std::size_t count) : path(ScenePath("stream_read", count)) {
+    WriteMixedScene(path, count);
+  }
+  ~MixedScene() { std::remove(path.c_str()); }
+  MixedScene(const MixedScene&) = delete;
+  MixedScene& operator=(const MixedScene&) = delete;
+  std::string path;
+};
+
+#if VEK_BENCH_STREAM_READER
+void StreamReadWithModule(benchmark::State& state) {
+  const std::size_t count = static_cast<std::size_t>(state.range(0));
+  const MixedScene scene(count);
+  const std::vector<VEKConverterCase> cases = VEKConverterCases();
+  std::vector<VEKVisPropertiesValues> records(count);
+  RunStream(state, scene.path, [&] {
+    VEKXmlStreamReader reader;
+    if (reader.OpenFile(scene.path.c_str()) != S_OK) {
+      state.SkipWithError("cannot open the scene");
+      return;
+    }
+    const VEKLightXmlParsedElement* object = nullptr;
+    std::size_t i = 0;
+    HRESULT hr = S_OK;
+    while ((hr = reader.Next(object)) == S_OK && i < count) {
+      ChildPosition position = object->GetFirstChildPosition();
+      cases[i % 4].read(object->GetNextChild(position), records[i]);
+      ++i;
+    }
+    if (hr != S_FALSE || i != count) {
+      state.SkipWithError("the scene does not read back");
+    }
+  });
+}
+#endif
+
+void StreamReadByHand(benchmark::State& state) {
+  const std::size_t count = static_cast<std::size_t>(state.range(0));
+  const MixedScene scene(count);
+  const std::vector<VEKConverterCase> cases = VEKConverterCases();
+  std::vector<VEKVisPropertiesValues> records(count);
+  RunStream(state, scene.path, [&] {
+    pugi::xml_document document;
+    if (!document.load_file(scene.path.c_str(), pugi::parse_default, pugi::encoding_utf8)) {
+      state.SkipWithError("the scene does not parse");
+      return;
+    }
+    std::size_t i = 0;
+    for (pugi::xml_node object = document.document_element().first_child(); object && i < count;
+         object = object.next_sibling()) {
+      cases[i % 4].readByHand(object.first_child(), records[i]);
+      ++i;
+    }
+  });
+}
+
+void Register(const char* name, void (*function)(benchmark::State&), std::size_t count,
+              const VEKBenchOptions& options) {
+  benchmark::internal::Benchmark* benchmark = benchmark::RegisterBenchmark(name, function)
+                                                  ->Arg(static_cast<std::int64_t>(count))
+                                                  ->Unit(benchmark::kMillisecond)
+                                                  ->ReportAggregatesOnly(true);
+  if (count >= 1000000) {
+    // A million elements take about a second: timed once per repetition.
+    benchmark->Iterations(1)->Repetitions(options.largeSceneRepetitions);
+  } else {
+    benchmark->MinTime(options.sceneMinTime)->Repetitions(options.repetitions);
+  }
+}
+
+} // namespace
+
+bool VEKHasStreamReader() {
+  return VEK_BENCH_STREAM_READER != 0;
+}
+
+void VEKRegisterStreamBenchmarks(const VEKBenchOptions& options) {
+  for (const std::size_t count : options.streamWriteSizes) {
+    Register("stream_write/module", StreamWriteWithModule, count, options);
+    if (count <= 1000000) { // ten million elements as one document take gigabytes
+      Register("stream_write/pugixml", StreamWriteByHand, count, options);
+    }
+  }
+  for (const std::size_t count : options.streamReadSizes) {
+#if VEK_BENCH_STREAM_READER
+    Register("stream_read/module", StreamReadWithModule, count, options);
+#endif
+    Register("stream_read/pugixml", StreamReadByHand, count, options);
+  }
+}
