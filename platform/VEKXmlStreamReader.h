@@ -24,6 +24,12 @@ class VEKXmlStreamReaderImpl;
 // bound on their expanded size); external entities never read (a reference to one is refused).
 // The elements it hands out are those the selector chooses (by default those at depth 1, the
 // root's children); every other element is checked and dropped.
+//
+// Offsets count bytes of the text as UTF-8 (for a transcoded document, of its UTF-8 form, a byte
+// order mark as 3 bytes); lines and columns are the same whatever the encoding. Entity expansion
+// is bounded: at most max(8 MiB, 100 x the source bytes read so far) bytes of replacement text
+// in all, and at most 2^20 entities open inside one another; past either the read fails. Nothing
+// recurses: any depth of elements, in the text or in entities, costs memory in proportion only.
 class VEKPLATFORM_API VEKXmlStreamReader {
 public:
   // Chooses which elements are handed out. Called at each start tag outside an element already

@@ -163,6 +163,9 @@ bool VEKXmlDecoder::Declare(std::string_view name, std::string& why) {
 }
 
 std::size_t VEKXmlDecoder::Decode(char* out, std::size_t room) {
+  if (ended_ && rawBegin_ == rawEnd_) {
+    return 0; // the source's end, or a stop: nothing is read after a null character
+  }
   if (mode_ == Mode::DETECT) {
     // Up to six bytes tell the encoding family and whether a declaration comes first.
     while (rawEnd_ - rawBegin_ < 6 && Fill()) {

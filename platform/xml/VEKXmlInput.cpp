@@ -7,12 +7,38 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+constexpr std::uint64_t LOW_BITS = 0x0101010101010101u;
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
+
+// The characters in [p, end): the bytes that do not continue a UTF-8 sequence (10xxxxxx).
+std::uint64_t Characters(const char* p, const char* end) {
+  const auto size = static_cast<std::uint64_t>(end - p);
+  std::uint64_t continuations = 0;
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    if ((word & HIGH_BITS) != 0) {
+      // Their count gathered in the top byte.
+      continuations += (((word & ~(word << 1) & HIGH_BITS) >> 7) * LOW_BITS) >> 56;
+    }
+  }
+  for (; p < end; ++p) {
+    continuations += (static_cast<unsigned char>(*p) & 0xC0) == 0x80 ? 1 : 0;
+  }
+  return size - continuations;
+}
+
+} // namespace
+
 void VEKXmlInput::Reset(VEKXmlSource* source, std::size_t chunk) {
   source_ = source;
   chunk_ = std::max<std::size_t>(chunk, 1);
   decoder_.Reset(source, chunk_);
   capacity_ = 2 * chunk_ + 64;
-  buffer_.reset(new char[capacity_]);
+  buffer_.reset(new char[capacity_ + 1]); // and the null byte that follows the text
+  buffer_[0] = '\0';
   data_ = buffer_.get();
   base_ = 0;
   eof_ = false;
@@ -52,7 +78,7 @@ void VEKXmlInput::Refill() {
   const std::size_t want = std::max(chunk_, keep);
   if (capacity_ - keep < want + 4) {
     const std::size_t capacity = std::max(2 * capacity_, keep + want + 4);
-    std::unique_ptr<char[]> grown(new char[capacity]);
+    std::unique_ptr<char[]> grown(new char[capacity + 1]);
     std::memcpy(grown.get(), data_, keep);
     buffer_ = std::move(grown);
     capacity_ = capacity;
@@ -67,6 +93,7 @@ void VEKXmlInput::Refill() {
     }
     size += got;
   }
+  data_[size] = '\0';
   document.pos = data_;
   document.end = data_ + size;
 }
@@ -112,27 +139,38 @@ void VEKXmlInput::Count(const char* to) {
   if (counted_ == 0 && to - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) {
     p += 3; // the byte order mark is no character of the text
   }
-  std::uint64_t line = line_;
-  std::uint64_t column = column_;
-  bool afterReturn = afterReturn_;
-  for (; p < to; ++p) {
-    const char c = *p;
-    if (c == '\n') {
-      line += afterReturn ? 0 : 1;
-      column = 0;
-      afterReturn = false;
-    } else if (c == '\r') {
-      ++line;
-      column = 0;
-      afterReturn = true;
-    } else {
-      afterReturn = false;
-      column += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  // Fast path: line ends found by memchr, and characters counted eight bytes at a time (bytes
+  // that do not continue a UTF-8 sequence); byte by byte, counting was a tenth of a scene's read.
+  const char* lf = nullptr; // the next line feed at or after p, or `to`
+  const char* cr = nullptr;
+  while (p < to) {
+    if (lf == nullptr || lf < p) {
+      lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(to - p)));
+      lf = lf == nullptr ? to : lf;
     }
+    if (cr == nullptr || cr < p) {
+      cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(to - p)));
+      cr = cr == nullptr ? to : cr;
+    }
+    const char* stop = lf < cr ? lf : cr;
+    if (stop != p) {
+      column_ += Characters(p, stop);
+      afterReturn_ = false;
+      p = stop;
+    }
+    if (p == to) {
+      break;
+    }
+    if (*p == '\n') {
+      line_ += afterReturn_ ? 0 : 1;
+      afterReturn_ = false;
+    } else {
+      ++line_;
+      afterReturn_ = true;
+    }
+    column_ = 0;
+    ++p;
   }
-  line_ = line;
-  column_ = column;
-  afterReturn_ = afterReturn;
   counted_ = OffsetOf(p);
 }
 

@@ -70,7 +70,8 @@ public:
   static constexpr std::uint64_t EXPANSION_RATIO_S = 100;
   static constexpr std::size_t MAX_ENTITY_DEPTH_S = std::size_t{1} << 20;
 
-  // A text being read: the document (the first frame) or an entity's replacement text.
+  // A text being read: the document (the first frame) or an entity's replacement text. Either
+  // is followed by a null byte (at `end`), so that scanning loops need no bound.
   struct Frame {
     const char* pos;
     const char* end;

@@ -21,7 +21,7 @@ HRESULT VEKXmlStreamReaderImpl::OpenFile(const char* path) {
   }
   std::string why;
   if (!source_.OpenFile(path, why)) {
-    state_ = State::FAILED;
+    state_ = State::CLOSED; // nothing open; the message says why
     message_ = VEKUnicodeString(why.c_str());
     place_ = VEKXmlPlace();
     return E_FAIL;

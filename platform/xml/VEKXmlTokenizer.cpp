@@ -3,7 +3,9 @@
 
 #include "VEKXmlNames.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -18,6 +20,28 @@ bool IsNameByte(char c) {
 bool IsXmlInAnyCase(std::string_view name) {
   return name.size() == 3 && (name[0] | 0x20) == 'x' && (name[1] | 0x20) == 'm' &&
          (name[2] | 0x20) == 'l';
+}
+
+// True when the `size` bytes at `a` and `b` are the same; names of up to 16 bytes (the common
+// ones) in two overlapping loads on each side instead of a call.
+bool SameBytes(const char* a, const char* b, std::size_t size) {
+  if (size >= 8 && size <= 16) {
+    std::uint64_t a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&a1, a + size - 8, 8);
+    std::memcpy(&b1, b + size - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (size >= 4 && size < 8) {
+    std::uint32_t a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&a1, a + size - 4, 4);
+    std::memcpy(&b1, b + size - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  return std::memcmp(a, b, size) == 0;
 }
 
 std::string Quote(const VEKXmlName& name) {
@@ -38,6 +62,7 @@ void VEKXmlTokenizer::Reset(VEKXmlSource* source, std::size_t chunk,
   pendingEnd_ = false;
   depth_ = 0;
   open_.clear();
+  std::fill(std::begin(recent_), std::end(recent_), nullptr);
   tag_ = nullptr;
   eventDepth_ = 0;
   attributes_.clear();
@@ -406,7 +431,7 @@ bool VEKXmlTokenizer::CharData(const char* p) {
   const char* const end = frame.end;
   const char* q = p;
   for (;;) {
-    while (q < end && VEK_XML_BYTES.Is(*q, VEKXmlByteClasses::TEXT)) {
+    while (VEK_XML_BYTES.Is(*q, VEKXmlByteClasses::TEXT)) {
       ++q;
     }
     if (q == end) {
@@ -488,12 +513,30 @@ bool VEKXmlTokenizer::Reference(const char* p) {
   return input_.Enter(*entity, p, depth_);
 }
 
+// The entry of the name at [p, p + size), null when it is not an XML name. Fast path: the name
+// last met in the same slot, compared byte for byte, needs neither the check nor the table's
+// hash, which together were a sixth of a scene's read.
+VEKXmlName* VEKXmlTokenizer::Name(const char* p, std::size_t size, std::size_t slot) {
+  VEKXmlName*& recent = recent_[slot];
+  if (recent != nullptr && recent->text.GetSizeInBytes() == size &&
+      SameBytes(recent->text.ToUtf8(), p, size)) {
+    return recent;
+  }
+  if (!VEKIsXmlName(p, size)) {
+    return nullptr;
+  }
+  recent = names_->Intern(p, size);
+  return recent;
+}
+
+// The scanning loops below test no bound: every frame's text is followed by a null byte, which
+// no byte class holds (the null is refused in the text and cannot come from a reference).
 bool VEKXmlTokenizer::StartTag(const char* p) {
   VEKXmlInput::Frame& frame = input_.Top();
   const char* const end = frame.end;
   const char* q = p + 1;
   const char* r = q;
-  while (r < end && IsNameByte(*r)) {
+  while (IsNameByte(*r)) {
     ++r;
   }
   if (r == end) {
@@ -502,20 +545,21 @@ bool VEKXmlTokenizer::StartTag(const char* p) {
   if (r == q) {
     return input_.Fail(p, "'<' not starting markup (a literal '<' is written &lt;)");
   }
-  if (!VEKIsXmlName(q, static_cast<std::size_t>(r - q))) {
+  const std::size_t slot = (depth_ % RECENT_S) * RECENT_S;
+  const VEKXmlName* tag = Name(q, static_cast<std::size_t>(r - q), slot);
+  if (tag == nullptr) {
     return input_.Fail(q, "Invalid element name");
   }
-  const VEKXmlName* tag = names_->Intern(q, static_cast<std::size_t>(r - q));
   const VEKXmlElementDecl* decl = dtd_.Element(tag);
   ++generation_;
   attributes_.clear();
-  inScratch_.clear();
+  inScratch_ = 0;
   scratch_.clear();
   q = r;
   bool empty = false;
   for (;;) {
     r = q;
-    while (r < end && IsBlank(*r)) {
+    while (IsBlank(*r)) {
       ++r;
     }
     if (r == end) {
@@ -543,22 +587,25 @@ bool VEKXmlTokenizer::StartTag(const char* p) {
     }
     // The attribute's name.
     r = q;
-    while (r < end && IsNameByte(*r)) {
+    while (IsNameByte(*r)) {
       ++r;
     }
     if (r == end) {
       return input_.Short(p, "A start tag");
     }
-    if (r == q || !VEKIsXmlName(q, static_cast<std::size_t>(r - q))) {
+    VEKXmlName* name =
+        r == q ? nullptr
+               : Name(q, static_cast<std::size_t>(r - q),
+                      slot + std::min<std::size_t>(attributes_.size() + 1, RECENT_S - 1));
+    if (name == nullptr) {
       return input_.Fail(q, "Expected an attribute name, '>' or '/>' in a start tag");
     }
-    VEKXmlName* name = names_->Intern(q, static_cast<std::size_t>(r - q));
     if (name->mark == generation_) {
       return input_.Fail(q, "Duplicate attribute '" + Quote(*name) + "'");
     }
     name->mark = generation_;
     q = r;
-    while (q < end && IsBlank(*q)) {
+    while (IsBlank(*q)) {
       ++q;
     }
     if (q == end) {
@@ -568,7 +615,7 @@ bool VEKXmlTokenizer::StartTag(const char* p) {
       return input_.Fail(q, "Expected '=' after an attribute name");
     }
     ++q;
-    while (q < end && IsBlank(*q)) {
+    while (IsBlank(*q)) {
       ++q;
     }
     if (q == end) {
@@ -580,7 +627,7 @@ bool VEKXmlTokenizer::StartTag(const char* p) {
     }
     const char* value = ++q;
     for (;;) {
-      while (q < end && VEK_XML_BYTES.Is(*q, VEKXmlByteClasses::VALUE)) {
+      while (VEK_XML_BYTES.Is(*q, VEKXmlByteClasses::VALUE)) {
         ++q;
       }
       if (q < end && (*q == '"' || *q == '\'') && *q != quote) {
@@ -597,7 +644,6 @@ bool VEKXmlTokenizer::StartTag(const char* p) {
     if (*q == quote && cdata) {
       // Nothing to change: the value is its bytes.
       attributes_.push_back(VEKXmlAttributeView{name, value, static_cast<std::size_t>(q - value)});
-      inScratch_.push_back(false);
       ++q;
       continue;
     }
@@ -613,14 +659,14 @@ bool VEKXmlTokenizer::StartTag(const char* p) {
       return false;
     }
     attributes_.push_back(VEKXmlAttributeView{name, nullptr, from});
-    inScratch_.push_back(true);
+    ++inScratch_;
     q = close + 1;
   }
   // Values in the scratch text: each runs from its offset there to the next one's, and now
   // that the scratch no longer grows the offsets become pointers.
   std::size_t next = scratch_.size();
-  for (std::size_t i = attributes_.size(); i-- > 0;) {
-    if (inScratch_[i]) {
+  for (std::size_t i = attributes_.size(); inScratch_ != 0 && i-- > 0;) {
+    if (attributes_[i].value == nullptr) {
       const std::size_t from = attributes_[i].size;
       attributes_[i].value = scratch_.data() + from;
       attributes_[i].size = next - from;
@@ -666,7 +712,7 @@ bool VEKXmlTokenizer::EndTag(const char* p) {
   const VEKXmlName& expected = *open_.back();
   const char* q = p + 2;
   const char* r = q;
-  while (r < end && IsNameByte(*r)) {
+  while (IsNameByte(*r)) {
     ++r;
   }
   if (r == end) {
@@ -677,7 +723,7 @@ bool VEKXmlTokenizer::EndTag(const char* p) {
     return input_.Fail(p, "End tag </" + std::string(q, size) + "> does not match start tag <" +
                               Quote(expected) + ">");
   }
-  while (r < end && IsBlank(*r)) {
+  while (IsBlank(*r)) {
     ++r;
   }
   if (r == end) {
@@ -735,7 +781,7 @@ bool VEKXmlTokenizer::Scan() {
                              : body_ == Body::PI    ? "a processing instruction"
                                                     : "a CDATA section";
   for (;;) {
-    while (p < end && VEK_XML_BYTES.Is(*p, VEKXmlByteClasses::TEXT) && *p != stop) {
+    while (VEK_XML_BYTES.Is(*p, VEKXmlByteClasses::TEXT) && *p != stop) {
       ++p;
     }
     if (p == end) {

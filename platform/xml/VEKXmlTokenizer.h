@@ -56,6 +56,7 @@ private:
   bool Comment(const char* p);
   bool Instruction(const char* p);
   bool Scan();
+  VEKXmlName* Name(const char* p, std::size_t size, std::size_t slot);
   bool Seen(const char* p, std::string_view word);
 
   VEKXmlInput input_;
@@ -70,12 +71,16 @@ private:
   std::size_t depth_ = 0;
   std::vector<const VEKXmlName*> open_;
   std::uint64_t generation_ = 0;
+  // The names last met at each depth (modulo 8) and place in the tag (the tag name, then the
+  // first seven attributes), found again without a lookup.
+  static constexpr std::size_t RECENT_S = 8;
+  VEKXmlName* recent_[RECENT_S * RECENT_S] = {};
 
   const VEKXmlName* tag_ = nullptr;
   std::size_t eventDepth_ = 0;
   VEKXmlPlace place_;
   std::vector<VEKXmlAttributeView> attributes_;
-  std::vector<bool> inScratch_; // values held in scratch_ give their offset there
+  std::size_t inScratch_ = 0; // values held in scratch_: null value, offset there as size
   std::string scratch_;
 };
 

@@ -1,0 +1,261 @@
+// SPDX-License-Identifier: MIT
+// The stream reader's own cases: encodings (one tree and one place from every supported one, a
+// clear refusal of the others), lines and columns, elements handed out with their ancestors, every
+// chunk size giving the same outcome as Parse, and the bounds that keep hostile texts cheap.
+#include "VEKLightXmlDocument.h"
+#include "VEKXmlStreamReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Describe(const VEKLightXmlParsedElement& element) {
+  std::string out = std::string("<") + element.GetTagName().ToUtf8();
+  for (int i = 0; i < element.GetAttributeCount(); ++i) {
+    out += std::string(" ") + element.GetAttributeName(i).ToUtf8() + "=[" +
+           element.GetAttributeValue(i).ToUtf8() + "]";
+  }
+  out += ">";
+  ChildPosition position = element.GetFirstChildPosition();
+  while (position != nullptr) {
+    out += Describe(*static_cast<const VEKLightXmlParsedElement*>(element.GetNextChild(position)));
+  }
+  return out + "</>";
+}
+
+// The outcome of reading `text` from an exact-size heap copy, `chunk` bytes at a time, with the
+// root handed out: the tree, or the message and place of the failure.
+std::string Read(const std::string& text, std::size_t chunk) {
+  const std::unique_ptr<char[]> copy(new char[text.size() + 1]);
+  std::copy(text.begin(), text.end(), copy.get());
+  VEKXmlStreamReader reader;
+  reader.SetChunkSize(chunk);
+  reader.SetDepth(0);
+  EXPECT_EQ(reader.OpenText(copy.get(), text.size()), S_OK);
+  const VEKLightXmlParsedElement* root = nullptr;
+  HRESULT hr = reader.Next(root);
+  std::string out = hr == S_OK ? Describe(*root) : "";
+  if (hr == S_OK) {
+    const VEKLightXmlParsedElement* none = nullptr;
+    hr = reader.Next(none);
+  }
+  if (hr == S_FALSE) {
+    return out;
+  }
+  const VEKXmlPlace place = reader.GetErrorPlace();
+  return std::string("error: ") + reader.GetErrorMessage().ToUtf8() + " at " +
+         std::to_string(place.offset) + " " + std::to_string(place.line) + ":" +
+         std::to_string(place.column);
+}
+
+std::string Utf16(const std::string& ascii, bool little) {
+  std::string out;
+  for (const char c : ascii) {
+    out += little ? std::string{c, '\0'} : std::string{'\0', c};
+  }
+  return out;
+}
+
+TEST(XmlStreamReader, EveryEncodingGivesTheSameTree) {
+  const std::string expected = "<a x=[caf\xC3\xA9]><b y=[\xC3\xBF]></></>";
+  const std::string latin = "<a x='caf\xE9'>\n<b y='\xFF'/></a>";
+  auto declared = [](const char* name) {
+    return std::string("<?xml version='1.0' encoding='") + name + "'?>";
+  };
+  // UTF-16 of the same text: each Latin-1 byte is one code unit.
+  auto utf16 = [&](bool little) {
+    std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+    return out + Utf16(declared("UTF-16") + latin, little);
+  };
+  const std::string texts[] = {
+      "<a x='caf\xC3\xA9'>\n<b y='\xC3\xBF'/></a>",
+      "\xEF\xBB\xBF<a x='caf\xC3\xA9'>\n<b y='\xC3\xBF'/></a>",
+      declared("ISO-8859-1") + latin,
+      declared("latin1") + latin,
+      utf16(true),
+      utf16(false),
+      Utf16(declared("UTF-16") + latin, true), // no byte order mark: detected
+      Utf16(declared("UTF-16") + latin, false),
+  };
+  for (const std::string& text : texts) {
+    for (const std::size_t chunk : {1, 3, 64}) {
+      EXPECT_EQ(Read(text, chunk), expected) << text << " chunk " << chunk;
+    }
+  }
+  EXPECT_EQ(Read(declared("US-ASCII") + "<a x='cafe'/>", 2), "<a x=[cafe]></>");
+}
+
+TEST(XmlStreamReader, RefusesEncodingsItCannotRead) {
+  struct Case {
+    std::string text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"<?xml version='1.0' encoding='Shift_JIS'?><a/>", "Unsupported encoding 'Shift_JIS'"},
+      {"<?xml version='1.0' encoding='UTF-16'?><a/>", "is not UTF-16"},
+      {"\xEF\xBB\xBF<?xml version='1.0' encoding='ISO-8859-1'?><a/>", "byte order mark"},
+      {"<?xml version='1.0' encoding='US-ASCII'?><a x='\xE9'/>", "US-ASCII"},
+      {Utf16("<?xml version='1.0'?><a/>", true), "must declare its encoding"},
+      {std::string("\xFF\xFE<\0a\0 \0x\0=\0'\0\x00\xD8'\0/\0>\0", 20), "Lone surrogate"},
+  };
+  for (const Case& c : cases) {
+    const std::string outcome = Read(c.text, 4);
+    EXPECT_NE(outcome.find(c.message), std::string::npos) << outcome;
+  }
+}
+
+// Lines end at LF, CR LF or CR; columns count characters, not bytes; the places are the same
+// whatever the encoding, the offsets those of the text as UTF-8.
+TEST(XmlStreamReader, PlacesCountLinesAndCharacters) {
+  VEKLightXmlDocument document;
+  ASSERT_EQ(document.Parse("<r>\n <a/>\r\n\xC3\xA9\xC3\xA9<b/>\r<c/></r>"), S_OK);
+  const VEKLightXmlParsedElement* root = document.GetRoot();
+  std::vector<std::string> places;
+  ChildPosition position = root->GetFirstChildPosition();
+  while (position != nullptr) {
+    const auto* child = static_cast<const VEKLightXmlParsedElement*>(root->GetNextChild(position));
+    places.push_back(std::to_string(child->GetOffset()) + "@" + std::to_string(child->GetLine()) +
+                     ":" + std::to_string(child->GetColumn()));
+  }
+  EXPECT_EQ(places, (std::vector<std::string>{"6@2:2", "16@3:3", "21@4:1"}));
+
+  const std::string bad = "<r>\n <a x='1' x='2'/></r>";
+  const std::string place = " at 14 2:11";
+  EXPECT_EQ(Read(bad, 5), "error: Duplicate attribute 'x'" + place);
+  EXPECT_EQ(Read(std::string("\xFF\xFE", 2) + Utf16(bad, true), 5),
+            "error: Duplicate attribute 'x' at 17 2:11"); // the byte order mark: 3 bytes as UTF-8
+}
+
+TEST(XmlStreamReader, HandsOutChosenElementsWithTheirAncestors) {
+  const std::string text = "<scene v='1'><group g='a'><line n='1'><c/></line><line n='2'/></group>"
+                           "<line n='3'/></scene>";
+  VEKXmlStreamReader reader;
+  const VEKLightXmlParsedElement* element = nullptr;
+  EXPECT_EQ(reader.Next(element), E_INVALIDARG);
+  ASSERT_EQ(reader.OpenText(text.data(), text.size()), S_OK);
+  EXPECT_EQ(reader.GetTotalBytes(), text.size());
+  reader.SetSelector([](void*, const VEKLightXmlParsedElement& e,
+                        std::size_t) { return std::string(e.GetTagName().ToUtf8()) == "line"; },
+                     nullptr);
+  std::vector<std::string> seen;
+  while (reader.Next(element) == S_OK) {
+    std::string line = Describe(*element) + " in";
+    for (std::size_t i = 0; i < reader.GetAncestorCount(); ++i) {
+      line += " " + Describe(*reader.GetAncestor(i));
+    }
+    seen.push_back(line);
+  }
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"<line n=[1]><c></></> in <scene v=[1]></> <group g=[a]></>",
+                                      "<line n=[2]></> in <scene v=[1]></> <group g=[a]></>",
+                                      "<line n=[3]></> in <scene v=[1]></>"}));
+  EXPECT_EQ(reader.Next(element), S_FALSE);
+  EXPECT_EQ(reader.Next(element), S_FALSE);
+  EXPECT_EQ(element, nullptr);
+  EXPECT_EQ(reader.GetBytesRead(), text.size());
+
+  // The default depth: the root's children.
+  ASSERT_EQ(reader.OpenText(text.data(), text.size()), S_OK);
+  reader.SetDepth(1);
+  ASSERT_EQ(reader.Next(element), S_OK);
+  EXPECT_STREQ(element->GetTagName().ToUtf8(), "group");
+  ASSERT_EQ(reader.Next(element), S_OK);
+  EXPECT_STREQ(element->GetTagName().ToUtf8(), "line");
+  EXPECT_EQ(reader.Next(element), S_FALSE);
+}
+
+// Names, values, references and markup cut at every place by the chunk size: the same outcome
+// as the whole text at once, for well-formed texts and faulty ones.
+TEST(XmlStreamReader, EveryChunkSizeGivesTheSameOutcome) {
+  const std::string long_name(300, 'n');
+  const std::string texts[] = {
+      "\xEF\xBB\xBF<?xml version='1.0'?><!DOCTYPE r [<!ENTITY e '<" + long_name +
+          " v=\"&#233;\"/>'><!ATTLIST r d CDATA 'def' t NMTOKENS ' a  b '>]>"
+          "<r a='x&amp;y&#x20AC;\xE2\x82\xAC " +
+          long_name +
+          "'><!-- c --><?p d?><![CDATA[<>]]>&e;\r\n"
+          "<" +
+          long_name + " w='\t1\r\n2'/></r><!-- after -->",
+      "<r><a b='1'></a><a b='2' b='3'/></r>",
+      "<r>text ]]> more</r>",
+      "<r><!-- a -- b --></r>",
+      "<r>\xC3\xA9\xC3</r>",
+      "<r/><?xml version='1.0'?>",
+  };
+  for (const std::string& text : texts) {
+    const std::string whole = Read(text, text.size() + 1);
+    for (std::size_t chunk = 1; chunk <= 40; ++chunk) {
+      ASSERT_EQ(Read(text, chunk), whole) << "chunk " << chunk << " of " << text;
+    }
+  }
+}
+
+TEST(XmlStreamReader, BoundsKeepHostileTextsCheap) {
+  // Entities that double ten times over, many times: refused once the expansion passes its bound.
+  std::string laughs = "<!DOCTYPE r [<!ENTITY a0 'laugh laugh laugh laugh'>";
+  for (int i = 1; i <= 30; ++i) {
+    laughs += "<!ENTITY a" + std::to_string(i) + " '&a" + std::to_string(i - 1) + ";&a" +
+              std::to_string(i - 1) + ";'>";
+  }
+  laughs += "]><r>&a30;</r>";
+  EXPECT_NE(Read(laughs, 4096).find("Entity expansion passes its bound"), std::string::npos);
+  std::string inValue = laughs.substr(0, laughs.find("]>")) + "]><r a='&a30;'/>";
+  EXPECT_NE(Read(inValue, 4096).find("Entity expansion passes its bound"), std::string::npos);
+
+  EXPECT_NE(Read("<!DOCTYPE r [<!ENTITY a '&b;'><!ENTITY b '&a;'>]><r>&a;</r>", 8)
+                .find("refers to itself"),
+            std::string::npos);
+
+  // A million nested elements, in the text and from an entity.
+  const std::size_t deep = 1000000;
+  std::string nested;
+  for (std::size_t i = 0; i < deep; ++i) {
+    nested += "<d>";
+  }
+  for (std::size_t i = 0; i < deep; ++i) {
+    nested += "</d>";
+  }
+  VEKLightXmlDocument document;
+  EXPECT_EQ(document.Parse(nested.data(), nested.size()), S_OK);
+  const std::string fromEntity = "<!DOCTYPE r [<!ENTITY e '" + nested + "'>]><r>&e;</r>";
+  EXPECT_EQ(document.Parse(fromEntity.data(), fromEntity.size()), S_OK);
+
+  // A null byte stops the read at once.
+  std::FILE* zero = std::fopen("/dev/zero", "rb");
+  ASSERT_NE(zero, nullptr);
+  VEKXmlStreamReader reader;
+  ASSERT_EQ(reader.OpenStream(zero), S_OK);
+  const VEKLightXmlParsedElement* element = nullptr;
+  EXPECT_EQ(reader.Next(element), E_FAIL);
+  EXPECT_EQ(reader.GetErrorPlace().offset, 0u);
+  EXPECT_LE(reader.GetBytesRead(), VEKXmlStreamReader::DEFAULT_CHUNK_SIZE_S);
+  std::fclose(zero);
+}
+
+TEST(XmlStreamReader, ExternalEntitiesAreNeverRead) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"<!DOCTYPE r [<!ENTITY e SYSTEM 'e.xml'>]><r>&e;</r>", "external entities are not read"},
+      {"<!DOCTYPE r [<!ENTITY % p SYSTEM 'p.dtd'> %p;]><r/>", "external entities are not read"},
+      {"<!DOCTYPE r [<!ENTITY e SYSTEM 'e.xml'>]><r a='&e;'/>", "is external"},
+      {"<!DOCTYPE r SYSTEM 'r.dtd'><r>&e;</r>",
+       "external DTD subset, whose declarations are not read"},
+      {"<r>&e;</r>", "Entity 'e' is not declared"},
+      {"<!DOCTYPE r [<!NOTATION n SYSTEM 'n'><!ENTITY e SYSTEM 'e' NDATA n>]><r>&e;</r>",
+       "unparsed"},
+  };
+  for (const Case& c : cases) {
+    const std::string outcome = Read(c.text, 16);
+    EXPECT_NE(outcome.find(c.message), std::string::npos) << outcome;
+  }
+}
+
+} // namespace
