@@ -51,7 +51,9 @@ public:
   // name is not an XML name or a value is not valid UTF-8 of XML characters, or when the call
   // comes out of order (nothing open, no root begun, a root already ended); E_FAIL when the
   // output cannot be written (disk full, a closed pipe: GetErrorMessage says why), after which
-  // every call gives E_FAIL. Allocation failure throws std::bad_alloc.
+  // every call gives E_FAIL. (A closed pipe gives E_FAIL where the program ignores SIGPIPE; the
+  // writer installs no signal handler.) Allocation failure throws std::bad_alloc, and the call
+  // that threw has written nothing.
 
   // Why the last E_FAIL or E_INVALIDARG happened; empty otherwise.
   const VEKUnicodeString& GetErrorMessage() const;
