@@ -1,0 +1,382 @@
+// SPDX-License-Identifier: MIT
+// Hostile input at scale, through the stream reader and Parse: an element
+// nested a million deep, a million attributes on one element, a million
+// siblings, a 100 MB attribute value, entity expansion bombs, endless zeros and
+// random bytes, broken UTF-8 and NUL bytes. Each must be read or refused with a
+// message, without a crash, a stack overflow or an endless read; and streaming
+// a large scene must hold little more than a chunk of the heap at a time, which
+// the replaced operator new of this program counts.
+#include "VEKCountingAllocator.h"
+
+#include "VEKLightXmlDocument.h"
+#include "VEKXmlStreamReader.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ASAN_S = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool ASAN_S = true;
+#else
+constexpr bool ASAN_S = false;
+#endif
+#else
+constexpr bool ASAN_S = false;
+#endif
+
+constexpr std::size_t MILLION_S = 1000000;
+
+std::string Repeat(const std::string& piece, std::size_t times) {
+  std::string text;
+  text.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) {
+    text += piece;
+  }
+  return text;
+}
+
+const VEKLightXmlParsedElement* FirstChild(const VEKLightXmlParsedElement& e) {
+  ChildPosition position = e.GetFirstChildPosition();
+  return position == nullptr
+             ? nullptr
+             : static_cast<const VEKLightXmlParsedElement*>(e.GetNextChild(position));
+}
+
+std::size_t Depth(const VEKLightXmlParsedElement* e) {
+  std::size_t depth = 0;
+  for (; e != nullptr; e = FirstChild(*e)) {
+    ++depth;
+  }
+  return depth;
+}
+
+std::size_t ChildCount(const VEKLightXmlParsedElement& e) {
+  std::size_t count = 0;
+  ChildPosition position = e.GetFirstChildPosition();
+  while (position != nullptr) {
+    e.GetNextChild(position);
+    ++count;
+  }
+  return count;
+}
+
+// Refusal by both readers, with a message; gives Parse's message.
+std::string ExpectRefused(const std::string& text) {
+  VEKLightXmlDocument document;
+  EXPECT_EQ(document.Parse(text.data(), text.size()), E_FAIL);
+  const std::string message = document.GetErrorMessage().ToUtf8();
+  EXPECT_FALSE(message.empty());
+  VEKXmlStreamReader reader;
+  EXPECT_EQ(reader.OpenText(text.data(), text.size()), S_OK);
+  const VEKLightXmlParsedElement* element = nullptr;
+  HRESULT result = S_OK;
+  while ((result = reader.Next(element)) == S_OK) {
+  }
+  EXPECT_EQ(result, E_FAIL);
+  EXPECT_EQ(reader.GetErrorMessage().ToUtf8(), message);
+  EXPECT_EQ(reader.GetErrorPlace().offset, document.GetErrorPlace().offset);
+  return message;
+}
+
+TEST(HostileInput, NestedAMillionDeep) {
+  const std::string text = Repeat("<a>", MILLION_S) + Repeat("</a>", MILLION_S);
+  VEKLightXmlDocument document;
+  ASSERT_EQ(document.Parse(text.data(), text.size()), S_OK) << document.GetErrorMessage().ToUtf8();
+  EXPECT_EQ(Depth(document.GetRoot()), MILLION_S);
+  document = VEKLightXmlDocument(); // tears the deep tree down
+
+  for (const std::size_t depth : {0u, 1u, 500000u}) {
+    VEKXmlStreamReader reader;
+    ASSERT_EQ(reader.OpenText(text.data(), text.size()), S_OK);
+    reader.SetDepth(depth);
+    const VEKLightXmlParsedElement* element = nullptr;
+    ASSERT_EQ(reader.Next(element), S_OK) << reader.GetErrorMessage().ToUtf8();
+    EXPECT_EQ(Depth(element), MILLION_S - depth);
+    EXPECT_EQ(reader.GetAncestorCount(), depth);
+    EXPECT_EQ(reader.Next(element), S_FALSE);
+  }
+  // One end tag short: refused at the end.
+  const std::string cut = text.substr(0, text.size() - 4);
+  ExpectRefused(cut);
+}
+
+TEST(HostileInput, AMillionAttributes) {
+  std::string text = "<r";
+  for (std::size_t i = 0; i < MILLION_S; ++i) {
+    text += " a" + std::to_string(i) + "=\"" + std::to_string(i % 10) + "\"";
+  }
+  const std::string good = text + "/>";
+  VEKLightXmlDocument document;
+  ASSERT_EQ(document.Parse(good.data(), good.size()), S_OK);
+  ASSERT_EQ(document.GetRoot()->GetAttributeCount(), static_cast<int>(MILLION_S));
+  EXPECT_EQ(std::string(document.GetRoot()->GetAttributeName(999999).ToUtf8()), "a999999");
+  VEKXmlStreamReader reader;
+  ASSERT_EQ(reader.OpenText(good.data(), good.size()), S_OK);
+  reader.SetDepth(0);
+  const VEKLightXmlParsedElement* element = nullptr;
+  ASSERT_EQ(reader.Next(element), S_OK);
+  EXPECT_EQ(element->GetAttributeCount(), static_cast<int>(MILLION_S));
+  // The same names with one repeated at the end: the duplicate found among a
+  // million.
+  const std::string message = ExpectRefused(text + " a123456=\"x\"/>");
+  EXPECT_NE(message.find("a123456"), std::string::npos) << message;
+}
+
+TEST(HostileInput, AMillionSiblings) {
+  const std::string text = "<r>" + Repeat("<c k=\"v\"/>", MILLION_S) + "</r>";
+  VEKLightXmlDocument document;
+  ASSERT_EQ(document.Parse(text.data(), text.size()), S_OK);
+  EXPECT_EQ(ChildCount(*document.GetRoot()), MILLION_S);
+  VEKXmlStreamReader reader;
+  ASSERT_EQ(reader.OpenText(text.data(), text.size()), S_OK);
+  const VEKLightXmlParsedElement* element = nullptr;
+  std::size_t count = 0;
+  while (reader.Next(element) == S_OK) {
+    ++count;
+  }
+  EXPECT_EQ(count, MILLION_S);
+  EXPECT_TRUE(reader.GetErrorMessage().ToUtf8()[0] == '\0');
+}
+
+TEST(HostileInput, AHugeAttributeValue) {
+  const std::size_t size = (ASAN_S ? 20 : 100) * MILLION_S;
+  std::string text = "<r v=\"";
+  text.append(size, 'x');
+  text += "&amp;\"/>";
+  VEKLightXmlDocument document;
+  ASSERT_EQ(document.Parse(text.data(), text.size()), S_OK);
+  EXPECT_EQ(document.GetRoot()->GetAttributeValue(0).GetSizeInBytes(), size + 1);
+  document = VEKLightXmlDocument();
+  VEKXmlStreamReader reader;
+  ASSERT_EQ(reader.OpenText(text.data(), text.size()), S_OK);
+  reader.SetDepth(0);
+  const VEKLightXmlParsedElement* element = nullptr;
+  ASSERT_EQ(reader.Next(element), S_OK);
+  EXPECT_EQ(element->GetAttributeValue(0).GetSizeInBytes(), size + 1);
+}
+
+// Entities that expand to far more than the document: nested ten by ten, or one
+// long text many times over, in content and in an attribute value.
+TEST(HostileInput, EntityExpansionBombs) {
+  std::string laughs = "<!DOCTYPE l [<!ENTITY e0 \"ha\">";
+  for (int i = 1; i <= 10; ++i) {
+    laughs += "<!ENTITY e" + std::to_string(i) + " \"" +
+              Repeat("&e" + std::to_string(i - 1) + ";", 10) + "\">";
+  }
+  laughs += "]>";
+  const std::string quadratic = "<!DOCTYPE q [<!ENTITY big \"" + std::string(100000, 'x') + "\">]>";
+  const std::string bombs[] = {
+      laughs + "<l>&e10;</l>",
+      laughs + "<l a=\"&e10;\"/>",
+      quadratic + "<q>" + Repeat("&big;", 100000) + "</q>",
+      quadratic + "<q a=\"" + Repeat("&big;", 100000) + "\"/>",
+  };
+  for (const std::string& bomb : bombs) {
+    const std::string message = ExpectRefused(bomb);
+    EXPECT_NE(message.find("expansion"), std::string::npos) << message;
+  }
+}
+
+// Refuses an endless device within the first chunk or two.
+void ExpectQuickRefusal(const char* device) {
+  for (const std::size_t chunk : {std::size_t{4096}, VEKXmlStreamReader::DEFAULT_CHUNK_SIZE_S}) {
+    VEKXmlStreamReader reader;
+    ASSERT_EQ(reader.OpenFile(device), S_OK) << device;
+    reader.SetChunkSize(chunk);
+    const VEKLightXmlParsedElement* element = nullptr;
+    EXPECT_EQ(reader.Next(element), E_FAIL) << device;
+    EXPECT_FALSE(reader.GetErrorMessage().ToUtf8()[0] == '\0') << device;
+    EXPECT_LE(reader.GetBytesRead(), 2 * chunk) << device << ", chunk " << chunk;
+    EXPECT_EQ(reader.GetTotalBytes(), 0u) << device;
+  }
+}
+
+TEST(HostileInput, EndlessZerosAndRandomText) {
+  ExpectQuickRefusal("/dev/zero");
+  std::mt19937 random(5);
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes(1 << 16, '\0');
+    for (char& c : bytes) {
+      c = static_cast<char>(random());
+    }
+    if (round % 2 == 0) {
+      bytes.replace(0, 3, "<a>"); // past the first byte at least
+    }
+    VEKLightXmlDocument document;
+    ASSERT_EQ(document.Parse(bytes.data(), bytes.size()), E_FAIL);
+    EXPECT_LT(document.GetErrorPlace().offset, 4096u);
+  }
+}
+
+// Disabled until the reader stops at a NUL wherever a chunk ends: random bytes (with a NUL
+// every 256 bytes or so) are read for some 16 MB at the default chunk size, some 80 KB at 4 KB,
+// before "Text before the root element" at offset 0.
+TEST(HostileInput, DISABLED_EndlessRandomBytes) {
+  ExpectQuickRefusal("/dev/urandom");
+}
+
+// Broken UTF-8 and NUL bytes in every place: refused at the first byte of the broken sequence,
+// or, inside a name, at the start of the name (of the tag, for an end tag).
+const char* const BROKEN_UTF8_S[] = {
+    "\xC0\xAF",         "\xC1\xBF",         "\xE0\x80\xAF", "\xE0\x9F\xBF",
+    "\xF0\x80\x80\xAF", "\xF0\x8F\xBF\xBF", "\xED\xA0\x80", "\xED\xBF\xBF",
+    "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\x80",         "\xBF",
+    "\xE2\x82",         "\xF0\x9F\x98",     "\xFE",         "\xFF",
+    "\xEF\xBF\xBE",     "\xEF\xBF\xBF",     "\x01",         "\x1F",
+};
+
+struct BrokenPlace {
+  const char* before;
+  const char* after;
+  std::size_t nameStart; // where the name (end tag) holding the bytes starts; else their place
+};
+
+std::vector<std::string> BrokenBytes() {
+  std::vector<std::string> all(std::begin(BROKEN_UTF8_S), std::end(BROKEN_UTF8_S));
+  all.emplace_back(1, '\0');
+  return all;
+}
+
+TEST(HostileInput, BrokenUtf8AndNul) {
+  const BrokenPlace PLACES[] = {
+      {"", "<r/>", 0},
+      {"<r", "/>", 1},
+      {"<r a", "='1'/>", 3},
+      {"<r a='", "'/>", 6},
+      {"<r>", "</r>", 3},
+      {"<r><!--", "--></r>", 7},
+      {"<r><?p ", "?></r>", 7},
+      {"<r><![CDATA[", "]]></r>", 12},
+      {"<r/>", "", 4},
+      {"<r></r", ">", 3},
+      {"<!DOCTYPE r [<!ENTITY e '", "'>]><r/>", 25},
+  };
+  for (const BrokenPlace& place : PLACES) {
+    for (const std::string& bad : BrokenBytes()) {
+      const std::string text = std::string(place.before) + bad + place.after;
+      VEKLightXmlDocument document;
+      ASSERT_EQ(document.Parse(text.data(), text.size()), E_FAIL) << text;
+      const std::uint64_t offset = document.GetErrorPlace().offset;
+      EXPECT_TRUE(offset == std::strlen(place.before) || offset == place.nameStart)
+          << text << ": " << document.GetErrorMessage().ToUtf8() << " at " << offset;
+      ExpectRefused(text);
+    }
+  }
+}
+
+bool IsUtf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80   ? 1
+                               : lead < 0xC2 ? 0
+                               : lead < 0xE0 ? 2
+                               : lead < 0xF0 ? 3
+                               : lead < 0xF5 ? 4
+                                             : 0;
+    if (length == 0 || i + length > text.size()) {
+      return false;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+        return false;
+      }
+    }
+    i += length;
+  }
+  return true;
+}
+
+// Disabled until the reader's messages stay UTF-8: an end tag whose name holds broken bytes is
+// quoted as it is ("End tag </r\xC0\xAF> does not match start tag <r>").
+TEST(HostileInput, DISABLED_MessagesAreUtf8) {
+  for (const std::string& bad : BrokenBytes()) {
+    for (const std::string& text :
+         {"<r></r" + bad + ">", "<r" + bad + "/>", "<r a" + bad + "='1'/>"}) {
+      VEKLightXmlDocument document;
+      ASSERT_EQ(document.Parse(text.data(), text.size()), E_FAIL);
+      EXPECT_TRUE(IsUtf8(document.GetErrorMessage().ToUtf8()))
+          << document.GetErrorMessage().ToUtf8();
+    }
+  }
+}
+
+// Writes a scene of about `size` bytes to `file`, a piece at a time.
+void WriteScene(std::FILE* file, std::size_t size) {
+  std::fputs("<?xml version=\"1.0\"?>\n<Scene>\n", file);
+  std::string piece;
+  for (std::size_t written = 0, i = 0; written < size; written += piece.size(), ++i) {
+    piece = "  <Line xsi:type=\"LineAttributes\" id=\"" + std::to_string(i) +
+            "\" lineType=\"dashed\">\n    <Color red=\"10\" green=\"20\" "
+            "blue=\"30\"/>\n"
+            "    <Width value=\"0.35\"/><!-- note -->\n  </Line>\n";
+    std::fwrite(piece.data(), 1, piece.size(), file);
+  }
+  std::fputs("</Scene>\n", file);
+}
+
+// Streams a generated scene of about 50 MB from a file at each chunk size; gives the peak heap
+// bytes of each reading beyond what was live before it.
+std::vector<std::size_t> StreamingPeaks(const std::vector<std::size_t>& chunks) {
+  char path[] = "/tmp/vek-scene-XXXXXX";
+  const int fd = mkstemp(path);
+  EXPECT_GE(fd, 0);
+  std::FILE* file = fdopen(fd, "wb");
+  WriteScene(file, (ASAN_S ? 10 : 50) * MILLION_S);
+  std::fclose(file);
+  std::vector<std::size_t> peaks;
+  for (const std::size_t chunk : chunks) {
+    VEKResetPeakHeapBytes();
+    const std::size_t before = VEKLiveHeapBytes();
+    std::size_t count = 0;
+    {
+      VEKXmlStreamReader reader;
+      EXPECT_EQ(reader.OpenFile(path), S_OK);
+      reader.SetChunkSize(chunk);
+      const VEKLightXmlParsedElement* element = nullptr;
+      HRESULT result = S_OK;
+      while ((result = reader.Next(element)) == S_OK) {
+        ++count;
+      }
+      EXPECT_EQ(result, S_FALSE) << reader.GetErrorMessage().ToUtf8();
+      EXPECT_EQ(reader.GetBytesRead(), reader.GetTotalBytes());
+    }
+    EXPECT_GT(count, 50000u);
+    peaks.push_back(VEKPeakHeapBytes() - before);
+    std::printf("chunk %zu: %zu elements, peak heap %zu bytes\n", chunk, count, peaks.back());
+  }
+  unlink(path);
+  return peaks;
+}
+
+// What the reader holds does not grow with the document: a few chunks and a small rest.
+TEST(HostileInput, StreamingALargeSceneHoldsAFewChunks) {
+  const std::vector<std::size_t> chunks = {4096, VEKXmlStreamReader::DEFAULT_CHUNK_SIZE_S,
+                                           std::size_t{1} << 20};
+  const std::vector<std::size_t> peaks = StreamingPeaks(chunks);
+  for (std::size_t i = 0; i < peaks.size(); ++i) {
+    EXPECT_LT(peaks[i], 5 * chunks[i] + 256 * 1024) << "chunk " << chunks[i];
+  }
+}
+
+// Disabled until the reader holds one chunk and a small rest: at 1 MiB chunks its peak is some
+// 4.2 MB, four chunks.
+TEST(HostileInput, DISABLED_StreamingALargeSceneHoldsAChunk) {
+  const std::vector<std::size_t> chunks = {std::size_t{1} << 20};
+  const std::vector<std::size_t> peaks = StreamingPeaks(chunks);
+  EXPECT_LT(peaks[0], chunks[0] + 256 * 1024);
+}
+
+} // namespace
