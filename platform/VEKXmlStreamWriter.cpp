@@ -72,9 +72,11 @@ public:
       if (status != VEKXmlWriteStatus::Written) {
         return Refuse(mark, status);
       }
+      // Flushed before the state changes: a flush that throws leaves the call undone.
+      const HRESULT flushed = FlushIfFull();
       startTagOpen_ = children == 0;
-      state_ = State::RootBegun;
-      return FlushIfFull();
+      state_ = state_ == State::Failed ? state_ : State::RootBegun;
+      return flushed;
     } catch (...) {
       writer_.Truncate(mark);
       throw;
@@ -94,8 +96,9 @@ public:
       if (status != VEKXmlWriteStatus::Written) {
         return Refuse(mark, status);
       }
+      const HRESULT flushed = FlushIfFull();
       startTagOpen_ = false;
-      return FlushIfFull();
+      return flushed;
     } catch (...) {
       writer_.Truncate(mark);
       throw;

@@ -422,19 +422,20 @@ Outcome RunWrite(const VEKLightXmlElement& tree, unsigned flags, std::size_t fai
   return outcome;
 }
 
-// The stream writer on `tree`: the root with its first child begun, the other children
-// appended, the root ended. A call that throws is made again once allocations no longer fail,
-// and the document must come out whole, as VEKWriteXml writes it.
-Outcome RunStreamWrite(const VEKLightXmlElement& tree, unsigned flags, std::size_t failAt) {
+// The stream writer on `tree`: the root with its first `kept` children begun, the other
+// children appended, the root ended. A call that throws is made again once allocations no longer
+// fail, and the document must come out whole, as VEKWriteXml writes it.
+Outcome RunStreamWrite(const VEKLightXmlElement& tree, unsigned flags, int kept,
+                       std::size_t failAt) {
   Outcome outcome;
   VEKLightXmlElement head;
   head.SetTagName(tree.GetTagName());
   for (int i = 0; i < tree.GetAttributeCount(); ++i) {
     head.SetAttribute(tree.GetAttributeName(i), tree.GetAttributeValue(i));
   }
-  if (tree.GetChildCount() != 0) {
-    VEKLightXmlElement first = *tree.GetChild(0);
-    head.AddChild(first);
+  for (int i = 0; i < kept && i < tree.GetChildCount(); ++i) {
+    VEKLightXmlElement child = *tree.GetChild(i);
+    head.AddChild(child);
   }
   std::string text;
   std::vector<HRESULT> results;
@@ -449,9 +450,9 @@ Outcome RunStreamWrite(const VEKLightXmlElement& tree, unsigned flags, std::size
       }
       return step < tree.GetChildCount() ? writer.Append(*tree.GetChild(step)) : writer.EndRoot();
     };
-    // Open, begin, then append children 1 ... and end (the step past the last child).
+    // Open, begin, then append the children not kept and end (the step past the last child).
     std::vector<int> steps = {-2, -1};
-    for (int step = std::min(1, tree.GetChildCount()); step <= tree.GetChildCount(); ++step) {
+    for (int step = std::min(kept, tree.GetChildCount()); step <= tree.GetChildCount(); ++step) {
       steps.push_back(step);
     }
     results.reserve(steps.size());
@@ -605,9 +606,37 @@ TEST(AllocationFailure, XmlParseAndWrite) {
       ++cases;
       points += Sweep(
           "stream " + text + " with flags " + std::to_string(flags),
-          [&](std::size_t failAt) { return RunStreamWrite(tree, flags, failAt); }, false);
+          [&](std::size_t failAt) { return RunStreamWrite(tree, flags, 1, failAt); }, false);
       ++cases;
     }
+  }
+  // A document of a few hundred KiB, flushed on the way into its string: by BeginRoot with all
+  // its children, or by the first Append after an empty root, or along many appends.
+  VEKLightXmlElement group;
+  group.SetTagName("Group");
+  for (int i = 0; i < 3000; ++i) {
+    VEKLightXmlElement line;
+    line.SetTagName("Line");
+    line.SetAttribute("thickness", std::to_string(i).c_str());
+    line.SetAttribute("lineType", "dashed&dotted");
+    group.AddChild(line);
+  }
+  VEKLightXmlElement large;
+  large.SetTagName("Scene");
+  large.AddChild(group);
+  large.AddChild(group);
+  for (unsigned flags = 0; flags < 4; flags += 3) {
+    for (const int kept : {0, 2}) {
+      points += Sweep(
+          "stream a large scene, " + std::to_string(kept) + " children begun, flags " +
+              std::to_string(flags),
+          [&](std::size_t failAt) { return RunStreamWrite(large, flags, kept, failAt); }, false);
+      ++cases;
+    }
+    points += Sweep(
+        "stream many small trees, flags " + std::to_string(flags),
+        [&](std::size_t failAt) { return RunStreamWrite(group, flags, 0, failAt); }, false);
+    ++cases;
   }
   std::printf("XML: %zu cases, %zu allocation failure points swept\n", cases, points);
   EXPECT_GT(points, 2 * cases);
