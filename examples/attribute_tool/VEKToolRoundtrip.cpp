@@ -15,8 +15,16 @@ struct Node {
   std::vector<Node> children;
 };
 
-Node FromParsed(const VEKLightXmlParsedElement& element) {
+// A written element is at most two levels deep (an element and its colour child), and the
+// comparison goes no deeper than the shallower of the two trees, so three levels of the parsed
+// element are all it can look at; going no further keeps a deep subtree off the stack.
+constexpr int COMPARED_LEVELS = 3;
+
+Node FromParsed(const VEKLightXmlParsedElement& element, int levels = COMPARED_LEVELS) {
   Node node{element.GetTagName().ToUtf8(), {}, {}};
+  if (levels == 1) {
+    return node;
+  }
   for (int i = 0; i < element.GetAttributeCount(); ++i) {
     node.attributes.emplace_back(element.GetAttributeName(i).ToUtf8(),
                                  element.GetAttributeValue(i).ToUtf8());
@@ -25,7 +33,7 @@ Node FromParsed(const VEKLightXmlParsedElement& element) {
   while (position != nullptr) {
     if (const auto* child =
             dynamic_cast<const VEKLightXmlParsedElement*>(element.GetNextChild(position))) {
-      node.children.push_back(FromParsed(*child));
+      node.children.push_back(FromParsed(*child, levels - 1));
     }
   }
   return node;

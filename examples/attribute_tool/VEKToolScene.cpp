@@ -152,16 +152,18 @@ void VEKSceneReader::QueueSubtree(const VEKLightXmlParsedElement& chosen, VEKSce
     ChildPosition next;
     Level level;
   };
-  const auto path = [&top](const std::vector<Frame>& frames) {
-    std::string text = top.path;
+  const std::string base = top.path;
+  const std::string baseOwner = top.owner;
+  const auto path = [&base](const std::vector<Frame>& frames) {
+    std::string text = base;
     for (std::size_t i = 1; i < frames.size(); ++i) {
       text += frames[i].level.step;
     }
     return text;
   };
-  const auto owner = [&top](const std::vector<Frame>& frames) {
+  const auto owner = [&baseOwner](const std::vector<Frame>& frames) {
     const std::size_t named = frames.back().level.named;
-    return named == NONE_S ? top.owner : frames[named].level.name;
+    return named == NONE_S ? baseOwner : frames[named].level.name;
   };
   std::vector<VEKSceneElement> found;
   std::vector<Frame> frames;

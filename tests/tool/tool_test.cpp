@@ -215,6 +215,31 @@ TEST(Warnings, ForWhatTheReadersQuietlyDefault) {
   }
 }
 
+TEST(SceneScan, DeepNestingCostsTimeAndMemoryInItsDepth) {
+  // Paths kept whole for every open level would take the square of the depth; 200,000 levels
+  // would then need some 10^11 bytes. Inside a reported element as outside it.
+  const int depth = 200000;
+  std::string levels;
+  for (int i = 0; i < depth; ++i) {
+    levels += "<E>";
+  }
+  std::string ends;
+  for (int i = 0; i < depth; ++i) {
+    ends += "</E>";
+  }
+  const std::string line = "<L xsi:type=\"LineAttributes\" name=\"deep\"/>";
+  const ScannedScene scene = Parse(InScene(
+      levels + line + ends + "<G xsi:type=\"GeneralAttributes\">" + levels + line + ends + "</G>"));
+  ASSERT_EQ(scene.elements.size(), 3u);
+  for (std::size_t i : {0, 2}) {
+    const VEKSceneElement& element = scene.elements[i].report.element;
+    EXPECT_EQ(element.path.size(),
+              std::string("/Scene").size() + depth * std::string("/E[1]").size() +
+                  std::string(i == 0 ? "" : "/G[1]").size() + std::string("/L[1]").size());
+    EXPECT_EQ(element.owner, "deep");
+  }
+}
+
 TEST(SceneScan, ElementsOfUnknownTypeAreSkippedCountedAndNearMissesNamed) {
   const ScannedScene scene =
       Parse(InScene("<Object name=\"plate\">\n"
