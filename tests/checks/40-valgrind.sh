@@ -14,7 +14,10 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build"
 
-mapfile -t programs < <(find "$build/tests" -type f -name '*_test' -perm -u+x | sort)
+# The hostile-input program reads inputs of up to 100 MB, with an allocator of its own that
+# counts bytes: at valgrind's pace it would take most of an hour; AddressSanitizer covers it.
+mapfile -t programs < <(find "$build/tests" -type f -name '*_test' -perm -u+x \
+  ! -name hostile_input_test | sort)
 if [ ${#programs[@]} -eq 0 ]; then
   echo "no test programs under $build/tests"
   exit 1
