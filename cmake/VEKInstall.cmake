@@ -23,7 +23,9 @@ set(VEK_PLATFORM_PUBLIC_HEADERS
   VEKPlatformExport.h
   VEKResult.h
   VEKUnicodeString.h
-  VEKVisPropertiesValues.h)
+  VEKVisPropertiesValues.h
+  VEKXmlStreamReader.h
+  VEKXmlStreamWriter.h)
 list(TRANSFORM VEK_PLATFORM_PUBLIC_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/platform/)
 
 # Exported as VEK::OrvoBaseServices and VEK::Platform, the names of the build-tree aliases.

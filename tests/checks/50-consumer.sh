@@ -58,7 +58,8 @@ expected="./VEKOrvoBaseServices/VEKOrvoBaseServices.h \
 ./VEKPlatform/VEKLightXmlElement.h ./VEKPlatform/VEKLightXmlElementItf.h \
 ./VEKPlatform/VEKOrvoLightServices.h ./VEKPlatform/VEKPlatformExport.h \
 ./VEKPlatform/VEKResult.h ./VEKPlatform/VEKUnicodeString.h \
-./VEKPlatform/VEKVisPropertiesValues.h "
+./VEKPlatform/VEKVisPropertiesValues.h ./VEKPlatform/VEKXmlStreamReader.h \
+./VEKPlatform/VEKXmlStreamWriter.h "
 [ "$headers" = "$expected" ] || fail "installed headers differ: $headers"
 grep -q "#define VEKORVOBASESERVICES_VERSION_TEXT \"$version\"" \
   "$prefix/include/VEKOrvoBaseServices/VEKOrvoBaseServicesVersion.h" ||

@@ -5,6 +5,8 @@
 #include "VEKLightXmlDocument.h"
 #include "VEKOrvoBaseServices.h"
 #include "VEKOrvoBaseServicesVersion.h"
+#include "VEKXmlStreamReader.h"
+#include "VEKXmlStreamWriter.h"
 
 #include <cstdio>
 #include <cstring>
@@ -35,6 +37,42 @@ bool VEKRoundTrip(const char* tag, int kind, VEKWriter write, VEKReader read,
   }
   std::printf("%s\n", text.c_str());
   return true;
+}
+
+// Streams a scene of `count` line elements written from `source` into a text and back, and
+// reads each element; true when every one gives the source's width.
+bool VEKStreamRoundTrip(VEKVisPropertiesValues& source, int count) {
+  std::string text;
+  VEKXmlStreamWriter writer;
+  VEKLightXmlElement scene;
+  scene.SetTagName("Scene");
+  scene.SetAttribute("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
+  if (FAILED(writer.OpenString(text)) || FAILED(writer.BeginRoot(scene))) {
+    return false;
+  }
+  for (int i = 0; i < count; ++i) {
+    VEKLightXmlElement line;
+    if (FAILED(VEKOrvoGeneratorServices::CreateOrvoLineAttributes(source, 2, "Line", line)) ||
+        FAILED(writer.Append(line))) {
+      return false;
+    }
+  }
+  if (FAILED(writer.EndRoot())) {
+    return false;
+  }
+  VEKXmlStreamReader reader;
+  reader.SetChunkSize(64);
+  reader.OpenText(text.data(), text.size());
+  const VEKLightXmlParsedElement* element = nullptr;
+  int read = 0;
+  while (reader.Next(element) == S_OK) {
+    VEKVisPropertiesValues back;
+    unsigned int width = 0;
+    VEKOrvoTranslatorServices::TranslateOrvoLineAttributes(
+        const_cast<VEKLightXmlParsedElement*>(element), back);
+    read += back.GetWidth(width) == S_OK && width == 7 ? 1 : 0;
+  }
+  return read == count && reader.GetErrorMessage().GetLengthInChar() == 0;
 }
 
 bool VEKExpect(bool holds, const char* what) {
@@ -92,6 +130,7 @@ int main() {
   same &=
       VEKExpect(point.GetSymbolType(symbol) == S_OK && symbol == VEK_SYMBOL_STAR, "point symbol");
   same &= VEKExpect(VALMORA_TEW2_INTERNAL_VEKOrvoBaseServices() == 1, "marker");
+  same &= VEKExpect(VEKStreamRoundTrip(source, 100), "a streamed scene");
   char version[32];
   std::snprintf(version, sizeof version, "%d.%d.%d", VEKORVOBASESERVICES_VERSION_MAJOR,
                 VEKORVOBASESERVICES_VERSION_MINOR, VEKORVOBASESERVICES_VERSION_PATCH);
