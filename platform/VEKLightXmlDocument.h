@@ -21,9 +21,9 @@ struct VEKXmlLoneElement;
 // A place in a document: the byte offset (in the text as UTF-8), and the 1-based line and
 // column (the column counts characters; a line ends at a line feed, a carriage return, or both).
 struct VEKXmlPlace {
-  std::uint64_t offset = 0;
-  std::uint64_t line = 1;
-  std::uint64_t column = 1;
+  std::uint64_t offset = 0; // bytes before the place
+  std::uint64_t line = 1;   // 1 for the first line
+  std::uint64_t column = 1; // 1 for the first character of a line
 };
 
 // A read-only element of a parsed document: its tag name, its attributes in document order and

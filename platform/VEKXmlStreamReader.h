@@ -43,7 +43,9 @@ public:
 
   VEKXmlStreamReader();
   ~VEKXmlStreamReader();
+  // Takes over the source and the state of `other`, which is left with nothing open.
   VEKXmlStreamReader(VEKXmlStreamReader&& other) noexcept;
+  // Closes this reader's source and takes over that of `other`, left with nothing open.
   VEKXmlStreamReader& operator=(VEKXmlStreamReader&& other) noexcept;
   VEKXmlStreamReader(const VEKXmlStreamReader&) = delete;
   VEKXmlStreamReader& operator=(const VEKXmlStreamReader&) = delete;

@@ -24,7 +24,9 @@ public:
   VEKXmlStreamWriter();
   // Flushes what is buffered; a root still open is left unclosed (the text is not well-formed).
   ~VEKXmlStreamWriter();
+  // Takes over the output and the state of `other`, which is left with nothing open.
   VEKXmlStreamWriter(VEKXmlStreamWriter&& other) noexcept;
+  // Finishes this writer's output as the destructor does, then takes over that of `other`.
   VEKXmlStreamWriter& operator=(VEKXmlStreamWriter&& other) noexcept;
   VEKXmlStreamWriter(const VEKXmlStreamWriter&) = delete;
   VEKXmlStreamWriter& operator=(const VEKXmlStreamWriter&) = delete;
