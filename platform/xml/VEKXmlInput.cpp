@@ -12,22 +12,16 @@ namespace {
 constexpr std::uint64_t LOW_BITS = 0x0101010101010101u;
 constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
 
-// The characters in [p, end): the bytes that do not continue a UTF-8 sequence (10xxxxxx).
-std::uint64_t Characters(const char* p, const char* end) {
-  const auto size = static_cast<std::uint64_t>(end - p);
-  std::uint64_t continuations = 0;
-  for (; end - p >= 8; p += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, sizeof word);
-    if ((word & HIGH_BITS) != 0) {
-      // Their count gathered in the top byte.
-      continuations += (((word & ~(word << 1) & HIGH_BITS) >> 7) * LOW_BITS) >> 56;
-    }
-  }
-  for (; p < end; ++p) {
-    continuations += (static_cast<unsigned char>(*p) & 0xC0) == 0x80 ? 1 : 0;
-  }
-  return size - continuations;
+std::uint64_t Load(const char* p) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The high bit of each byte of `word` that is not ASCII or is below 0x0E (a line end among
+// them), when no byte is 0x80 or above; some high bit otherwise.
+std::uint64_t Unclean(std::uint64_t word) {
+  return (word | ((word - LOW_BITS * 0x0E) & ~word)) & HIGH_BITS;
 }
 
 } // namespace
@@ -139,38 +133,60 @@ void VEKXmlInput::Count(const char* to) {
   if (counted_ == 0 && to - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) {
     p += 3; // the byte order mark is no character of the text
   }
-  // Fast path: line ends found by memchr, and characters counted eight bytes at a time (bytes
-  // that do not continue a UTF-8 sequence); byte by byte, counting was a tenth of a scene's read.
-  const char* lf = nullptr; // the next line feed at or after p, or `to`
-  const char* cr = nullptr;
-  while (p < to) {
-    if (lf == nullptr || lf < p) {
-      lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(to - p)));
-      lf = lf == nullptr ? to : lf;
+  // Fast path: when the bytes are all ASCII without control characters (so no line end), the
+  // columns are the bytes; tested eight at a time without a branch, the last word overlapping.
+  // Byte by byte, counting was a tenth of a scene's read.
+  if (to - p >= 8) {
+    std::uint64_t dirty = 0;
+    const char* const last = to - 8;
+    for (const char* q = p; q < last; q += 8) {
+      dirty |= Unclean(Load(q));
     }
-    if (cr == nullptr || cr < p) {
-      cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(to - p)));
-      cr = cr == nullptr ? to : cr;
-    }
-    const char* stop = lf < cr ? lf : cr;
-    if (stop != p) {
-      column_ += Characters(p, stop);
+    dirty |= Unclean(Load(last));
+    if (dirty == 0) {
+      column_ += static_cast<std::uint64_t>(to - p);
       afterReturn_ = false;
-      p = stop;
+      counted_ = OffsetOf(to);
+      return;
     }
-    if (p == to) {
-      break;
-    }
-    if (*p == '\n') {
-      line_ += afterReturn_ ? 0 : 1;
-      afterReturn_ = false;
-    } else {
-      ++line_;
-      afterReturn_ = true;
-    }
-    column_ = 0;
-    ++p;
   }
+  std::uint64_t line = line_;
+  std::uint64_t column = column_;
+  bool afterReturn = afterReturn_;
+  while (p < to) {
+    // Eight ASCII bytes with no control character (so no line end) are eight more
+    // columns, in one test; byte by byte, counting was a tenth of a scene's read.
+    if (to - p >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, p, sizeof word);
+      const std::uint64_t below = (word - LOW_BITS * 0x0E) & ~word; // bytes under 0x0E
+      if (((word | below) & HIGH_BITS) == 0) {
+        column += 8;
+        afterReturn = false;
+        p += 8;
+        continue;
+      }
+    }
+    const char* const stop = to - p >= 8 ? p + 8 : to;
+    for (; p < stop; ++p) {
+      const char c = *p;
+      if (c == '\n') {
+        line += afterReturn ? 0 : 1;
+        column = 0;
+        afterReturn = false;
+      } else if (c == '\r') {
+        ++line;
+        column = 0;
+        afterReturn = true;
+      } else {
+        afterReturn = false;
+        column += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+      }
+    }
+  }
+  line_ = line;
+  column_ = column;
+  afterReturn_ = afterReturn;
   counted_ = OffsetOf(p);
 }
 

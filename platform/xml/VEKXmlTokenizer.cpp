@@ -62,7 +62,8 @@ void VEKXmlTokenizer::Reset(VEKXmlSource* source, std::size_t chunk,
   pendingEnd_ = false;
   depth_ = 0;
   open_.clear();
-  std::fill(std::begin(recent_), std::end(recent_), nullptr);
+  std::fill(&recent_[0][0], &recent_[0][0] + RECENT_S * RECENT_S * WAYS_S, nullptr);
+  std::fill(std::begin(known_), std::end(known_), nullptr);
   tag_ = nullptr;
   eventDepth_ = 0;
   attributes_.clear();
@@ -513,20 +514,63 @@ bool VEKXmlTokenizer::Reference(const char* p) {
   return input_.Enter(*entity, p, depth_);
 }
 
-// The entry of the name at [p, p + size), null when it is not an XML name. Fast path: the name
-// last met in the same slot, compared byte for byte, needs neither the check nor the table's
-// hash, which together were a sixth of a scene's read.
-VEKXmlName* VEKXmlTokenizer::Name(const char* p, std::size_t size, std::size_t slot) {
-  VEKXmlName*& recent = recent_[slot];
-  if (recent != nullptr && recent->text.GetSizeInBytes() == size &&
-      SameBytes(recent->text.ToUtf8(), p, size)) {
-    return recent;
+// The entry of the name at [p, p + size) (size at least 1), null when it is not an XML name.
+// Fast path: a name met before is found in a small table by a hash of its size and three of its
+// bytes, compared byte for byte; the check and the name table's own hash were a sixth of a
+// scene's read.
+VEKXmlName* VEKXmlTokenizer::Name(const char* p, std::size_t size) {
+  const auto byte = [p](std::size_t i) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(p[i]));
+  };
+  VEKXmlName*& known =
+      known_[(size * 31 + byte(0) * 7 + byte(size / 2) * 13 + byte(size - 1)) % KNOWN_S];
+  if (known != nullptr && known->text.GetSizeInBytes() == size &&
+      SameBytes(known->text.ToUtf8(), p, size)) {
+    return known;
   }
   if (!VEKIsXmlName(p, size)) {
     return nullptr;
   }
-  recent = names_->Intern(p, size);
-  return recent;
+  known = names_->Intern(p, size);
+  return known;
+}
+
+// The name that starts at `q` in the top frame (ending at `end`), with `r` set past it; null
+// when there is none (`r` is `q`), when it is not an XML name, or when the frame ends first
+// (`r` is `end`). Fast path: one of the few names last met in the same slot (depth and place in
+// the tag) is at `q` and a byte that no name holds follows it: neither scan nor lookup, which
+// were the most of a start tag's time.
+inline VEKXmlName* VEKXmlTokenizer::NameAt(const char* q, const char* end, const char*& r,
+                                           std::size_t slot) {
+  VEKXmlName** const ways = recent_[slot];
+  const auto left = static_cast<std::size_t>(end - q);
+  for (std::size_t way = 0; way < WAYS_S && ways[way] != nullptr; ++way) {
+    VEKXmlName* name = ways[way];
+    const std::size_t size = name->text.GetSizeInBytes();
+    if (left > size && !IsNameByte(q[size]) && SameBytes(name->text.ToUtf8(), q, size)) {
+      r = q + size;
+      if (way != 0) { // the latest first
+        ways[way] = ways[0];
+        ways[0] = name;
+      }
+      return name;
+    }
+  }
+  r = q;
+  while (IsNameByte(*r)) {
+    ++r;
+  }
+  if (r == end || r == q) {
+    return nullptr;
+  }
+  VEKXmlName* name = Name(q, static_cast<std::size_t>(r - q));
+  if (name != nullptr) {
+    for (std::size_t way = WAYS_S - 1; way > 0; --way) {
+      ways[way] = ways[way - 1];
+    }
+    ways[0] = name;
+  }
+  return name;
 }
 
 // The scanning loops below test no bound: every frame's text is followed by a null byte, which
@@ -536,19 +580,15 @@ bool VEKXmlTokenizer::StartTag(const char* p) {
   const char* const end = frame.end;
   const char* q = p + 1;
   const char* r = q;
-  while (IsNameByte(*r)) {
-    ++r;
-  }
-  if (r == end) {
-    return input_.Short(p, "A start tag");
-  }
-  if (r == q) {
-    return input_.Fail(p, "'<' not starting markup (a literal '<' is written &lt;)");
-  }
   const std::size_t slot = (depth_ % RECENT_S) * RECENT_S;
-  const VEKXmlName* tag = Name(q, static_cast<std::size_t>(r - q), slot);
+  const VEKXmlName* tag = NameAt(q, end, r, slot);
   if (tag == nullptr) {
-    return input_.Fail(q, "Invalid element name");
+    if (r == end) {
+      return input_.Short(p, "A start tag");
+    }
+    return input_.Fail(r == q ? p : q,
+                       r == q ? "'<' not starting markup (a literal '<' is written &lt;)"
+                              : "Invalid element name");
   }
   const VEKXmlElementDecl* decl = dtd_.Element(tag);
   ++generation_;
@@ -586,17 +626,11 @@ bool VEKXmlTokenizer::StartTag(const char* p) {
       return input_.Fail(q, "Expected a blank before an attribute");
     }
     // The attribute's name.
-    r = q;
-    while (IsNameByte(*r)) {
-      ++r;
-    }
-    if (r == end) {
+    VEKXmlName* name =
+        NameAt(q, end, r, slot + std::min<std::size_t>(attributes_.size() + 1, RECENT_S - 1));
+    if (name == nullptr && r == end) {
       return input_.Short(p, "A start tag");
     }
-    VEKXmlName* name =
-        r == q ? nullptr
-               : Name(q, static_cast<std::size_t>(r - q),
-                      slot + std::min<std::size_t>(attributes_.size() + 1, RECENT_S - 1));
     if (name == nullptr) {
       return input_.Fail(q, "Expected an attribute name, '>' or '/>' in a start tag");
     }
@@ -712,8 +746,15 @@ bool VEKXmlTokenizer::EndTag(const char* p) {
   const VEKXmlName& expected = *open_.back();
   const char* q = p + 2;
   const char* r = q;
-  while (IsNameByte(*r)) {
-    ++r;
+  // Fast path: the open element's name at `q`, and no name byte after it, needs no scan.
+  const std::size_t expectedSize = expected.text.GetSizeInBytes();
+  if (static_cast<std::size_t>(end - q) > expectedSize && !IsNameByte(q[expectedSize]) &&
+      SameBytes(expected.text.ToUtf8(), q, expectedSize)) {
+    r = q + expectedSize;
+  } else {
+    while (IsNameByte(*r)) {
+      ++r;
+    }
   }
   if (r == end) {
     return input_.Short(p, "An end tag");

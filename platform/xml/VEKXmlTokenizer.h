@@ -56,7 +56,8 @@ private:
   bool Comment(const char* p);
   bool Instruction(const char* p);
   bool Scan();
-  VEKXmlName* Name(const char* p, std::size_t size, std::size_t slot);
+  VEKXmlName* Name(const char* p, std::size_t size);
+  VEKXmlName* NameAt(const char* q, const char* end, const char*& r, std::size_t slot);
   bool Seen(const char* p, std::string_view word);
 
   VEKXmlInput input_;
@@ -72,9 +73,13 @@ private:
   std::vector<const VEKXmlName*> open_;
   std::uint64_t generation_ = 0;
   // The names last met at each depth (modulo 8) and place in the tag (the tag name, then the
-  // first seven attributes), found again without a lookup.
+  // first seven attributes), the latest first, found again without a scan or a lookup.
   static constexpr std::size_t RECENT_S = 8;
-  VEKXmlName* recent_[RECENT_S * RECENT_S] = {};
+  static constexpr std::size_t WAYS_S = 4;
+  VEKXmlName* recent_[RECENT_S * RECENT_S][WAYS_S] = {};
+  // Then the names met at all, by a hash of their size and three of their bytes.
+  static constexpr std::size_t KNOWN_S = 256;
+  VEKXmlName* known_[KNOWN_S] = {};
 
   const VEKXmlName* tag_ = nullptr;
   std::size_t eventDepth_ = 0;

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -255,6 +257,117 @@ TEST(XmlStreamReader, ExternalEntitiesAreNeverRead) {
   for (const Case& c : cases) {
     const std::string outcome = Read(c.text, 16);
     EXPECT_NE(outcome.find(c.message), std::string::npos) << outcome;
+  }
+}
+
+// The fast paths against the plain way, on random texts: lines and columns (counted eight bytes
+// at a time, the last word overlapping) against a count byte by byte; names found again in their
+// slot (several names a slot, names that are prefixes of others, end tags that only begin like
+// the open element's name) against the names the text was made with; every chunk size.
+TEST(XmlStreamReader, FastPathsAgreeWithThePlainWay) {
+  std::mt19937 random(5);
+  const char* const names[] = {"a",
+                               "ab",
+                               "abc",
+                               "b",
+                               "Line",
+                               "Lines",
+                               "Color",
+                               "\xC3\xA9l",
+                               "xsi:type",
+                               "thickness",
+                               "a-very-long-name-of-an-element"};
+  const char* const gaps[] = {"",         " ",
+                              "\n",       "\r\n",
+                              "\r",       "\t",
+                              "\xC3\xA9", "\xE2\x82\xAC\n  ",
+                              "abcdefgh", "0123456789abcdef\n"};
+  auto pick = [&](const auto& list) { return list[random() % (sizeof list / sizeof list[0])]; };
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    std::vector<std::string> expected; // one line an element, in document order
+    std::vector<std::string> open;
+    auto place = [&text]() {
+      std::uint64_t line = 1, column = 1;
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' && (i == 0 || text[i - 1] != '\r')) {
+          ++line, column = 1;
+        } else if (c == '\r') {
+          ++line, column = 1;
+        } else if (c != '\n' && (static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+          ++column;
+        }
+      }
+      return std::to_string(line) + ":" + std::to_string(column);
+    };
+    for (int step = 0; step < 60 || !open.empty(); ++step) {
+      if (!open.empty()) {
+        text += pick(gaps);
+      }
+      if (step >= 60 || (!open.empty() && random() % 3 == 0)) {
+        text += "</" + open.back() + (random() % 2 ? ">" : " >");
+        open.pop_back();
+        continue;
+      }
+      const std::string tag = open.empty() && step > 0 ? "" : pick(names);
+      if (tag.empty()) {
+        break;
+      }
+      std::string line = place() + " " + tag;
+      text += "<" + tag;
+      const int attributes = static_cast<int>(random() % 4);
+      std::vector<std::string> used;
+      for (int i = 0; i < attributes; ++i) {
+        const std::string name = pick(names);
+        if (std::find(used.begin(), used.end(), name) != used.end()) {
+          continue;
+        }
+        used.push_back(name);
+        text += std::string(random() % 2 ? " " : "\n ") + name + "='" + name + "v'";
+        line += " " + name + "=" + name + "v";
+      }
+      expected.push_back(line);
+      if (random() % 3 == 0) {
+        text += "/>";
+      } else {
+        text += ">";
+        open.push_back(tag);
+      }
+    }
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{9}, std::size_t{4096}}) {
+      VEKXmlStreamReader reader;
+      reader.SetChunkSize(chunk);
+      reader.SetDepth(0);
+      ASSERT_EQ(reader.OpenText(text.data(), text.size()), S_OK);
+      const VEKLightXmlParsedElement* root = nullptr;
+      ASSERT_EQ(reader.Next(root), S_OK) << reader.GetErrorMessage().ToUtf8() << "\n" << text;
+      std::vector<std::string> seen;
+      std::vector<const VEKLightXmlParsedElement*> stack{root};
+      while (!stack.empty()) { // document order
+        const VEKLightXmlParsedElement* e = stack.back();
+        stack.pop_back();
+        std::string line = std::to_string(e->GetLine()) + ":" + std::to_string(e->GetColumn()) +
+                           " " + e->GetTagName().ToUtf8();
+        for (int i = 0; i < e->GetAttributeCount(); ++i) {
+          line += std::string(" ") + e->GetAttributeName(i).ToUtf8() + "=" +
+                  e->GetAttributeValue(i).ToUtf8();
+        }
+        seen.push_back(line);
+        std::vector<const VEKLightXmlParsedElement*> children;
+        ChildPosition position = e->GetFirstChildPosition();
+        while (position != nullptr) {
+          children.push_back(
+              static_cast<const VEKLightXmlParsedElement*>(e->GetNextChild(position)));
+        }
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+      }
+      ASSERT_EQ(seen, expected) << "round " << round << ", chunk " << chunk << "\n" << text;
+    }
+  }
+  // End tags that begin like the open element's name, or that it begins like.
+  for (const char* text : {"<a></ab>", "<ab></a>", "<Line></Lines>", "<a><b></a></b>"}) {
+    EXPECT_NE(Read(text, 64).find("does not match"), std::string::npos) << text;
   }
 }
 
