@@ -8,5 +8,6 @@ PYBIND11_MODULE(_vekorvo, module) {
   VEKPyBindRecord(module);
   VEKPyBindElement(module);
   VEKPyBindConverters(module);
+  VEKPyBindScene(module);
   VEKPyBindSceneWriter(module);
 }

@@ -20,8 +20,8 @@ import enum
 
 from ._errors import (E_FAIL, E_INVALIDARG, E_NOTIMPL, E_OUTOFMEMORY, S_FALSE, S_OK, Error,
                       ParseError)
-from ._vekorvo import (Element, Record, SceneWriter, parse, read_general,
-                       read_line, read_point, read_surface, write_general,
+from ._vekorvo import (Element, Record, SceneItem, SceneReader, SceneWriter, parse, read_general,
+                       read_line, read_point, read_scene, read_surface, write_general,
                        write_line, write_point, write_surface)
 
 

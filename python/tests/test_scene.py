@@ -1,0 +1,215 @@
+# SPDX-License-Identifier: MIT
+import gzip
+import io
+import json
+import os
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+import vekorvo
+from conftest import under_sanitizer
+from vekorvo import Kind, Record
+
+XSI = 'xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"'
+
+
+def record_of_tool(set_values):
+    """The record a fresh record becomes with what `dump --json` says the reader set."""
+    names = {"colour": "color", "opacity": "opacity", "lineType": "line_type",
+             "width": "width", "symbol": "symbol", "show": "show", "pick": "pick"}
+    values = {names[key]: tuple(value) if key == "colour" else value
+              for key, value in set_values.items() if key in names and value != "reset"}
+    return Record(**values)
+
+
+def assert_read_as_the_tool_dumps(path, tool):
+    dumped = subprocess.run([tool, "dump", str(path), "--json"], capture_output=True,
+                            text=True).stdout
+    expected = [line for line in map(json.loads, dumped.splitlines()) if "path" in line]
+    items = list(vekorvo.read_scene(path))
+    assert len(items) == len(expected)
+    for item, line in zip(items, expected):
+        assert (item.line, item.column, item.path, item.kind) == (
+            line["line"], line["column"], line["path"], line["kind"])
+        if line["result"] in ("S_OK", "S_FALSE"):
+            assert item.error is None
+            assert item.record == record_of_tool(line["set"]), item.path
+        else:
+            assert item.record is None and item.error is not None
+    return items
+
+
+def test_the_sample_scene_reads_as_the_tool_dumps_it(sample_scene, tool):
+    items = assert_read_as_the_tool_dumps(sample_scene, tool)
+    assert len(items) == 12
+
+
+def scene_records():
+    return [
+        (vekorvo.write_general, Kind.STATES, Record(show=1, pick=0), "GeneralAttributes"),
+        (vekorvo.write_surface, Kind.SURFACE, Record(color=(40, 70, 160), opacity=128),
+         "SurfaceAttributes"),
+        (vekorvo.write_line, Kind.LINE, Record(color=(200, 40, 10), line_type=3, width=7),
+         "LineAttributes"),
+        (vekorvo.write_point, Kind.POINT, Record(color=(220, 150, 0), symbol=7),
+         "PointAttributes"),
+    ]
+
+
+def write_scene(target, **options):
+    objects = []
+    with vekorvo.SceneWriter(target, **options) as writer:
+        for number in range(3):
+            children = [write(record, kind, tag) for write, kind, record, tag in
+                        scene_records()]
+            objects.append(vekorvo.Element("Object", {"n": str(number)}, children))
+            writer.append(objects[-1])
+    return objects
+
+
+@pytest.mark.parametrize("options", [{}, {"indent": True}, {"declaration": False}])
+def test_a_written_scene_reads_back(tmp_path, tool, options):
+    path = tmp_path / "scene.xml"
+    objects = write_scene(path, **options)
+    assert vekorvo.parse(path.read_bytes()) == vekorvo.Element("Scene", {"xmlns:xsi": XSI[11:-1]},
+                                                               objects)
+    assert_read_as_the_tool_dumps(path, tool)
+    items = list(vekorvo.read_scene(path, elements=True))
+    assert [item.kind for item in items] == ["general", "surface", "line", "point"] * 3
+    for item, (_, _, record, _) in zip(items, scene_records() * 3):
+        assert item.record == record and item.error is None
+    assert [item.element for item in items] == [child for o in objects for child in o.children]
+
+
+def test_file_objects_read_and_write_as_paths_do(tmp_path):
+    path = tmp_path / "scene.xml"
+    write_scene(path)
+    memory = io.BytesIO()
+    write_scene(memory)
+    assert memory.getvalue() == path.read_bytes()
+    with gzip.open(tmp_path / "scene.xml.gz", "wb") as packed:
+        write_scene(packed)
+    expected = [(item.path, item.record) for item in vekorvo.read_scene(path)]
+    memory.seek(0)
+    sources = [memory, gzip.open(tmp_path / "scene.xml.gz", "rb"), open(path, "rb")]
+    for source in sources:
+        with source:
+            assert [(item.path, item.record) for item in vekorvo.read_scene(source)] == expected
+
+
+def test_bad_sources_and_targets_raise_type_error(tmp_path):
+    (tmp_path / "a.xml").write_text("<Scene/>")
+    with open(tmp_path / "a.xml") as text_file:
+        with pytest.raises(TypeError, match="binary mode"):
+            list(vekorvo.read_scene(text_file))
+    with pytest.raises(TypeError):
+        vekorvo.read_scene(42)
+    with pytest.raises(TypeError):
+        with vekorvo.SceneWriter(io.StringIO("")):
+            pass
+
+
+def test_a_reader_failure_is_an_item_and_the_reading_goes_on():
+    text = (f'<Scene {XSI}><S xsi:type="SurfaceAttributes"><Material/></S>'
+            '<L xsi:type="LineAttributes"><Color red="x"/></L><PointAttributes/></Scene>')
+    first, second, third = vekorvo.read_scene(io.BytesIO(text.encode()))
+    assert isinstance(first.error, NotImplementedError) and first.record is None
+    assert isinstance(second.error, vekorvo.Error) and second.error.code == vekorvo.E_FAIL
+    assert third.error is None and third.record == Record(symbol=8)
+
+
+def test_text_that_is_not_well_formed_raises_where_the_reading_reaches_it():
+    text = (f'<Scene {XSI}>\n<PointAttributes symbol="star"/>\n'
+            '<PointAttributes symbol="cross"/>\n  <Object></Scene>')
+    items = vekorvo.read_scene(io.BytesIO(text.encode()))
+    assert [item.record.symbol for item in [next(items), next(items)]] == [7, 1]
+    with pytest.raises(vekorvo.ParseError) as raised:
+        next(items)
+    assert raised.value.line == 4 and raised.value.column is not None
+    assert "line 4" in str(raised.value)
+    with pytest.raises(StopIteration):
+        next(items)
+
+
+def test_a_missing_file_raises_os_error(tmp_path):
+    with pytest.raises(OSError, match="missing.xml"):
+        vekorvo.read_scene(tmp_path / "missing.xml")
+    with pytest.raises(OSError):
+        vekorvo.SceneWriter(tmp_path / "no" / "such" / "folder.xml")
+
+
+def test_what_a_file_object_raises_comes_through():
+    class Failing(io.RawIOBase):
+        def __init__(self):
+            self.calls = 0
+
+        def read(self, size=-1):
+            self.calls += 1
+            if self.calls > 1:
+                raise ConnectionError("gone")
+            return f"<Scene {XSI}><PointAttributes/>".encode()
+
+        def write(self, data):
+            raise ConnectionError("full")
+
+    with pytest.raises(ConnectionError, match="gone"):
+        list(vekorvo.read_scene(Failing()))
+    with pytest.raises(ConnectionError, match="full"):
+        with vekorvo.SceneWriter(Failing()) as writer:
+            writer.append(vekorvo.Element("Object"))
+
+
+def test_the_writer_refuses_what_xml_cannot_carry_and_calls_out_of_order(tmp_path):
+    memory = io.BytesIO()
+    writer = vekorvo.SceneWriter(memory, declaration=False)
+    with pytest.raises(ValueError):
+        writer.append(vekorvo.Element("bad name"))
+    writer.append(vekorvo.Element("good"))
+    writer.close()
+    writer.close()
+    with pytest.raises(ValueError):
+        writer.append(vekorvo.Element("late"))
+    assert memory.getvalue() == f"<Scene {XSI}><good/></Scene>".encode()
+
+
+def test_an_exception_inside_the_writer_leaves_the_scene_unclosed(tmp_path):
+    path = tmp_path / "scene.xml"
+    with pytest.raises(KeyError):
+        with vekorvo.SceneWriter(path) as writer:
+            writer.append(vekorvo.Element("Object"))
+            raise KeyError("stop")
+    with pytest.raises(vekorvo.ParseError):
+        vekorvo.parse(path.read_bytes())
+
+
+def test_a_million_elements_read_in_bounded_memory(tmp_path):
+    # The scene is made in chunks; reading it keeps one element at a time whatever its size.
+    # Under a sanitizer a tenth of it shows the same paths in a tenth of the time.
+    count = 100_000 if under_sanitizer() else 1_000_000
+    path = tmp_path / "large.xml"
+    line = ('<Object><LineAttributes xsi:type="LineAttributes" lineType="dashed" '
+            'thickness="0.35"><Color red="200" green="40" blue="10"/></LineAttributes></Object>\n')
+    with open(path, "w") as scene:
+        scene.write(f"<Scene {XSI}>\n")
+        for _ in range(count // 10_000):
+            scene.write(line * 10_000)
+        scene.write("</Scene>\n")
+    script = textwrap.dedent("""
+        import resource, sys, vekorvo
+        before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+        count = 0
+        for item in vekorvo.read_scene(sys.argv[1]):
+            count += item.record.width == 7
+        last = item.path
+        after = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+        print(count, last, (after - before) * 1024)
+    """)
+    result = subprocess.run([sys.executable, "-c", script, str(path)], capture_output=True,
+                            text=True, env=os.environ, timeout=600)
+    read, last, growth = result.stdout.split()
+    assert int(read) == count and last.startswith(f"/Scene/Object[{count}]/LineAttributes")
+    if not under_sanitizer():
+        assert int(growth) < path.stat().st_size // 10, result.stdout
