@@ -159,6 +159,7 @@ VEKXmlStreamReader::GetBytesRead() const
 VEKXmlStreamReader::GetErrorMessage() const
 VEKXmlStreamReader::GetErrorPlace() const
 VEKXmlStreamReader::GetTotalBytes() const
+VEKXmlStreamReader::HasSourceFailed() const
 VEKXmlStreamReader::Next(VEKLightXmlParsedElement const*&)
 VEKXmlStreamReader::OpenFile(char const*)
 VEKXmlStreamReader::OpenStream(_IO_FILE*)
