@@ -16,7 +16,6 @@ import argparse
 import json
 import os
 import pathlib
-import resource
 import statistics
 import subprocess
 import sys
@@ -98,11 +97,15 @@ def with_iterparse(path, tool):
 
 
 def peak_memory(path, build):
+    # VmHWM is the process's own high-water mark; ru_maxrss would carry the parent's over exec.
     script = """
-import resource, sys, vekorvo
-before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+import sys, vekorvo
+def status(field):
+    with open("/proc/self/status") as lines:
+        return next(int(line.split()[1]) * 1024 for line in lines if line.startswith(field))
+before = status("VmHWM:")
 read = sum(1 for item in vekorvo.read_scene(sys.argv[1]) if item.record is not None)
-print(read, before * 1024, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024)
+print(read, before, status("VmHWM:"))
 """
     environment = dict(os.environ, PYTHONPATH=str(build / "python"))
     result = subprocess.run([sys.executable, "-c", script, str(path)], capture_output=True,

@@ -197,15 +197,19 @@ def test_a_million_elements_read_in_bounded_memory(tmp_path):
         for _ in range(count // 10_000):
             scene.write(line * 10_000)
         scene.write("</Scene>\n")
+    # VmHWM is the process's own high-water mark; ru_maxrss would carry pytest's over exec.
     script = textwrap.dedent("""
-        import resource, sys, vekorvo
-        before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+        import sys, vekorvo
+        def high_water():
+            with open("/proc/self/status") as lines:
+                return next(int(line.split()[1]) * 1024 for line in lines
+                            if line.startswith("VmHWM:"))
+        before = high_water()
         count = 0
         for item in vekorvo.read_scene(sys.argv[1]):
             count += item.record.width == 7
         last = item.path
-        after = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-        print(count, last, (after - before) * 1024)
+        print(count, last, high_water() - before)
     """)
     result = subprocess.run([sys.executable, "-c", script, str(path)], capture_output=True,
                             text=True, env=os.environ, timeout=600)
