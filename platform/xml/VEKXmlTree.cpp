@@ -67,11 +67,10 @@ VEKLightXmlParsedElement* VEKXmlTree::Add(const VEKXmlName& tag, const VEKXmlPla
     Block<Attribute>& block = attributes_.back();
     attributes = block.items + block.used;
     for (std::size_t i = 0; i < count; ++i) {
-      Attribute* slot = new (block.items + block.used)
+      new (block.items + block.used)
           Attribute{&views[i].name->text, VEKUnicodeString(views[i].value, views[i].size)};
       ++block.used;
       longValues_ += views[i].size > 23 ? 1 : 0;
-      (void)slot;
     }
   }
   if (elements_.empty() || elements_.back().used == elements_.back().capacity) {

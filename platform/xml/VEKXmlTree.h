@@ -44,7 +44,7 @@ struct VEKXmlAttributeView {
 // An open element outside every element handed out: tag and attributes, no children.
 struct VEKXmlLoneElement {
   VEKXmlLoneElement(const VEKXmlName& tag, const VEKXmlPlace& place,
-                    const VEKXmlAttributeView* attributes, std::size_t count);
+                    const VEKXmlAttributeView* views, std::size_t count);
   VEKLightXmlParsedElement element;
   std::vector<VEKLightXmlParsedElement::Attribute> attributes;
 };
@@ -58,7 +58,7 @@ public:
 
   // A new element, last child of `parent` after `last` (updated; no parent: a top element).
   VEKLightXmlParsedElement* Add(const VEKXmlName& tag, const VEKXmlPlace& place,
-                                const VEKXmlAttributeView* attributes, std::size_t count,
+                                const VEKXmlAttributeView* views, std::size_t count,
                                 VEKLightXmlParsedElement* parent, VEKLightXmlParsedElement*& last);
   // Every element goes; the first blocks stay for reuse.
   void Clear();
