@@ -100,7 +100,7 @@ VEKRunOutcome VEKRunCommand(VEKSceneReader& scene, const std::string& name,
     outcome.message = scene.Message();
     outcome.status = scene.Status() == VEKSceneStatus::Unreadable ? EXIT_UNREADABLE : EXIT_NOT_XML;
     outcome.hasPlace = scene.Status() == VEKSceneStatus::NotXml;
-    outcome.place = scene.ErrorPlace();
+    outcome.place = {scene.ErrorPlace().line, scene.ErrorPlace().column};
     output.Finish(outcome.message);
     return outcome;
   }

@@ -66,6 +66,7 @@ VEKSceneStatus VEKSceneReader::Opened(HRESULT result) {
   skipped_.clear();
   message_.clear();
   errorPlace_ = {};
+  errorReason_.clear();
   if (FAILED(result)) {
     status_ = VEKSceneStatus::Unreadable;
     message_ = name_ + ": cannot open: " + Reason(reader_.GetErrorMessage());
@@ -218,7 +219,8 @@ bool VEKSceneReader::Next(VEKSceneElement& element) {
       } else {
         const VEKXmlPlace place = reader_.GetErrorPlace();
         status_ = VEKSceneStatus::NotXml;
-        errorPlace_ = {place.line, place.column};
+        errorPlace_ = place;
+        errorReason_ = why;
         message_ = name_ + ": not well-formed XML at line " + std::to_string(place.line) +
                    ", column " + std::to_string(place.column) + ": " + why;
       }

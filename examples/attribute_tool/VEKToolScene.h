@@ -81,8 +81,9 @@ public:
   // Why the reading failed: "NAME: not well-formed XML at line L, column C: WHY", or
   // "NAME: cannot read: WHY".
   const std::string& Message() const { return message_; }
-  // Where the text stopped being well-formed, for NotXml.
-  VEKTextPlace ErrorPlace() const { return errorPlace_; }
+  // Where the text stopped being well-formed, and why in the reader's own words, for NotXml.
+  const VEKXmlPlace& ErrorPlace() const { return errorPlace_; }
+  const std::string& ErrorReason() const { return errorReason_; }
   // The name given to Open, OpenStream or OpenText.
   const std::string& Name() const { return name_; }
   // The elements passed over for their type so far, in the order met.
@@ -103,7 +104,8 @@ private:
   std::string text_; // the text being read by OpenText
   VEKSceneStatus status_ = VEKSceneStatus::Loaded;
   std::string message_;
-  VEKTextPlace errorPlace_;
+  VEKXmlPlace errorPlace_;
+  std::string errorReason_;
   // For each open depth: how many children of each tag name its element has had so far, the
   // path's step down to it ("/Object[2]"), and the level of the nearest name attribute at or
   // above it. Steps rather than whole paths, so that a deep nesting costs memory in its depth.

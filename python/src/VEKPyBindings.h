@@ -43,11 +43,6 @@ py::object VEKPyErrorFor(HRESULT result, const std::string& call, const std::str
 // OSError with `message`.
 [[noreturn]] void VEKPyRaiseOSError(const std::string& message);
 
-// The 1-based line and column of byte `offset` of `size` bytes of UTF-8 at `text`: a line ends
-// at a line feed, a carriage return, or both; the column counts characters.
-void VEKPyPlaceOf(const char* text, std::size_t size, std::size_t offset, std::size_t& line,
-                  std::size_t& column);
-
 // Marks an object in use for the length of a call that releases the GIL, so that a second
 // thread cannot enter it meanwhile.
 class VEKPyBusyGuard {

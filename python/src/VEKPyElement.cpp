@@ -144,14 +144,12 @@ VEKPyElement Parse(const py::object& source) {
     }
   }
   if (FAILED(result)) {
-    const std::size_t offset = document.GetErrorOffset();
-    std::size_t line = 1;
-    std::size_t column = 1;
-    VEKPyPlaceOf(text, static_cast<std::size_t>(size), offset, line, column);
+    const VEKXmlPlace place = document.GetErrorPlace();
     const std::string message = document.GetErrorMessage().ToUtf8();
-    VEKPyRaiseParseError("not well-formed XML at line " + std::to_string(line) + ", column " +
-                             std::to_string(column) + ": " + message,
-                         message, py::int_(offset), py::int_(line), py::int_(column));
+    VEKPyRaiseParseError("not well-formed XML at line " + std::to_string(place.line) + ", column " +
+                             std::to_string(place.column) + ": " + message,
+                         message, py::int_(place.offset), py::int_(place.line),
+                         py::int_(place.column));
   }
   return VEKPyElement{std::move(tree)};
 }

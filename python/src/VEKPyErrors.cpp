@@ -48,22 +48,6 @@ void VEKPyRaiseOSError(const std::string& message) {
   throw py::error_already_set();
 }
 
-void VEKPyPlaceOf(const char* text, std::size_t size, std::size_t offset, std::size_t& line,
-                  std::size_t& column) {
-  line = 1;
-  column = 1;
-  const std::size_t end = offset < size ? offset : size;
-  for (std::size_t i = 0; i < end; ++i) {
-    const char c = text[i];
-    if (c == '\n' || (c == '\r' && (i + 1 == size || text[i + 1] != '\n'))) {
-      ++line;
-      column = 1;
-    } else if (c != '\r' && (static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-      ++column;
-    }
-  }
-}
-
 void VEKPyBindErrors(py::module_& module) {
   ErrorsModule(); // fails the import early if the Python half is missing
   // Nothing thrown by the library or the platform reaches Python unmapped.

@@ -30,34 +30,6 @@ std::string NameOf(const py::handle file) {
                                    : std::string("<file>");
 }
 
-// The numbers after "line " and ", column " in the scene reader's message for text that is
-// not well-formed ("NAME: not well-formed XML at line L, column C: WHY"), read after the name.
-void ParseFailure(const std::string& message, std::size_t from, py::object& line,
-                  py::object& column, std::string& why) {
-  const std::string lead = "not well-formed XML at line ";
-  const std::size_t at = message.find(lead, from);
-  why = message;
-  if (at == std::string::npos) {
-    return;
-  }
-  char* end = nullptr;
-  const char* text = message.c_str() + at + lead.size();
-  const unsigned long long lineNumber = std::strtoull(text, &end, 10);
-  const std::string between = ", column ";
-  if (end == text || std::string(end).compare(0, between.size(), between) != 0) {
-    return;
-  }
-  text = end + between.size();
-  const unsigned long long columnNumber = std::strtoull(text, &end, 10);
-  if (end == text) {
-    return;
-  }
-  line = py::int_(lineNumber);
-  column = py::int_(columnNumber);
-  const std::string rest = end;
-  why = rest.compare(0, 2, ": ") == 0 ? rest.substr(2) : rest;
-}
-
 class SceneIterator {
 public:
   SceneIterator(const py::object& source, bool withElements) : withElements_(withElements) {
@@ -132,11 +104,9 @@ private:
     case VEKSceneStatus::NotXml:
       break;
     }
-    py::object line = py::none();
-    py::object column = py::none();
-    std::string why;
-    ParseFailure(reader_->Message(), name_.size(), line, column, why);
-    VEKPyRaiseParseError(reader_->Message(), why, py::none(), line, column);
+    const VEKXmlPlace& place = reader_->ErrorPlace();
+    VEKPyRaiseParseError(reader_->Message(), reader_->ErrorReason(), py::int_(place.offset),
+                         py::int_(place.line), py::int_(place.column));
   }
 
   bool withElements_;
