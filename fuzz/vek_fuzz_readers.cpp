@@ -133,7 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (hr != S_OK) {
     VEK_FUZZ_CHECK(document.GetRoot() == nullptr);
     VEK_FUZZ_CHECK(document.GetErrorMessage().GetLengthInChar() != 0);
-    VEK_FUZZ_CHECK(document.GetErrorOffset() <= size);
+    // Offsets count the text as UTF-8: two bytes of UTF-16 make at most three.
+    VEK_FUZZ_CHECK(document.GetErrorOffset() <= size + size / 2);
     return 0;
   }
   VEK_FUZZ_CHECK(document.GetRoot() != nullptr);
