@@ -117,10 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::unique_ptr<char[]> text(new char[length + 1]);
   std::memcpy(text.get(), data + 2 + sizes, length);
 
-  // Until the stream reader stops at a NUL wherever a chunk ends, texts with a NUL are read by
-  // both readers (for crashes and sanitizer reports) but not compared.
-  const bool compare = std::memchr(text.get(), 0, length) == nullptr;
-
   VEKLightXmlDocument document;
   const HRESULT parsed = document.Parse(text.get(), length);
   VEK_FUZZ_CHECK(parsed == S_OK || parsed == E_FAIL);
@@ -157,13 +153,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     got += Subtree(*element);
     // Before a fault the stream may hand out elements that Parse, which keeps no tree, has not.
-    if (compare && parsed == S_OK) {
+    if (parsed == S_OK) {
       VEK_FUZZ_CHECK(handedOut < expected.size() && got == expected[handedOut]);
     }
     ++handedOut;
-  }
-  if (!compare) {
-    return 0;
   }
   VEK_FUZZ_CHECK(result == (parsed == S_OK ? S_FALSE : E_FAIL));
   VEK_FUZZ_CHECK(reader.GetTotalBytes() == length);

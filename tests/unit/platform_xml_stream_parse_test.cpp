@@ -291,9 +291,7 @@ std::vector<std::size_t> ChunkSizes() {
 TEST(XmlStreamAgainstParse, EveryChunkSizeEveryChoiceAsParse) {
   std::vector<std::string> texts = {Scene(12), Scene(1), "<r/>", "<r\n a='1'>x</r>"};
   for (int kind = 0; kind < 8; ++kind) {
-    if (kind != 5) { // a NUL: see DISABLED_NulAtEveryChunkSize
-      texts.push_back(Faulty(texts[0], kind));
-    }
+    texts.push_back(Faulty(texts[0], kind));
   }
   const Choice choices[] = {{0, nullptr}, {1, nullptr}, {2, nullptr}, {0, EndsInX}};
   for (std::size_t t = 0; t < texts.size(); ++t) {
@@ -458,11 +456,9 @@ TEST(XmlStreamAgainstParse, NothingOpenAndBadArguments) {
   EXPECT_EQ(reader.Next(element), S_FALSE);
 }
 
-// Disabled until the reader stops at a NUL in character data whatever the chunk size: at some
-// sizes it reads past it, hands out the element around it and reports a NUL at the end of the
-// text or elsewhere. `<r>ab\0cd</r>` at depth 0 and chunk 1: the root is handed out, then
-// "Null character in the text" at offset 11 (Parse: E_FAIL at 5).
-TEST(XmlStreamAgainstParse, DISABLED_NulAtEveryChunkSize) {
+// A NUL in character data stops the reader at it whatever the chunk size (it once read past it
+// at small chunks, handed out the root of `<r>ab\0cd</r>` and failed at offset 11, not 5).
+TEST(XmlStreamAgainstParse, NulAtEveryChunkSize) {
   const std::string texts[] = {std::string("<r>ab\0cd</r>", 12), Faulty(Scene(12), 5)};
   for (const std::string& text : texts) {
     for (const std::size_t depth : {0u, 1u}) {
@@ -476,9 +472,8 @@ TEST(XmlStreamAgainstParse, DISABLED_NulAtEveryChunkSize) {
   }
 }
 
-// Disabled until the reader follows its header here: a failed OpenFile leaves nothing open, so
-// Next should give E_INVALIDARG; the reader gives E_FAIL.
-TEST(XmlStreamAgainstParse, DISABLED_NothingOpenAfterAFailedOpenFile) {
+// A failed OpenFile leaves nothing open, so Next gives E_INVALIDARG (it once gave E_FAIL).
+TEST(XmlStreamAgainstParse, NothingOpenAfterAFailedOpenFile) {
   VEKXmlStreamReader reader;
   const VEKLightXmlParsedElement* element = nullptr;
   EXPECT_EQ(reader.OpenFile("/nonexistent-folder/scene.xml"), E_FAIL);
