@@ -95,7 +95,8 @@ public:
 
   // The document element; null when no parse has succeeded.
   VEKLightXmlParsedElement* GetRoot() const;
-  // The parser's message for the last failed parse; empty after a success.
+  // The parser's message for the last failed parse; empty after a success. UTF-8, with quoted
+  // document text cut and escaped as VEKXmlStreamReader::GetErrorMessage says.
   const VEKUnicodeString& GetErrorMessage() const;
   // The byte offset at which the last failed parse stopped; 0 after a success.
   std::size_t GetErrorOffset() const;

@@ -86,7 +86,10 @@ public:
   // The source's whole size when known (a regular file or a text in memory), 0 otherwise.
   std::uint64_t GetTotalBytes() const;
 
-  // Why the last failure happened; empty otherwise.
+  // Why the last failure happened; empty otherwise. Always valid UTF-8: document text it quotes
+  // (names, entity names, an encoding name, an end tag) is cut after 40 characters with "...",
+  // and a byte of it that is not part of a valid UTF-8 character, or a control character, is
+  // written as \xNN (two upper-case hex digits).
   const VEKUnicodeString& GetErrorMessage() const;
   // Where the last failure happened.
   VEKXmlPlace GetErrorPlace() const;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "VEKXmlDecoder.h"
 
+#include "VEKXmlMessage.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -125,7 +127,7 @@ void VEKXmlDecoder::SetChunk(std::size_t chunk) {
 
 bool VEKXmlDecoder::Declare(std::string_view name, std::string& why) {
   const int family = name.empty() ? -2 : Family(name);
-  const std::string quoted = "'" + std::string(name) + "'";
+  const std::string quoted = "'" + VEKXmlQuote(name) + "'";
   if (family == -1) {
     why = "Unsupported encoding " + quoted + " (UTF-8, UTF-16, ISO-8859-1 and US-ASCII are read)";
     return false;

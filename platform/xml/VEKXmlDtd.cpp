@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "VEKXmlDtd.h"
 
+#include "VEKXmlMessage.h"
 #include "VEKXmlValues.h"
 
 #include <cstring>
@@ -260,7 +261,7 @@ bool VEKXmlDtd::AttlistDeclaration(VEKXmlInput& input, VEKXmlNameTable& names, c
         }
       } else if (!(def.cdata || t == "ID" || t == "IDREF" || t == "IDREFS" || t == "ENTITY" ||
                    t == "ENTITIES" || t == "NMTOKEN" || t == "NMTOKENS")) {
-        return input.Fail(type.p, "Unknown attribute type '" + std::string(t) + "'");
+        return input.Fail(type.p, "Unknown attribute type '" + VEKXmlQuote(t) + "'");
       }
     }
     if (*q == '(') {
@@ -297,7 +298,7 @@ bool VEKXmlDtd::AttlistDeclaration(VEKXmlInput& input, VEKXmlNameTable& names, c
           return false;
         }
       } else if (k != "REQUIRED" && k != "IMPLIED") {
-        return input.Fail(keyword.p, "Unknown attribute default '#" + std::string(k) + "'");
+        return input.Fail(keyword.p, "Unknown attribute default '#" + VEKXmlQuote(k) + "'");
       }
       def.hasDefault = k == "FIXED";
     } else {

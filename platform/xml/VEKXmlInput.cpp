@@ -2,6 +2,7 @@
 #include "VEKXmlInput.h"
 
 #include "VEKXmlDtd.h"
+#include "VEKXmlMessage.h"
 #include "VEKXmlNames.h"
 
 #include <algorithm>
@@ -94,7 +95,7 @@ void VEKXmlInput::Refill() {
 
 bool VEKXmlInput::Enter(VEKXmlEntity& entity, const char* at, std::size_t depth) {
   if (entity.open) {
-    return Fail(at, "Entity '" + entity.name + "' refers to itself");
+    return Fail(at, "Entity '" + VEKXmlQuote(entity.name) + "' refers to itself");
   }
   if (frames_.size() > MAX_ENTITY_DEPTH_S) {
     return Fail(at, "Entities nest too deeply (more than " + std::to_string(MAX_ENTITY_DEPTH_S) +
@@ -236,7 +237,7 @@ bool VEKXmlInput::Short(const char* at, const char* what) {
   }
   if (frames_.size() > 1) {
     return Fail(at, std::string(what) + " not complete within the replacement text of entity '" +
-                        frames_.back().entity->name + "'");
+                        VEKXmlQuote(frames_.back().entity->name) + "'");
   }
   return Fail(at, std::string(what) + " not closed: the text ends first");
 }

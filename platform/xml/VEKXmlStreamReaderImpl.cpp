@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "VEKXmlStreamReaderImpl.h"
 
+#include "VEKXmlMessage.h"
+
 #include <new>
 
 void VEKXmlStreamReaderImpl::Start() {
@@ -22,7 +24,7 @@ HRESULT VEKXmlStreamReaderImpl::OpenFile(const char* path) {
   std::string why;
   if (!source_.OpenFile(path, why)) {
     state_ = State::CLOSED; // nothing open; the message says why
-    message_ = VEKUnicodeString(why.c_str());
+    message_ = VEKUnicodeString(VEKXmlMessageText(why).c_str()); // a path may not be UTF-8
     place_ = VEKXmlPlace();
     return E_FAIL;
   }
@@ -68,7 +70,8 @@ void VEKXmlStreamReaderImpl::SetChunkSize(std::size_t size) {
 
 HRESULT VEKXmlStreamReaderImpl::Fail(const char* message, const VEKXmlPlace& place) {
   state_ = State::FAILED;
-  message_ = VEKUnicodeString(message);
+  // Quoted text is escaped where it is quoted; this keeps any other byte out as well.
+  message_ = VEKUnicodeString(VEKXmlMessageText(message).c_str());
   place_ = place;
   ancestors_.clear();
   chosen_.clear();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "VEKXmlTokenizer.h"
 
+#include "VEKXmlMessage.h"
 #include "VEKXmlNames.h"
 
 #include <algorithm>
@@ -45,7 +46,7 @@ bool SameBytes(const char* a, const char* b, std::size_t size) {
 }
 
 std::string Quote(const VEKXmlName& name) {
-  return std::string(name.text.ToUtf8(), name.text.GetSizeInBytes());
+  return VEKXmlQuote(std::string_view(name.text.ToUtf8(), name.text.GetSizeInBytes()));
 }
 
 } // namespace
@@ -332,7 +333,7 @@ bool VEKXmlTokenizer::Subset() {
       return input_.Fail(p, VEKXmlUndeclared(dtd_, name.View(), true));
     }
     if (entity->external) {
-      return input_.Fail(p, "Parameter entity '" + entity->name +
+      return input_.Fail(p, "Parameter entity '" + VEKXmlQuote(entity->name) +
                                 "' is external: external entities are not read");
     }
     frame.pos = q;
@@ -387,7 +388,7 @@ bool VEKXmlTokenizer::Content() {
       if (depth_ != frame.depth) {
         return input_.Fail(p, "Element <" + Quote(*open_.back()) +
                                   "> not closed within the replacement text of entity '" +
-                                  frame.entity->name + "'");
+                                  VEKXmlQuote(frame.entity->name) + "'");
       }
       input_.Leave();
       return true;
@@ -503,12 +504,12 @@ bool VEKXmlTokenizer::Reference(const char* p) {
     return input_.Fail(p, VEKXmlUndeclared(dtd_, name.View(), false));
   }
   if (entity->unparsed) {
-    return input_.Fail(p, "Entity '" + entity->name +
+    return input_.Fail(p, "Entity '" + VEKXmlQuote(entity->name) +
                               "' is an unparsed entity: it cannot be referenced in content");
   }
   if (entity->external) {
-    return input_.Fail(p,
-                       "Entity '" + entity->name + "' is external: external entities are not read");
+    return input_.Fail(p, "Entity '" + VEKXmlQuote(entity->name) +
+                              "' is external: external entities are not read");
   }
   frame.pos = q;
   return input_.Enter(*entity, p, depth_);
@@ -740,7 +741,8 @@ bool VEKXmlTokenizer::EndTag(const char* p) {
   VEKXmlInput::Frame& frame = input_.Top();
   const char* const end = frame.end;
   if (!input_.InDocument() && depth_ == frame.depth) {
-    return input_.Fail(p, "An end tag in the replacement text of entity '" + frame.entity->name +
+    return input_.Fail(p, "An end tag in the replacement text of entity '" +
+                              VEKXmlQuote(frame.entity->name) +
                               "' closes an element opened outside it");
   }
   const VEKXmlName& expected = *open_.back();
@@ -761,8 +763,8 @@ bool VEKXmlTokenizer::EndTag(const char* p) {
   }
   const auto size = static_cast<std::size_t>(r - q);
   if (size != expected.text.GetSizeInBytes() || std::memcmp(q, expected.text.ToUtf8(), size) != 0) {
-    return input_.Fail(p, "End tag </" + std::string(q, size) + "> does not match start tag <" +
-                              Quote(expected) + ">");
+    return input_.Fail(p, "End tag </" + VEKXmlQuote(std::string_view(q, size)) +
+                              "> does not match start tag <" + Quote(expected) + ">");
   }
   while (IsBlank(*r)) {
     ++r;

@@ -2,6 +2,7 @@
 #include "VEKXmlValues.h"
 
 #include "VEKXmlDtd.h"
+#include "VEKXmlMessage.h"
 #include "VEKXmlNames.h"
 
 namespace {
@@ -86,7 +87,7 @@ void VEKXmlAppendUtf8(std::string& out, std::uint32_t code) {
 
 std::string VEKXmlUndeclared(const VEKXmlDtd& dtd, std::string_view name, bool parameter) {
   std::string message = std::string(parameter ? "Parameter entity '" : "Entity '") +
-                        std::string(name) + "' is not declared";
+                        VEKXmlQuote(name) + "' is not declared";
   if (dtd.externalSubset) {
     message += " (the document has an external DTD subset, whose declarations are not read)";
   }
@@ -139,7 +140,7 @@ bool VEKXmlValues::AttributeValue(VEKXmlInput& input, VEKXmlDtd& dtd, const VEKX
       ok = input.Fail(literal ? p : anchor,
                       literal ? "'<' in an attribute value"
                               : "'<' in an attribute value, from the replacement text of entity '" +
-                                    piece.entity->name + "'");
+                                    VEKXmlQuote(piece.entity->name) + "'");
     } else if (c == '&') {
       if (piece.end - p >= 2 && p[1] == '#') {
         std::uint32_t code = 0;
@@ -149,7 +150,7 @@ bool VEKXmlValues::AttributeValue(VEKXmlInput& input, VEKXmlDtd& dtd, const VEKX
         } else if (!VEKXmlParseCharRef(q, piece.end, code)) {
           ok = input.Fail(anchor, "Malformed character reference, or one to a character not "
                                   "allowed in XML, in the replacement text of entity '" +
-                                      piece.entity->name + "'");
+                                      VEKXmlQuote(piece.entity->name) + "'");
         }
         if (ok) {
           VEKXmlAppendUtf8(out, code);
@@ -173,11 +174,11 @@ bool VEKXmlValues::AttributeValue(VEKXmlInput& input, VEKXmlDtd& dtd, const VEKX
         ok = input.Fail(anchor, VEKXmlUndeclared(dtd, name, false));
       } else if (entity->external || entity->unparsed) {
         ok = input.Fail(anchor,
-                        "Entity '" + std::string(name) +
+                        "Entity '" + VEKXmlQuote(name) +
                             (entity->unparsed ? "' is an unparsed entity" : "' is external") +
                             ": not allowed in an attribute value");
       } else if (entity->open) {
-        ok = input.Fail(anchor, "Entity '" + std::string(name) + "' refers to itself");
+        ok = input.Fail(anchor, "Entity '" + VEKXmlQuote(name) + "' refers to itself");
       } else if (pieces_.size() > VEKXmlInput::MAX_ENTITY_DEPTH_S) {
         ok = input.Fail(anchor, "Entities nest too deeply");
       } else if (input.Expand(entity->text.size(), anchor)) {

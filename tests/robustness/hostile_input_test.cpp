@@ -221,10 +221,8 @@ TEST(HostileInput, EndlessZerosAndRandomText) {
   }
 }
 
-// Disabled until the reader stops at a NUL wherever a chunk ends: random bytes (with a NUL
-// every 256 bytes or so) are read for some 16 MB at the default chunk size, some 80 KB at 4 KB,
-// before "Text before the root element" at offset 0.
-TEST(HostileInput, DISABLED_EndlessRandomBytes) {
+// Random bytes are refused within two chunks (a NUL in them once had some 16 MB read first).
+TEST(HostileInput, EndlessRandomBytes) {
   ExpectQuickRefusal("/dev/urandom");
 }
 
@@ -299,17 +297,36 @@ bool IsUtf8(const std::string& text) {
   return true;
 }
 
-// Disabled until the reader's messages stay UTF-8: an end tag whose name holds broken bytes is
-// quoted as it is ("End tag </r\xC0\xAF> does not match start tag <r>").
-TEST(HostileInput, DISABLED_MessagesAreUtf8) {
+// Messages stay UTF-8: broken bytes quoted from the text are written as \xNN.
+TEST(HostileInput, MessagesAreUtf8) {
   for (const std::string& bad : BrokenBytes()) {
     for (const std::string& text :
-         {"<r></r" + bad + ">", "<r" + bad + "/>", "<r a" + bad + "='1'/>"}) {
-      VEKLightXmlDocument document;
-      ASSERT_EQ(document.Parse(text.data(), text.size()), E_FAIL);
-      EXPECT_TRUE(IsUtf8(document.GetErrorMessage().ToUtf8()))
-          << document.GetErrorMessage().ToUtf8();
+         {"<r></r" + bad + ">", "<r" + bad + "/>", "<r a" + bad + "='1'/>", "<r>&e" + bad + ";</r>",
+          "<?xml version='1.0' encoding='x" + bad + "'?><r/>"}) {
+      const std::string message = ExpectRefused(text);
+      EXPECT_TRUE(IsUtf8(message)) << message;
+      EXPECT_EQ(message.find('\0'), std::string::npos) << message;
     }
+  }
+  EXPECT_EQ(ExpectRefused("<r></r\xC0\xAF>"),
+            "End tag </r\\xC0\\xAF> does not match start tag <r>");
+}
+
+// A name in a message is cut after 40 characters, however long it is in the text.
+TEST(HostileInput, MessagesQuoteAShortPiece) {
+  const std::string name = "n" + std::string(10 * MILLION_S, 'x');
+  const std::string head = "n" + std::string(39, 'x') + "...";
+  const std::string texts[] = {
+      "<" + name + "></r>",
+      "<r></" + name + ">",
+      "<r " + name + "='1' " + name + "='2'/>",
+      "<r>&" + name + ";</r>",
+      "<!DOCTYPE r [<!ENTITY " + name + " '<a>'>]><r>&" + name + ";</r>",
+  };
+  for (const std::string& text : texts) {
+    const std::string message = ExpectRefused(text);
+    EXPECT_LT(message.size(), 200u) << message.substr(0, 200);
+    EXPECT_NE(message.find(head), std::string::npos) << message.substr(0, 200);
   }
 }
 
