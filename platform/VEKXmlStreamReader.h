@@ -30,6 +30,11 @@ class VEKXmlStreamReaderImpl;
 // is bounded: at most max(8 MiB, 100 x the source bytes read so far) bytes of replacement text
 // in all, and at most 2^20 entities open inside one another; past either the read fails. Nothing
 // recurses: any depth of elements, in the text or in entities, costs memory in proportion only.
+//
+// Memory: the text is held a chunk at a time (with a second chunk of raw bytes for a document
+// not in UTF-8); a tag or a declaration longer than half a chunk grows that to about twice its
+// size while it is read (character data, comments and the like never do). Beside it: the
+// element being handed out, the open ancestors and the DTD's declarations.
 class VEKPLATFORM_API VEKXmlStreamReader {
 public:
   // Chooses which elements are handed out. Called at each start tag outside an element already

@@ -70,7 +70,7 @@ void VEKXmlDecoder::Reset(VEKXmlSource* source, std::size_t chunk) {
   chunk_ = std::max<std::size_t>(chunk, 1);
   mode_ = Mode::DETECT;
   bom_ = false;
-  rawSize_ = std::max<std::size_t>(chunk_, 8);
+  rawSize_ = DETECT_BYTES_S;
   raw_.reset(new char[rawSize_]);
   rawBegin_ = 0;
   rawEnd_ = 0;
@@ -87,6 +87,14 @@ bool VEKXmlDecoder::Fill() {
     std::memmove(raw_.get(), raw_.get() + rawBegin_, rawEnd_ - rawBegin_);
     rawEnd_ -= rawBegin_;
     rawBegin_ = 0;
+  }
+  // UTF-8 is read straight into the text; only transcoded text needs a chunk of its own here.
+  const bool transcoded = mode_ != Mode::DETECT && mode_ != Mode::HELD && mode_ != Mode::UTF8;
+  if (transcoded && rawSize_ < chunk_) {
+    rawSize_ = chunk_ + DETECT_BYTES_S; // room for what is left over before it
+    std::unique_ptr<char[]> raw(new char[rawSize_]);
+    std::memcpy(raw.get(), raw_.get(), rawEnd_);
+    raw_ = std::move(raw);
   }
   const std::size_t want = std::min(chunk_, rawSize_ - rawEnd_);
   const std::size_t got = source_->Read(raw_.get() + rawEnd_, want);
@@ -115,14 +123,6 @@ void VEKXmlDecoder::Release() {
 
 void VEKXmlDecoder::SetChunk(std::size_t chunk) {
   chunk_ = std::max<std::size_t>(chunk, 1);
-  if (chunk_ > rawSize_) {
-    std::unique_ptr<char[]> raw(new char[chunk_]);
-    std::memcpy(raw.get(), raw_.get() + rawBegin_, rawEnd_ - rawBegin_);
-    rawEnd_ -= rawBegin_;
-    rawBegin_ = 0;
-    raw_ = std::move(raw);
-    rawSize_ = chunk_;
-  }
 }
 
 bool VEKXmlDecoder::Declare(std::string_view name, std::string& why) {

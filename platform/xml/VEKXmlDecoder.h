@@ -39,6 +39,9 @@ public:
   const std::string& GetFailure() const { return failure_; }
 
 private:
+  // Bytes read first, to tell the encoding, and at a time while a declaration is held.
+  static constexpr std::size_t DETECT_BYTES_S = 64;
+
   enum class Mode { DETECT, UTF8, HELD, HELD_DONE, UTF16LE, UTF16BE, LATIN1, ASCII };
 
   bool Fill();

@@ -31,7 +31,7 @@ void VEKXmlInput::Reset(VEKXmlSource* source, std::size_t chunk) {
   source_ = source;
   chunk_ = std::max<std::size_t>(chunk, 1);
   decoder_.Reset(source, chunk_);
-  capacity_ = 2 * chunk_ + 64;
+  capacity_ = chunk_ + SLACK_S;
   buffer_.reset(new char[capacity_ + 1]); // and the null byte that follows the text
   buffer_[0] = '\0';
   data_ = buffer_.get();
@@ -69,10 +69,11 @@ void VEKXmlInput::Refill() {
     base_ += static_cast<std::uint64_t>(document.pos - data_);
     std::memmove(data_, document.pos, keep);
   }
-  // A token longer than the buffer doubles it, so that rescanning it stays linear in all.
+  // A token that takes more than half the buffer grows it to hold as many new bytes again
+  // (so that rescanning it stays linear in all) and a chunk; otherwise the buffer stays a chunk.
   const std::size_t want = std::max(chunk_, keep);
-  if (capacity_ - keep < want + 4) {
-    const std::size_t capacity = std::max(2 * capacity_, keep + want + 4);
+  if (capacity_ - keep < std::max(keep, chunk_ / 2) + 4) {
+    const std::size_t capacity = keep + want + SLACK_S;
     std::unique_ptr<char[]> grown(new char[capacity + 1]);
     std::memcpy(grown.get(), data_, keep);
     buffer_ = std::move(grown);

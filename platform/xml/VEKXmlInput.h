@@ -91,7 +91,7 @@ public:
   const Frame& FrameAt(std::size_t i) const { return frames_[i]; }
 
   // Reads more of the document behind what the top frame (the document) has not consumed;
-  // the buffer doubles when that fills it.
+  // the buffer, a chunk, grows when that takes more than half of it.
   void Refill();
 
   // Enters `entity`'s replacement text (the reference at `at`); false, failed, when a bound is
@@ -148,6 +148,9 @@ public:
   }
 
 private:
+  // Room beyond a chunk for a token cut by the chunk's end.
+  static constexpr std::size_t SLACK_S = 64;
+
   void Count(const char* to);
 
   VEKXmlSource* source_ = nullptr;

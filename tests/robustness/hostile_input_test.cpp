@@ -388,9 +388,8 @@ TEST(HostileInput, StreamingALargeSceneHoldsAFewChunks) {
   }
 }
 
-// Disabled until the reader holds one chunk and a small rest: at 1 MiB chunks its peak is some
-// 4.2 MB, four chunks.
-TEST(HostileInput, DISABLED_StreamingALargeSceneHoldsAChunk) {
+// One chunk and a small rest (once four chunks: 4.2 MB at 1 MiB chunks).
+TEST(HostileInput, StreamingALargeSceneHoldsAChunk) {
   const std::vector<std::size_t> chunks = {std::size_t{1} << 20};
   const std::vector<std::size_t> peaks = StreamingPeaks(chunks);
   EXPECT_LT(peaks[0], chunks[0] + 256 * 1024);
