@@ -10,7 +10,8 @@ for preset in release asan; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
-  ctest --preset "$preset"
+  # Each test case is a process of its own: as many at once as there are cores.
+  ctest --preset "$preset" -j "$(nproc)"
 done
 
 shopt -s nullglob
