@@ -36,6 +36,16 @@ int Family(std::string_view name) {
   return -1;
 }
 
+// True when `name` (of the UTF-16 family) names the byte order other than little or big endian.
+bool IsOtherByteOrder(std::string_view name, bool little) {
+  if (name.size() < 2) {
+    return false;
+  }
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  const char order = upper(name[name.size() - 2]);
+  return upper(name.back()) == 'E' && order == (little ? 'B' : 'L');
+}
+
 std::size_t PutUtf8(char* out, std::uint32_t code) {
   if (code < 0x80) {
     out[0] = static_cast<char>(code);
@@ -141,6 +151,11 @@ bool VEKXmlDecoder::Declare(std::string_view name, std::string& why) {
     }
     if (family != -2 && family != 1) {
       why = "The encoding is declared as " + quoted + " but the text is UTF-16";
+      return false;
+    }
+    if (IsOtherByteOrder(name, mode_ == Mode::UTF16LE)) {
+      why = "The encoding is declared as " + quoted + " but the text is UTF-16" +
+            (mode_ == Mode::UTF16LE ? "LE" : "BE");
       return false;
     }
     return true;

@@ -83,6 +83,7 @@ TEST(XmlStreamReader, EveryEncodingGivesTheSameTree) {
       utf16(false),
       Utf16(declared("UTF-16") + latin, true), // no byte order mark: detected
       Utf16(declared("UTF-16") + latin, false),
+      "\xFF\xFE" + Utf16(declared("UTF-16LE") + latin, true), // the byte order it names
   };
   for (const std::string& text : texts) {
     for (const std::size_t chunk : {1, 3, 64}) {
@@ -103,6 +104,9 @@ TEST(XmlStreamReader, RefusesEncodingsItCannotRead) {
       {"\xEF\xBB\xBF<?xml version='1.0' encoding='ISO-8859-1'?><a/>", "byte order mark"},
       {"<?xml version='1.0' encoding='US-ASCII'?><a x='\xE9'/>", "US-ASCII"},
       {Utf16("<?xml version='1.0'?><a/>", true), "must declare its encoding"},
+      // A byte order named against the one the text has.
+      {"\xFE\xFF" + Utf16("<?xml version='1.0' encoding='utf-16le'?><a/>", false), "is UTF-16BE"},
+      {"\xFF\xFE" + Utf16("<?xml version='1.0' encoding='UTF-16BE'?><a/>", true), "is UTF-16LE"},
       {std::string("\xFF\xFE<\0a\0 \0x\0=\0'\0\x00\xD8'\0/\0>\0", 20), "Lone surrogate"},
   };
   for (const Case& c : cases) {
