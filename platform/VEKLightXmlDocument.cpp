@@ -4,7 +4,14 @@
 #include "xml/VEKXmlStreamReaderImpl.h"
 #include "xml/VEKXmlTree.h"
 
+#include <algorithm>
 #include <memory>
+
+namespace {
+
+constexpr std::size_t SMALLEST_CHUNK = 4096;
+
+} // namespace
 
 // A parse is the stream reader's read of the text with the root handed out and its tree kept:
 // the same checks, messages and places as a stream read, by construction.
@@ -30,6 +37,10 @@ HRESULT VEKLightXmlDocumentImpl::Parse(const char* text, std::size_t size) {
   VEKXmlStreamReaderImpl reader;
   reader.SetDepth(0);
   reader.KeepTree();
+  // The chunk buffer is a copy beside the caller's whole text: a sixteenth of it at most keeps
+  // a small document's peak near its tree, while large ones keep the reader's own chunk.
+  reader.SetChunkSize(std::min(VEKXmlStreamReader::DEFAULT_CHUNK_SIZE_S,
+                               std::max(SMALLEST_CHUNK, size / 16)));
   reader.OpenText(text, size);
   const VEKLightXmlParsedElement* root = nullptr;
   HRESULT hr = reader.Next(root);
