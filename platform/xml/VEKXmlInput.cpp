@@ -121,11 +121,13 @@ void VEKXmlInput::Leave() {
 
 bool VEKXmlInput::Expand(std::size_t bytes, const char* at) {
   expanded_ += bytes;
-  const std::uint64_t bound =
-      std::max(MIN_EXPANSION_S, EXPANSION_RATIO_S * source_->GetBytesRead());
+  // The bound grows with the document read up to the reference, not with what the source has
+  // given, so that it is the same at every chunk size.
+  const std::uint64_t read = OffsetOf(InDocument() ? at : frames_.front().pos);
+  const std::uint64_t bound = std::max(MIN_EXPANSION_S, EXPANSION_RATIO_S * read);
   if (expanded_ > bound) {
     return Fail(at, "Entity expansion passes its bound (" + std::to_string(bound) +
-                        " bytes of replacement text for the text read so far)");
+                        " bytes of replacement text for the text read up to here)");
   }
   return true;
 }

@@ -64,7 +64,8 @@ inline constexpr VEKXmlByteClasses VEK_XML_BYTES{};
 class VEKXmlInput {
 public:
   // Expansion bounds: the bytes of replacement text expanded in all, at most
-  // max(MIN_EXPANSION_S, EXPANSION_RATIO_S x the source bytes read so far), and entities open
+  // max(MIN_EXPANSION_S, EXPANSION_RATIO_S x the bytes of the document up to the reference),
+  // and entities open
   // inside one another at most MAX_ENTITY_DEPTH_S.
   static constexpr std::uint64_t MIN_EXPANSION_S = std::uint64_t{8} * 1024 * 1024;
   static constexpr std::uint64_t EXPANSION_RATIO_S = 100;
