@@ -209,13 +209,23 @@ inline bool VEKIsFifthEditionNameDifference(const std::string& text) {
     if (expat.error != XML_ERROR_INVALID_TOKEN || expat.errorOffset >= patched.size()) {
       return false;
     }
+    std::size_t at = expat.errorOffset;
     std::size_t length = 0;
-    const long c = vek_expat_detail::DecodeUtf8(patched, expat.errorOffset, length);
+    long c = vek_expat_detail::DecodeUtf8(patched, at, length);
+    // A refusal inside an entity's replacement text is placed at the reference: the first such
+    // character before it (in the declarations) is the one to try.
+    for (std::size_t i = 0; c == '&' && i < expat.errorOffset; ++i) {
+      const long d = vek_expat_detail::DecodeUtf8(patched, i, length);
+      if (d >= 0x80 && vek_expat_detail::IsNonAsciiNameChar(d)) {
+        at = i;
+        c = d;
+      }
+    }
     if (c < 0x80 || !vek_expat_detail::IsNonAsciiNameChar(c)) {
       return false;
     }
     // Distinct characters give distinct replacements, so that names stay distinct.
-    patched.replace(expat.errorOffset, length, "_u" + std::to_string(c) + "_");
+    patched.replace(at, length, "_u" + std::to_string(c) + "_");
   }
   return false;
 }

@@ -299,6 +299,11 @@ TEST(XmlAgainstExpat, AllowedDifferencesAreNarrow) {
   EXPECT_FALSE(VEKIsFifthEditionNameDifference("<a\xE2\x81\xB0 b=\"1\"></a>"));
   EXPECT_FALSE(VEKIsFifthEditionNameDifference("<a\xC2\xBF/>")); // U+00BF is no name character
   EXPECT_FALSE(VEKIsFifthEditionNameDifference("<a/>"));
+  // The same in an entity's replacement text, which expat refuses at the reference.
+  EXPECT_TRUE(
+      VEKIsFifthEditionNameDifference("<!DOCTYPE r [<!ENTITY t '<\xEF\xBB\xBFo/>'>]><r>&t;</r>"));
+  EXPECT_FALSE(
+      VEKIsFifthEditionNameDifference("<!DOCTYPE r [<!ENTITY t '<\xC2\xBFo/>'>]><r>&t;</r>"));
 
   const std::string external = "<!DOCTYPE d SYSTEM \"d.dtd\"><d>&undeclared;</d>";
   const VEKExpatResult skipped = VEKReadWithExpat(external, false);
