@@ -95,7 +95,7 @@ public:
   // Why the last failure happened; empty otherwise. Always valid UTF-8: document text it quotes
   // (names, entity names, an encoding name, an end tag) is cut after 40 characters with "...",
   // and a byte of it that is not part of a valid UTF-8 character, or a control character, is
-  // written as \xNN (two upper-case hex digits).
+  // written as a backslash, an x and two upper-case hex digits (\\xNN).
   const VEKUnicodeString& GetErrorMessage() const;
   // Where the last failure happened.
   VEKXmlPlace GetErrorPlace() const;
