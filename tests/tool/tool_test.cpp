@@ -5,6 +5,7 @@
 #include "VEKOrvoBaseServices.h"
 #include "VEKToolDump.h"
 #include "VEKToolJson.h"
+#include "VEKToolProgress.h"
 #include "VEKToolRoundtrip.h"
 #include "VEKToolScene.h"
 #include "VEKToolWarnings.h"
@@ -345,6 +346,25 @@ TEST(Dump, NothingQuotedFromTheFileCanStartALineOfTheReport) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
   EXPECT_NE(text.find("\"x\\n99:1  /Scene/Forged\\x0D[2J\\u0085\\\\\""), std::string::npos) << text;
   EXPECT_EQ(VEKPrintable("a\tb\x7F\xC2\x9B\xC3\xA9"), "a\\x09b\\x7F\\u009B\xC3\xA9");
+}
+
+TEST(Progress, LineGivesBytesOfTheTotalRateAndTimeLeft) {
+  EXPECT_EQ(VEKProgress::Line(512000000, 1500000000, 4.0),
+            "read 512.0 MB of 1.5 GB (34%), 128.0 MB/s, 8 s left");
+  // A pipe has no known size: no share and no time left.
+  EXPECT_EQ(VEKProgress::Line(2500, 0, 2.0), "read 2.5 KB, 1.2 KB/s");
+  EXPECT_EQ(VEKProgress::Line(100, 100, 1.0), "read 100 B of 100 B (100%), 100 B/s");
+  // Off, or within its first second, it writes nothing.
+  std::FILE* terminal = std::tmpfile();
+  ASSERT_NE(terminal, nullptr);
+  {
+    VEKProgress off(false, terminal);
+    off.Update(10, 100);
+    VEKProgress early(true, terminal);
+    early.Update(10, 100);
+  }
+  EXPECT_EQ(std::ftell(terminal), 0);
+  std::fclose(terminal);
 }
 
 TEST(Json, StringsAreEscaped) {
