@@ -8,6 +8,7 @@
 
 #include "VEKExpatOracle.h"
 #include "VEKLightXmlDocument.h"
+#include "VEKXmlDescribe.h"
 #include "VEKXmlStreamReader.h"
 
 #include <cstddef>
@@ -18,37 +19,6 @@
 #include <vector>
 
 namespace {
-
-std::string Head(const VEKLightXmlParsedElement& e) {
-  std::string line = std::to_string(e.GetOffset()) + "@" + std::to_string(e.GetLine()) + ":" +
-                     std::to_string(e.GetColumn()) + " <" + e.GetTagName().ToUtf8();
-  for (int i = 0; i < e.GetAttributeCount(); ++i) {
-    line += std::string(" ") + e.GetAttributeName(i).ToUtf8() + "=\"" +
-            e.GetAttributeValue(i).ToUtf8() + "\"";
-  }
-  return line + ">";
-}
-
-// The element's subtree, one head a line, indented by depth; without recursion.
-std::string Subtree(const VEKLightXmlParsedElement& root) {
-  std::string out;
-  std::vector<std::pair<const VEKLightXmlParsedElement*, std::size_t>> pending{{&root, 0}};
-  while (!pending.empty()) {
-    const VEKLightXmlParsedElement* e = pending.back().first;
-    const std::size_t depth = pending.back().second;
-    pending.pop_back();
-    out += std::string(depth, ' ') + Head(*e) + "\n";
-    std::vector<const VEKLightXmlParsedElement*> children;
-    ChildPosition position = e->GetFirstChildPosition();
-    while (position != nullptr) {
-      children.push_back(static_cast<const VEKLightXmlParsedElement*>(e->GetNextChild(position)));
-    }
-    for (auto child = children.rbegin(); child != children.rend(); ++child) {
-      pending.emplace_back(*child, depth + 1);
-    }
-  }
-  return out;
-}
 
 // Chooses elements that have an attribute, at any depth.
 bool HasAttribute(void*, const VEKLightXmlParsedElement& element, std::size_t) {
@@ -77,11 +47,11 @@ void Expected(const VEKLightXmlParsedElement& root, std::size_t wanted, bool sel
     const bool chosen =
         selector ? HasAttribute(nullptr, *step.element, step.depth) : step.depth == wanted;
     if (chosen) {
-      out.push_back(ancestors + Subtree(*step.element));
+      out.push_back(ancestors + VEKDescribeSubtree(*step.element));
       continue;
     }
     marks.push_back(ancestors.size());
-    ancestors += "^" + Head(*step.element) + "\n";
+    ancestors += "^" + VEKDescribeHead(*step.element) + "\n";
     pending.push_back({step.element, step.depth, true});
     std::vector<const VEKLightXmlParsedElement*> children;
     ChildPosition position = step.element->GetFirstChildPosition();
@@ -149,9 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string got;
     for (std::size_t i = 0; i < reader.GetAncestorCount(); ++i) {
-      got += "^" + Head(*reader.GetAncestor(i)) + "\n";
+      got += "^" + VEKDescribeHead(*reader.GetAncestor(i)) + "\n";
     }
-    got += Subtree(*element);
+    got += VEKDescribeSubtree(*element);
     // Before a fault the stream may hand out elements that Parse, which keeps no tree, has not.
     if (parsed == S_OK) {
       VEK_FUZZ_CHECK(handedOut < expected.size() && got == expected[handedOut]);

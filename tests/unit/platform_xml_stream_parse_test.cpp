@@ -9,6 +9,7 @@
 #include "VEKXmlStreamReader.h"
 
 #include "VEKLightXmlDocument.h"
+#include "VEKXmlDescribe.h"
 
 #include <gtest/gtest.h>
 
@@ -40,34 +41,6 @@ private:
   std::size_t size_;
   std::unique_ptr<char[]> bytes_;
 };
-
-// One line for an element without its children: place, name and attributes.
-std::string Head(const VEKLightXmlParsedElement& e) {
-  std::string line = std::to_string(e.GetOffset()) + "@" + std::to_string(e.GetLine()) + ":" +
-                     std::to_string(e.GetColumn()) + " <" + e.GetTagName().ToUtf8();
-  for (int i = 0; i < e.GetAttributeCount(); ++i) {
-    line += std::string(" ") + e.GetAttributeName(i).ToUtf8() + "=\"" +
-            e.GetAttributeValue(i).ToUtf8() + "\"";
-  }
-  return line + ">";
-}
-
-std::vector<const VEKLightXmlParsedElement*> Children(const VEKLightXmlParsedElement& e) {
-  std::vector<const VEKLightXmlParsedElement*> children;
-  ChildPosition position = e.GetFirstChildPosition();
-  while (position != nullptr) {
-    children.push_back(static_cast<const VEKLightXmlParsedElement*>(e.GetNextChild(position)));
-  }
-  return children;
-}
-
-// The element's subtree, one head a line, indented by depth.
-void Subtree(const VEKLightXmlParsedElement& e, std::size_t indent, std::string& out) {
-  out += std::string(indent, ' ') + Head(e) + "\n";
-  for (const VEKLightXmlParsedElement* child : Children(e)) {
-    Subtree(*child, indent + 1, out);
-  }
-}
 
 struct Reading {
   bool accepted = false;
@@ -103,13 +76,15 @@ void Expected(const VEKLightXmlParsedElement& e, std::size_t depth, const Choice
     for (const std::string& a : ancestors) {
       text += "^" + a + "\n";
     }
-    Subtree(e, 0, text);
+    text += VEKDescribeSubtree(e);
     out.push_back(text);
     return;
   }
-  ancestors.push_back(Head(e));
-  for (const VEKLightXmlParsedElement* child : Children(e)) {
-    Expected(*child, depth + 1, choice, ancestors, out);
+  ancestors.push_back(VEKDescribeHead(e));
+  ChildPosition position = e.GetFirstChildPosition();
+  while (position != nullptr) {
+    Expected(*static_cast<const VEKLightXmlParsedElement*>(e.GetNextChild(position)), depth + 1,
+             choice, ancestors, out);
   }
   ancestors.pop_back();
 }
@@ -136,9 +111,9 @@ Reading ReadToEnd(VEKXmlStreamReader& reader) {
   while ((result = reader.Next(element)) == S_OK) {
     std::string text;
     for (std::size_t i = 0; i < reader.GetAncestorCount(); ++i) {
-      text += "^" + Head(*reader.GetAncestor(i)) + "\n";
+      text += "^" + VEKDescribeHead(*reader.GetAncestor(i)) + "\n";
     }
-    Subtree(*element, 0, text);
+    text += VEKDescribeSubtree(*element);
     r.handedOut.push_back(text);
   }
   EXPECT_TRUE(result == S_FALSE || result == E_FAIL) << result;
