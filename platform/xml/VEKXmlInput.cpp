@@ -300,7 +300,8 @@ bool VEKXmlInput::Word(const char*& p, std::string_view word, const char* what) 
   return Fail(p, "Expected '" + std::string(word) + "' in " + what);
 }
 
-bool VEKXmlInput::Name(const char*& p, VEKXmlSpan& name, const char* what) {
+bool VEKXmlInput::Token(const char*& p, VEKXmlSpan& token, bool (*valid)(const char*, std::size_t),
+                        const char* expected, const char* what) {
   const char* const end = Top().end;
   const char* q = p;
   while (q < end && VEK_XML_BYTES.Is(*q, VEKXmlByteClasses::NAME)) {
@@ -309,29 +310,20 @@ bool VEKXmlInput::Name(const char*& p, VEKXmlSpan& name, const char* what) {
   if (q == end) {
     return Short(p, what);
   }
-  if (q == p || !VEKIsXmlName(p, static_cast<std::size_t>(q - p))) {
-    return Fail(p, std::string("Expected a name in ") + what);
-  }
-  name = VEKXmlSpan{p, static_cast<std::size_t>(q - p)};
-  p = q;
-  return true;
-}
-
-bool VEKXmlInput::Nmtoken(const char*& p, VEKXmlSpan& token, const char* what) {
-  const char* const end = Top().end;
-  const char* q = p;
-  while (q < end && VEK_XML_BYTES.Is(*q, VEKXmlByteClasses::NAME)) {
-    ++q;
-  }
-  if (q == end) {
-    return Short(p, what);
-  }
-  if (q == p || !VEKIsXmlNmtoken(p, static_cast<std::size_t>(q - p))) {
-    return Fail(p, std::string("Expected a name token in ") + what);
+  if (q == p || !valid(p, static_cast<std::size_t>(q - p))) {
+    return Fail(p, std::string("Expected ") + expected + " in " + what);
   }
   token = VEKXmlSpan{p, static_cast<std::size_t>(q - p)};
   p = q;
   return true;
+}
+
+bool VEKXmlInput::Name(const char*& p, VEKXmlSpan& name, const char* what) {
+  return Token(p, name, &VEKIsXmlName, "a name", what);
+}
+
+bool VEKXmlInput::Nmtoken(const char*& p, VEKXmlSpan& token, const char* what) {
+  return Token(p, token, &VEKIsXmlNmtoken, "a name token", what);
 }
 
 bool VEKXmlInput::Quoted(const char*& p, VEKXmlSpan& text, const char* what) {

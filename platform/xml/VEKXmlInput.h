@@ -153,6 +153,9 @@ private:
   static constexpr std::size_t SLACK_S = 64;
 
   void Count(const char* to);
+  // The run of name bytes at `p`, which `valid` must accept (a Name, an Nmtoken).
+  bool Token(const char*& p, VEKXmlSpan& token, bool (*valid)(const char*, std::size_t),
+             const char* expected, const char* what);
 
   VEKXmlSource* source_ = nullptr;
   VEKXmlDecoder decoder_;
