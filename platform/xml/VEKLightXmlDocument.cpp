@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "VEKLightXmlDocument.h"
 
-#include "xml/VEKXmlStreamReaderImpl.h"
-#include "xml/VEKXmlTree.h"
+#include "VEKXmlStreamReaderImpl.h"
+#include "VEKXmlTree.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "VEKXmlStreamReader.h"
 
-#include "xml/VEKXmlStreamReaderImpl.h"
+#include "VEKXmlStreamReaderImpl.h"
 
 VEKXmlStreamReader::VEKXmlStreamReader() : impl_(new VEKXmlStreamReaderImpl) {}
 VEKXmlStreamReader::~VEKXmlStreamReader() = default;
