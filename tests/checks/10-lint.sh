@@ -47,7 +47,7 @@ licensed_files() {
   else
     find . -type f -not -path './build/*' -not -path './.git/*' | sed 's|^\./||'
   fi | grep -vE '^(tests/data|fuzz/corpus)/' |
-    grep -E '(\.(h|hpp|cpp|cc|h\.in|cmake|cmake\.in|pc\.in|sh|py|awk|map)|(^|/)CMakeLists\.txt|^\.ci/run)$' |
+    grep -E '(\.(h|hpp|cpp|cc|h\.in|cmake|cmake\.in|pc\.in|sh|py|awk|exports)|(^|/)CMakeLists\.txt|^\.ci/run)$' |
     LC_ALL=C sort -u | while read -r file; do
       [ -f "$file" ] && echo "$file"
     done

@@ -1,22 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Compares the dynamic symbol tables of both shared libraries with their API, symbol for symbol:
-# an export that is missing or one that is not in the lists below fails the check.
+# Holds both shared libraries to their lists of exports, cmake/<library>.exports, symbol for
+# symbol, from two sides: the dynamic symbol table must be the list (nothing missing, nothing
+# more), and so must the project's names that the export macros make visible in the library's
+# object files, so that a name marked in a header but left out of the list fails too. Standard
+# library instantiations, which the compiler makes visible on its own, are left out of the
+# second comparison; the version script made from the list keeps them out of the first.
 # VEK_BUILD_DIR names the build to inspect (default build/release, configured with the release
-# preset when missing). The names are those nm -DC gives on 64-bit Linux with libstdc++
-# (std::size_t is `unsigned long`); std::string is written short.
-#
-# Allow-lists, decided deliberately:
-# - The module exports the marker function and the eight converters, nothing else.
-# - The platform exports the non-inline members of its classes, its three free functions and
-#   the vocabulary constants, which its headers declare; plus the type information and virtual
-#   tables of its four polymorphic classes: a user's class derived from VEKVisPropertiesValues or
-#   VEKLightXmlElementItf refers to them, and so do the inline constructors of the interface and
-#   any dynamic_cast to VEKLightXmlElement or VEKLightXmlParsedElement.
-# - Inline members (ToUtf8, GetOffset, the defaulted members of VEKUnicodeString ...) are
-#   compiled into the user's code and hidden; standard library templates and inline functions
-#   that the compiler instantiates inside a library (std::vector of elements, std::from_chars
-#   helpers ...) are not API and are kept out by the version scripts in cmake/*.map.
+# preset when missing). The names are those nm -DC gives on 64-bit Linux with libstdc++;
+# std::string is written short, as in the lists.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${VEK_BUILD_DIR:-build/release}
@@ -25,185 +17,60 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" --target VEKOrvoBaseServices VEKPlatform >/dev/null
 
-# The defined dynamic symbols of `library`, demangled, one a line, sorted.
-exported() {
-  nm -DC --defined-only "$1" |
-    sed -E 's/^[0-9a-f]+ [A-Za-z] //' |
+# Demangled names on standard input, std::string written short, one a line, sorted.
+normalised() {
+  c++filt |
     sed 's/std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >/std::string/g' |
     LC_ALL=C sort -u
 }
 
-status=0
-# Compares the exports of `library` with the list on standard input.
-check() {
-  local library=$1 expected actual
-  expected=$(LC_ALL=C sort -u)
-  actual=$(exported "$library")
+# The names of the list `exports`, without its comments and blank lines.
+listed() {
+  sed -E 's/^[[:space:]]+//; s/[[:space:]]+$//' "$1" | grep -vE '^(#|$)' | LC_ALL=C sort -u
+}
+
+# The defined dynamic symbols of the shared object `library`.
+exported() {
+  nm -D --defined-only "$1" | awk '{ print $3 }' | normalised
+}
+
+# The project's names that the object files listed in `objects` define with default visibility:
+# the VEK types and functions, the marker, the vocabulary constants, and the type information
+# and virtual tables of the VEK classes. A name starting with a VEK word and a space is the
+# return type of a standard library template, which is not the project's.
+marked() {
+  xargs -d '\n' readelf -sW <"$1" |
+    awk '($5 == "GLOBAL" || $5 == "WEAK") && $6 == "DEFAULT" && $7 != "UND" { print $8 }' |
+    normalised |
+    grep -E '^(VEK[A-Za-z0-9_]*(::|\(|$)|VALMORA_[A-Za-z0-9_]*$|[A-Z][A-Z0-9_]*_S$|(typeinfo|typeinfo name|vtable) for VEK)' ||
+    true
+}
+
+# Compares `actual` with the list `expected`; `what` says what `actual` holds.
+compare() {
+  local name=$1 expected=$2 actual=$3 what=$4
   if [ "$expected" != "$actual" ]; then
-    echo "symbol check: $library exports differ from its API (< expected, > exported):" >&2
-    diff <(echo "$expected") <(echo "$actual") >&2 || true
-    status=1
-  else
-    echo "$(basename "$library"): $(echo "$actual" | wc -l) symbols, as listed"
+    echo "symbol check: $name: $what differ from cmake/$name.exports (< listed only, > $what only):" >&2
+    diff <(echo "$expected") <(echo "$actual") | grep '^[<>]' >&2 || true
+    return 1
   fi
 }
 
-check "$build/src/libVEKOrvoBaseServices.so" <<'EOF'
-VALMORA_TEW2_INTERNAL_VEKOrvoBaseServices
-VEKOrvoGeneratorServices::CreateOrvoGeneralAttributes(VEKVisPropertiesValues&, int, VEKUnicodeString const&, VEKLightXmlElement&)
-VEKOrvoGeneratorServices::CreateOrvoLineAttributes(VEKVisPropertiesValues&, int, VEKUnicodeString const&, VEKLightXmlElement&)
-VEKOrvoGeneratorServices::CreateOrvoPointAttributes(VEKVisPropertiesValues&, int, VEKUnicodeString const&, VEKLightXmlElement&)
-VEKOrvoGeneratorServices::CreateOrvoSurfaceAttributes(VEKVisPropertiesValues&, int, VEKUnicodeString const&, VEKLightXmlElement&)
-VEKOrvoTranslatorServices::TranslateOrvoGeneralAttributes(VEKLightXmlElementItf*, VEKVisPropertiesValues&)
-VEKOrvoTranslatorServices::TranslateOrvoLineAttributes(VEKLightXmlElementItf*, VEKVisPropertiesValues&)
-VEKOrvoTranslatorServices::TranslateOrvoPointAttributes(VEKLightXmlElementItf*, VEKVisPropertiesValues&)
-VEKOrvoTranslatorServices::TranslateOrvoSurfaceAttributes(VEKLightXmlElementItf*, VEKVisPropertiesValues&)
-EOF
+status=0
+# Checks the library `name`, built in the folder `dir` of the build.
+check() {
+  local name=$1 library=$build/$2/lib$1.so objects=$build/exports/$1.objects expected ok=1
+  [ -f "$objects" ] || { echo "symbol check: no $objects; configure $build again" >&2; exit 1; }
+  expected=$(listed "cmake/$name.exports")
+  compare "$name" "$expected" "$(exported "$library")" "the dynamic symbols" || ok=0
+  compare "$name" "$expected" "$(marked "$objects")" "the names the export macro marks" || ok=0
+  if [ "$ok" = 1 ]; then
+    echo "$(basename "$library"): $(echo "$expected" | wc -l) symbols, as listed"
+  else
+    status=1
+  fi
+}
 
-check "$build/platform/libVEKPlatform.so" <<'EOF'
-ALPHA_S
-BLUE_S
-COINCIDENT_S
-COLOR_S
-CONCENTRIC_S
-CROSS_S
-DASHED_S
-DOTTED_S
-DOT_DASHED_S
-DOT_S
-FALSE_S
-FULLCIRCLE_S
-GENERAL_ATTRIBUTES_TYPE_S
-GREEN_S
-JIS_AXIS_S
-LINE_ATTRIBUTES_TYPE_S
-LINE_TYPE_S
-MATERIAL_ID_S
-MATERIAL_S
-PHANTOM_S
-PLUS_S
-RED_S
-SELECTABLE_S
-SMALLDOT_S
-SMALL_DOTTED_S
-SOLID_S
-STAR_S
-SURFACE_ATTRIBUTES_TYPE_S
-SYMBOL_TYPE_S
-THICKNESS_S
-TRUE_S
-VISIBLE_S
-XSI_TYPE_S
-VEKEmptyString()
-VEKGetMMThickness(int, int)
-VEKWriteXml(VEKLightXmlElement const&, std::string&, unsigned int)
-VEKXmlStreamWriter::Append(VEKLightXmlElement const&)
-VEKXmlStreamWriter::BeginRoot(VEKLightXmlElement const&)
-VEKXmlStreamWriter::EndRoot()
-VEKXmlStreamWriter::GetErrorMessage() const
-VEKXmlStreamWriter::OpenFile(char const*, unsigned int)
-VEKXmlStreamWriter::OpenStream(_IO_FILE*, unsigned int)
-VEKXmlStreamWriter::OpenString(std::string&, unsigned int)
-VEKXmlStreamWriter::VEKXmlStreamWriter()
-VEKXmlStreamWriter::VEKXmlStreamWriter(VEKXmlStreamWriter&&)
-VEKXmlStreamWriter::operator=(VEKXmlStreamWriter&&)
-VEKXmlStreamWriter::~VEKXmlStreamWriter()
-VEKLightXmlDocument::GetErrorMessage() const
-VEKLightXmlDocument::GetErrorOffset() const
-VEKLightXmlDocument::GetErrorPlace() const
-VEKLightXmlDocument::GetRoot() const
-VEKLightXmlDocument::Parse(VEKUnicodeString const&)
-VEKLightXmlDocument::Parse(char const*, unsigned long)
-VEKLightXmlDocument::VEKLightXmlDocument()
-VEKLightXmlDocument::VEKLightXmlDocument(VEKLightXmlDocument&&)
-VEKLightXmlDocument::operator=(VEKLightXmlDocument&&)
-VEKLightXmlDocument::~VEKLightXmlDocument()
-VEKLightXmlElement::AddChild(VEKLightXmlElement&)
-VEKLightXmlElement::GetAttribute(VEKUnicodeString const&) const
-VEKLightXmlElement::GetAttributeCount() const
-VEKLightXmlElement::GetAttributeName(int) const
-VEKLightXmlElement::GetAttributeValue(int) const
-VEKLightXmlElement::GetChild(int) const
-VEKLightXmlElement::GetChildCount() const
-VEKLightXmlElement::GetFirstChildPosition() const
-VEKLightXmlElement::GetNextChild(VEKChildPositionTag*&) const
-VEKLightXmlElement::GetTagName() const
-VEKLightXmlElement::SetAttribute(VEKUnicodeString const&, VEKUnicodeString const&)
-VEKLightXmlElement::SetTagName(VEKUnicodeString const&)
-VEKLightXmlElement::VEKLightXmlElement()
-VEKLightXmlElement::VEKLightXmlElement(VEKLightXmlElement const&)
-VEKLightXmlElement::VEKLightXmlElement(VEKLightXmlElement&&)
-VEKLightXmlElement::operator=(VEKLightXmlElement const&)
-VEKLightXmlElement::operator=(VEKLightXmlElement&&)
-VEKLightXmlElement::~VEKLightXmlElement()
-VEKLightXmlElementItf::~VEKLightXmlElementItf()
-VEKLightXmlParsedElement::GetAttribute(VEKUnicodeString const&) const
-VEKLightXmlParsedElement::GetAttributeCount() const
-VEKLightXmlParsedElement::GetAttributeName(int) const
-VEKLightXmlParsedElement::GetAttributeValue(int) const
-VEKLightXmlParsedElement::GetFirstChildPosition() const
-VEKLightXmlParsedElement::GetNextChild(VEKChildPositionTag*&) const
-VEKLightXmlParsedElement::GetTagName() const
-VEKOrvoLightGeneratorServices::CreateOrvoRGBAColor(int, int, int, int, VEKUnicodeString const&, VEKLightXmlElement&)
-VEKOrvoLightGeneratorServices::CreateOrvoRGBColor(int, int, int, VEKUnicodeString const&, VEKLightXmlElement&)
-VEKOrvoLightTranslatorServices::TranslateOrvoRGBAColor(VEKLightXmlElementItf*, int&, int&, int&, int&)
-VEKOrvoLightTranslatorServices::TranslateOrvoRGBColor(VEKLightXmlElementItf*, int&, int&, int&)
-VEKUnicodeString::BuildFromNum(double, char const*)
-VEKUnicodeString::ConvertToNum(double*, char const*) const
-VEKUnicodeString::GetLengthInChar() const
-VEKUnicodeString::VEKUnicodeString(char const*)
-VEKUnicodeString::VEKUnicodeString(char const*, unsigned long)
-VEKXmlStreamReader::GetAncestor(unsigned long) const
-VEKXmlStreamReader::GetAncestorCount() const
-VEKXmlStreamReader::GetBytesRead() const
-VEKXmlStreamReader::GetErrorMessage() const
-VEKXmlStreamReader::GetErrorPlace() const
-VEKXmlStreamReader::GetTotalBytes() const
-VEKXmlStreamReader::HasSourceFailed() const
-VEKXmlStreamReader::Next(VEKLightXmlParsedElement const*&)
-VEKXmlStreamReader::OpenFile(char const*)
-VEKXmlStreamReader::OpenStream(_IO_FILE*)
-VEKXmlStreamReader::OpenText(char const*, unsigned long)
-VEKXmlStreamReader::SetChunkSize(unsigned long)
-VEKXmlStreamReader::SetDepth(unsigned long)
-VEKXmlStreamReader::SetSelector(bool (*)(void*, VEKLightXmlParsedElement const&, unsigned long), void*)
-VEKXmlStreamReader::VEKXmlStreamReader()
-VEKXmlStreamReader::VEKXmlStreamReader(VEKXmlStreamReader&&)
-VEKXmlStreamReader::operator=(VEKXmlStreamReader&&)
-VEKXmlStreamReader::~VEKXmlStreamReader()
-VEKVisPropertiesValues::GetColor(unsigned int&, unsigned int&, unsigned int&) const
-VEKVisPropertiesValues::GetInheritance(VEKVisPropertyType, unsigned int&) const
-VEKVisPropertiesValues::GetLineType(unsigned int&) const
-VEKVisPropertiesValues::GetOpacity(unsigned int&) const
-VEKVisPropertiesValues::GetPickAttr(VEKPickAttribut&) const
-VEKVisPropertiesValues::GetShowAttr(VEKShowAttribut&) const
-VEKVisPropertiesValues::GetSymbolType(VEKSymbolType&) const
-VEKVisPropertiesValues::GetWidth(unsigned int&) const
-VEKVisPropertiesValues::ResetColor()
-VEKVisPropertiesValues::SetColor(unsigned int, unsigned int, unsigned int, int)
-VEKVisPropertiesValues::SetInheritance(VEKVisPropertyType, unsigned int)
-VEKVisPropertiesValues::SetLineType(unsigned int, int)
-VEKVisPropertiesValues::SetOpacity(unsigned int, int)
-VEKVisPropertiesValues::SetPickAttr(VEKPickAttribut)
-VEKVisPropertiesValues::SetShowAttr(VEKShowAttribut)
-VEKVisPropertiesValues::SetSymbol(unsigned int)
-VEKVisPropertiesValues::SetWidth(unsigned int, int)
-VEKVisPropertiesValues::VEKVisPropertiesValues()
-VEKVisPropertiesValues::VEKVisPropertiesValues(VEKVisPropertiesValues const&)
-VEKVisPropertiesValues::operator=(VEKVisPropertiesValues const&)
-VEKVisPropertiesValues::~VEKVisPropertiesValues()
-typeinfo for VEKLightXmlElement
-typeinfo for VEKLightXmlElementItf
-typeinfo for VEKLightXmlParsedElement
-typeinfo for VEKVisPropertiesValues
-typeinfo name for VEKLightXmlElement
-typeinfo name for VEKLightXmlElementItf
-typeinfo name for VEKLightXmlParsedElement
-typeinfo name for VEKVisPropertiesValues
-vtable for VEKLightXmlElement
-vtable for VEKLightXmlElementItf
-vtable for VEKLightXmlParsedElement
-vtable for VEKVisPropertiesValues
-EOF
-
+check VEKOrvoBaseServices src
+check VEKPlatform platform
 exit "$status"
