@@ -68,6 +68,8 @@ else
 fi
 
 echo "-- clang-tidy"
+# Not a preset's compile_commands.json: the presets compile with the default compiler, often
+# g++, whose options clang-tidy may not know; this one is clang++'s, for the libraries alone.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cmake -S . -B "$work" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
