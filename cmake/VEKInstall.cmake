@@ -14,7 +14,8 @@ set(VEK_MODULE_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/VEKOrvoBaseServices)
 set(VEK_PLATFORM_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/VEKPlatform)
 set(VEK_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/VEKOrvoBaseServices)
 
-# The platform headers a user includes; VEKNumberText.h and VEKXmlNames.h stay internal.
+# The platform headers a user includes, all in platform/ itself; the headers of platform/xml/ and
+# the other headers of platform/ (VEKNumberText.h, VEKSmallBytes.h) stay internal.
 set(VEK_PLATFORM_PUBLIC_HEADERS
   VEKLightXmlDocument.h
   VEKLightXmlElement.h
@@ -25,7 +26,8 @@ set(VEK_PLATFORM_PUBLIC_HEADERS
   VEKUnicodeString.h
   VEKVisPropertiesValues.h
   VEKXmlStreamReader.h
-  VEKXmlStreamWriter.h)
+  VEKXmlStreamWriter.h
+  VEKXmlWriter.h)
 list(TRANSFORM VEK_PLATFORM_PUBLIC_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/platform/)
 
 # Exported as VEK::OrvoBaseServices and VEK::Platform, the names of the build-tree aliases.

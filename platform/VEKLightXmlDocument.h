@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// XML text in and out: parsing into read-only elements, writing element trees.
+// XML text in and out: parsing into read-only elements; writing element trees (VEKWriteXml, from
+// VEKXmlWriter.h, which this header includes).
 #ifndef VEK_LIGHT_XML_DOCUMENT_H
 #define VEK_LIGHT_XML_DOCUMENT_H
 
@@ -8,6 +9,7 @@
 #include "VEKPlatformExport.h"
 #include "VEKResult.h"
 #include "VEKUnicodeString.h"
+#include "VEKXmlWriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -106,19 +108,5 @@ public:
 private:
   std::unique_ptr<VEKLightXmlDocumentImpl> impl_;
 };
-
-// Options of VEKWriteXml.
-enum VEKXmlWriteFlags : unsigned {
-  VEK_XML_WRITE_DEFAULT = 0,     // one line, no declaration
-  VEK_XML_WRITE_INDENT = 1,      // one element a line, indented by two blanks
-  VEK_XML_WRITE_DECLARATION = 2, // starts with <?xml version="1.0" encoding="UTF-8"?>
-};
-
-// Writes `root` and its descendants as UTF-8 XML text into `text`, escaping attribute values as
-// XML requires, so that the text parses back to the same tree. Gives E_INVALIDARG, leaving
-// `text` as it was, when a tag or attribute name is not an XML name or a value is not valid
-// UTF-8 of XML characters; allocation failure throws std::bad_alloc.
-VEKPLATFORM_API HRESULT VEKWriteXml(const VEKLightXmlElement& root, std::string& text,
-                                    unsigned flags = VEK_XML_WRITE_DEFAULT);
 
 #endif

@@ -59,7 +59,7 @@ expected="./VEKOrvoBaseServices/VEKOrvoBaseServices.h \
 ./VEKPlatform/VEKOrvoLightServices.h ./VEKPlatform/VEKPlatformExport.h \
 ./VEKPlatform/VEKResult.h ./VEKPlatform/VEKUnicodeString.h \
 ./VEKPlatform/VEKVisPropertiesValues.h ./VEKPlatform/VEKXmlStreamReader.h \
-./VEKPlatform/VEKXmlStreamWriter.h "
+./VEKPlatform/VEKXmlStreamWriter.h ./VEKPlatform/VEKXmlWriter.h "
 [ "$headers" = "$expected" ] || fail "installed headers differ: $headers"
 grep -q "#define VEKORVOBASESERVICES_VERSION_TEXT \"$version\"" \
   "$prefix/include/VEKOrvoBaseServices/VEKOrvoBaseServicesVersion.h" ||
@@ -112,6 +112,12 @@ pc_libdir=$(pkg-config --variable=libdir VEKOrvoBaseServices)
 c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror tests/consumer/consumer.cpp "${flags[@]}" \
   -Wl,-rpath,"$pc_libdir" -o "$work/vek_consumer_pc"
 "$work/vek_consumer_pc" >/dev/null
+# Each installed header compiles on its own, with nothing included before it.
+for header in $headers; do
+  echo "#include \"${header##*/}\"" |
+    c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror -fsyntax-only -x c++ "${flags[@]}" - ||
+    fail "$header does not compile on its own"
+done
 
 echo "-- find_package on the build tree"
 cmake -S tests/consumer -B "$work/build-tree" -G Ninja \
