@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+#include "VEKOrvoColorProcedures.h"
+
+#include "VEKOrvoLightServices.h"
+
+#include <limits>
+
+HRESULT VEKAddColorChild(VEKLightXmlElement& element, int red, int green, int blue,
+                         const int* alpha) {
+  VEKLightXmlElement local;
+  const HRESULT hr =
+      alpha != nullptr
+          ? VEKOrvoLightGeneratorServices::CreateOrvoRGBAColor(red, green, blue, *alpha, COLOR_S,
+                                                               local)
+          : VEKOrvoLightGeneratorServices::CreateOrvoRGBColor(red, green, blue, COLOR_S, local);
+  if (FAILED(hr)) {
+    return E_FAIL;
+  }
+  element.AddChild(local);
+  return S_OK;
+}
+
+int VEKColorArgument(unsigned int value) {
+  return value > static_cast<unsigned int>(std::numeric_limits<int>::max())
+             ? std::numeric_limits<int>::max()
+             : static_cast<int>(value);
+}
+
+VEKColorQuery VEKQueryColor(const VEKVisPropertiesValues& values) {
+  VEKColorQuery query;
+  query.colorAvailable = values.GetColor(query.red, query.green, query.blue) == S_OK;
+  query.alphaAvailable = values.GetOpacity(query.alpha) == S_OK;
+  return query;
+}
+
+HRESULT VEKAddSelectedColorChild(VEKLightXmlElement& element, const VEKColorQuery& query) {
+  const int alpha = VEKColorArgument(query.alpha);
+  if (query.colorAvailable) {
+    return VEKAddColorChild(element, VEKColorArgument(query.red), VEKColorArgument(query.green),
+                            VEKColorArgument(query.blue), query.alphaAvailable ? &alpha : nullptr);
+  }
+  if (query.alphaAvailable) {
+    return VEKAddColorChild(element, -1, -1, -1, &alpha);
+  }
+  return S_OK;
+}
+
+VEKColorScan VEKScanForColorChild(const VEKLightXmlElementItf& element, bool materialStops) {
+  VEKColorScan scan;
+  ChildPosition position = element.GetFirstChildPosition();
+  while (position != nullptr) {
+    VEKLightXmlElementItf* child = element.GetNextChild(position);
+    if (child == nullptr) {
+      continue;
+    }
+    const VEKUnicodeString& tag = child->GetTagName();
+    if (tag == COLOR_S) {
+      scan.colorChild = child;
+      return scan;
+    }
+    if (materialStops && (tag == MATERIAL_S || tag == MATERIAL_ID_S)) {
+      scan.materialFirst = true;
+      return scan;
+    }
+  }
+  return scan;
+}
+
+bool VEKReadColorWithAlpha(VEKLightXmlElementItf* child, VEKColorRead& color) {
+  return SUCCEEDED(VEKOrvoLightTranslatorServices::TranslateOrvoRGBAColor(
+      child, color.red, color.green, color.blue, color.alpha));
+}
+
+bool VEKReadColorWithoutAlpha(VEKLightXmlElementItf* child, VEKColorRead& color) {
+  return SUCCEEDED(VEKOrvoLightTranslatorServices::TranslateOrvoRGBColor(child, color.red,
+                                                                         color.green, color.blue));
+}
