@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "VEKNumberText.h"
 
-#include <cctype>
+#include <locale.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -31,180 +34,28 @@ bool ReadField(const char*& p, int limit, int& value) {
   return true;
 }
 
-char ToUpperAscii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+// The "C" locale, made once and never changed or freed; (locale_t)0 if it cannot be made.
+locale_t CLocale() {
+  static const locale_t C_LOCALE_S = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return C_LOCALE_S;
 }
 
-bool EqualsIgnoreCase(const char* text, std::size_t size, const char* word) {
-  const std::size_t length = std::strlen(word);
-  if (size < length) {
-    return false;
+// Makes the calling thread use `locale` until the end of the scope, then restores the thread's
+// previous locale and errno, so that a call into the C library leaves no trace for the caller.
+class VEKThreadLocaleScope {
+public:
+  explicit VEKThreadLocaleScope(locale_t locale) : error_(errno), previous_(uselocale(locale)) {}
+  ~VEKThreadLocaleScope() {
+    uselocale(previous_);
+    errno = error_;
   }
-  for (std::size_t i = 0; i < length; ++i) {
-    if (ToUpperAscii(text[i]) != ToUpperAscii(word[i])) {
-      return false;
-    }
-  }
-  return true;
-}
+  VEKThreadLocaleScope(const VEKThreadLocaleScope&) = delete;
+  VEKThreadLocaleScope& operator=(const VEKThreadLocaleScope&) = delete;
 
-// The decimal exponent of a finite, positive `value` before any rounding.
-int ExactExponent(double value) {
-  // 800 digits hold the exact decimal expansion of any double.
-  char text[1024];
-  const char* end =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 800).ptr;
-  const char* exponentText = static_cast<const char*>(std::memchr(text, 'e', end - text));
-  int exponent = 0;
-  std::from_chars(exponentText + (exponentText[1] == '+' ? 2 : 1), end, exponent);
-  return exponent;
-}
-
-// Writes the digits of a finite, non-negative `value` for conversion `e`, `f` or `g` into
-// [first, last); `alternate` keeps trailing zeros and always shows a decimal point.
-char* FormatDigits(double value, char conversion, int precision, bool alternate, char* first,
-                   char* last) {
-  if (conversion == 'f') {
-    char* end = std::to_chars(first, last, value, std::chars_format::fixed, precision).ptr;
-    if (alternate && precision == 0) {
-      *end++ = '.';
-    }
-    return end;
-  }
-  if (conversion == 'e') {
-    char* end = std::to_chars(first, last, value, std::chars_format::scientific, precision).ptr;
-    if (alternate && precision == 0) {
-      // "de+XX" becomes "d.e+XX".
-      std::memmove(first + 2, first + 1, static_cast<std::size_t>(end - first - 1));
-      first[1] = '.';
-      ++end;
-    }
-    return end;
-  }
-  const int significant = precision == 0 ? 1 : precision;
-  if (!alternate) {
-    return std::to_chars(first, last, value, std::chars_format::general, significant).ptr;
-  }
-  // %#g: the exponent of the %e form decides between fixed and scientific; zeros stay.
-  char* end = std::to_chars(first, last, value, std::chars_format::scientific, significant - 1).ptr;
-  const char* exponentText = static_cast<const char*>(std::memchr(first, 'e', end - first));
-  int exponent = 0;
-  std::from_chars(exponentText + (exponentText[1] == '+' ? 2 : 1), end, exponent);
-  if (exponent < -4 || exponent >= significant) {
-    // Where rounding carries a value of `significant` integer digits into one more, the C
-    // library keeps the fraction digits of the fixed form it had chosen: "%#.3g" of 999.5 is
-    // "1.e+03".
-    const bool carried = exponent == significant && ExactExponent(value) == significant - 1;
-    return FormatDigits(value, 'e', carried ? 0 : significant - 1, true, first, last);
-  }
-  return FormatDigits(value, 'f', significant - 1 - exponent, true, first, last);
-}
-
-// Reads a decimal exponent after 'e' or 'E', saturating far beyond the double range.
-long ReadExponent(const char* p, const char* end) {
-  bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) {
-    negative = *p == '-';
-    ++p;
-  }
-  long value = 0;
-  for (; p < end && IsDigit(*p); ++p) {
-    if (value < 1000000) {
-      value = value * 10 + (*p - '0');
-    }
-  }
-  return negative ? -value : value;
-}
-
-// For a decimal text that std::from_chars found out of range: true when it overflows (its
-// magnitude is above the range), false when it underflows.
-bool DecimalOverflows(const char* first, const char* end) {
-  long leadingDigits = 0; // significant digits before the point
-  long fractionZeros = 0; // zeros after the point before the first significant digit
-  bool seenSignificant = false;
-  bool inFraction = false;
-  const char* p = first;
-  for (; p < end; ++p) {
-    if (*p == '.') {
-      inFraction = true;
-    } else if (IsDigit(*p)) {
-      if (!inFraction) {
-        if (seenSignificant || *p != '0') {
-          seenSignificant = true;
-          ++leadingDigits;
-        }
-      } else if (!seenSignificant) {
-        if (*p == '0') {
-          ++fractionZeros;
-        } else {
-          seenSignificant = true;
-        }
-      }
-    } else {
-      break;
-    }
-  }
-  const long exponent = (p < end && (*p == 'e' || *p == 'E')) ? ReadExponent(p + 1, end) : 0;
-  const long magnitude = (leadingDigits > 0 ? leadingDigits - 1 : -(fractionZeros + 1)) + exponent;
-  return magnitude > 0;
-}
-
-// The same for a hexadecimal mantissa and binary exponent.
-bool HexOverflows(const char* first, const char* end) {
-  long leadingDigits = 0; // significant digits before the point
-  long fractionZeros = 0; // zeros after the point before the first significant digit
-  bool seenSignificant = false;
-  bool inFraction = false;
-  const char* p = first;
-  for (; p < end && (*p == '.' || std::isxdigit(static_cast<unsigned char>(*p))); ++p) {
-    if (*p == '.') {
-      inFraction = true;
-    } else if (!inFraction) {
-      if (seenSignificant || *p != '0') {
-        seenSignificant = true;
-        ++leadingDigits;
-      }
-    } else if (!seenSignificant) {
-      if (*p == '0') {
-        ++fractionZeros;
-      } else {
-        seenSignificant = true;
-      }
-    }
-  }
-  const long exponent = (p < end && (*p == 'p' || *p == 'P')) ? ReadExponent(p + 1, end) : 0;
-  return (leadingDigits > 0 ? 4 * leadingDigits : -4 * fractionZeros) + exponent > 0;
-}
-
-// End of the hexadecimal number text (after "0x") that starts at `first`: a 'p' joins it only
-// when a decimal exponent follows, which std::from_chars does not check ("6p+-3" is 6).
-const char* HexNumberEnd(const char* first, const char* end) {
-  const char* p = first;
-  bool point = false;
-  // Hexadecimal digits with at most one point; a second point ends the number.
-  while (p < end && ((*p == '.' && !point) || std::isxdigit(static_cast<unsigned char>(*p)))) {
-    point = point || *p == '.';
-    ++p;
-  }
-  if (p == end || (*p != 'p' && *p != 'P')) {
-    return p;
-  }
-  const char* digits = p + 1;
-  if (digits < end && (*digits == '+' || *digits == '-')) {
-    ++digits;
-  }
-  if (digits == end || !IsDigit(*digits)) {
-    return p;
-  }
-  while (digits < end && IsDigit(*digits)) {
-    ++digits;
-  }
-  return digits;
-}
-
-bool IsHexDigit(char c) {
-  return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-}
+private:
+  int error_;
+  locale_t previous_;
+};
 
 // Powers of ten that a double holds exactly.
 constexpr double EXACT_POWERS_OF_TEN[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -376,26 +227,22 @@ bool VEKParsePrintfFloatFormat(const char* format, VEKPrintfFloatSpec& form) {
   VEKPrintfFloatSpec parsed;
   const char* p = format + 1;
   for (;; ++p) {
-    if (*p == '-') {
-      parsed.leftAlign = true;
-    } else if (*p == '+') {
+    if (*p == '+') {
       parsed.plusSign = true;
     } else if (*p == ' ') {
       parsed.spaceSign = true;
     } else if (*p == '#') {
       parsed.alternate = true;
-    } else if (*p == '0') {
-      parsed.zeroPad = true;
-    } else {
+    } else if (*p != '-' && *p != '0') { // left alignment and zero padding are snprintf's alone
       break;
     }
   }
-  if (!ReadField(p, VEK_MAX_FORMAT_FIELD, parsed.width)) {
+  if (!ReadField(p, MAX_FORMAT_FIELD_S, parsed.width)) {
     return false;
   }
   if (*p == '.') {
     ++p;
-    if (!ReadField(p, VEK_MAX_FORMAT_FIELD, parsed.precision)) {
+    if (!ReadField(p, MAX_FORMAT_FIELD_S, parsed.precision)) {
       return false;
     }
   }
@@ -410,61 +257,18 @@ bool VEKParsePrintfFloatFormat(const char* format, VEKPrintfFloatSpec& form) {
   return true;
 }
 
-std::size_t VEKFormatFloat(double value, const VEKPrintfFloatSpec& form, char* buffer) {
-  const bool upper = form.conversion == 'E' || form.conversion == 'F' || form.conversion == 'G';
-  const char conversion = static_cast<char>(upper ? form.conversion - 'A' + 'a' : form.conversion);
-  const int precision = form.precision < 0 ? 6 : form.precision;
-
-  char sign = '\0';
-  if (std::signbit(value)) {
-    sign = '-';
-  } else if (form.plusSign) {
-    sign = '+';
-  } else if (form.spaceSign) {
-    sign = ' ';
+// Without the "C" locale the decimal point could follow whatever locale the thread has, and the
+// global one proves nothing (any thread may change it), so then nothing is formatted.
+std::size_t VEKFormatFloat(double value, const char* format, char* buffer) {
+  const locale_t c = CLocale();
+  if (c == static_cast<locale_t>(0)) {
+    return 0;
   }
-
-  // The digits go after room for the sign and the padding.
-  char* const digits = buffer + VEK_MAX_FORMAT_FIELD + 1;
-  char* const limit = buffer + VEK_MAX_FORMATTED_SIZE;
-  char* end = digits;
-  const bool finite = std::isfinite(value);
-  if (finite) {
-    end = FormatDigits(std::fabs(value), conversion, precision, form.alternate, digits, limit);
-  } else {
-    const char* word = std::isnan(value) ? "nan" : "inf";
-    std::memcpy(digits, word, 3);
-    end += 3;
-  }
-  if (upper) {
-    for (char* p = digits; p < end; ++p) {
-      *p = ToUpperAscii(*p);
-    }
-  }
-
-  const std::size_t body = static_cast<std::size_t>(end - digits) + (sign != '\0' ? 1 : 0);
-  const auto width = static_cast<std::size_t>(form.width);
-  const std::size_t padding = width > body ? width - body : 0;
-  char* out = buffer;
-  if (padding > 0 && !form.leftAlign && !(form.zeroPad && finite)) {
-    std::memset(out, ' ', padding);
-    out += padding;
-  }
-  if (sign != '\0') {
-    *out++ = sign;
-  }
-  if (padding > 0 && !form.leftAlign && form.zeroPad && finite) {
-    std::memset(out, '0', padding);
-    out += padding;
-  }
-  const auto digitCount = static_cast<std::size_t>(end - digits);
-  std::memmove(out, digits, digitCount);
-  out += digitCount;
-  if (padding > 0 && form.leftAlign) {
-    std::memset(out, ' ', padding);
-    out += padding;
-  }
-  return static_cast<std::size_t>(out - buffer);
+  const VEKThreadLocaleScope scope(c);
+  const int size = std::snprintf(buffer, MAX_FORMATTED_SIZE_S, format, value);
+  return size > 0 && static_cast<std::size_t>(size) < MAX_FORMATTED_SIZE_S
+             ? static_cast<std::size_t>(size)
+             : 0;
 }
 
 bool VEKParseScanfFloatFormat(const char* format, std::size_t& width) {
@@ -493,58 +297,33 @@ bool VEKScanFloat(const char* text, std::size_t size, std::size_t width, double&
   while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) {
     ++p;
   }
-  // True when the field width, not the end of the text, ends the field.
-  const bool widthEnds = width > 0 && static_cast<std::size_t>(end - p) >= width;
   if (width > 0 && static_cast<std::size_t>(end - p) > width) {
     end = p + width;
   }
-  bool negative = false;
+  const bool negative = p < end && *p == '-';
   if (p < end && (*p == '+' || *p == '-')) {
-    negative = *p == '-';
     ++p;
   }
-  const auto rest = static_cast<std::size_t>(end - p);
+  const bool hexadecimal = end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
   double magnitude = 0.0;
-  const bool hexadecimal = rest >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
   if (!hexadecimal && ScanPlainDecimal(p, end, magnitude)) {
     value = negative ? -magnitude : magnitude;
     return true;
   }
-  if (EqualsIgnoreCase(p, rest, "nan")) {
-    magnitude = std::numeric_limits<double>::quiet_NaN();
-  } else if (EqualsIgnoreCase(p, rest, "inf")) {
-    // An 'i' after "inf" commits the field to "infinity", as in the C library.
-    if (rest > 3 && ToUpperAscii(p[3]) == 'I' && !EqualsIgnoreCase(p, rest, "infinity")) {
-      return false;
-    }
-    magnitude = std::numeric_limits<double>::infinity();
-  } else if (rest >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-    // After "0x" the C library wants a hexadecimal digit or a point; only a field width that
-    // ends right after the prefix makes it read as zero.
-    if (rest >= 3 && (IsHexDigit(p[2]) || (p[2] == '.' && rest >= 4 && IsHexDigit(p[3])))) {
-      const char* const hexEnd = HexNumberEnd(p + 2, end);
-      const std::from_chars_result r =
-          std::from_chars(p + 2, hexEnd, magnitude, std::chars_format::hex);
-      if (r.ec == std::errc::result_out_of_range) {
-        magnitude = HexOverflows(p + 2, hexEnd) ? std::numeric_limits<double>::infinity() : 0.0;
-      } else if (r.ec != std::errc()) {
-        return false;
-      }
-    } else if (!((rest == 2 && widthEnds) || (rest >= 3 && p[2] == '.'))) {
-      return false;
-    }
-  } else {
-    if (rest == 0 || !(IsDigit(*p) || (*p == '.' && rest >= 2 && IsDigit(p[1])))) {
-      return false;
-    }
-    const std::from_chars_result r = std::from_chars(p, end, magnitude, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) {
-      // Only the number itself counts: a later point or exponent in the text is not part of it.
-      magnitude = DecimalOverflows(p, r.ptr) ? std::numeric_limits<double>::infinity() : 0.0;
-    } else if (r.ec != std::errc()) {
-      return false;
-    }
+  // Everything else is read by sscanf itself with the same field width, as the conversion is
+  // defined by it ("0x" without digits, "infin" and a width that cuts an exponent are its own).
+  const locale_t c = CLocale();
+  if (c == static_cast<locale_t>(0)) {
+    return false; // no "C" locale: see VEKFormatFloat
   }
-  value = negative ? -magnitude : magnitude;
+  char format[24] = "%";
+  char* formatEnd = width > 0 ? std::to_chars(format + 1, format + 16, width).ptr : format + 1;
+  std::memcpy(formatEnd, "le", 3);
+  double read = 0.0;
+  const VEKThreadLocaleScope scope(c);
+  if (std::sscanf(text, format, &read) != 1) {
+    return false;
+  }
+  value = read;
   return true;
 }

@@ -35,10 +35,15 @@ int VEKUnicodeString::GetLengthInChar() const {
 namespace {
 
 // The general case, with room for the widest field: kept out of the common path's frame.
-[[gnu::noinline]] VEKUnicodeString FormatInFull(double value, const VEKPrintfFloatSpec& form) {
-  char buffer[VEK_MAX_FORMATTED_SIZE];
-  const std::size_t size = VEKFormatFloat(value, form, buffer);
-  return VEKUnicodeString(buffer, size);
+// False, and `text` untouched, when the C library could not format it.
+[[gnu::noinline]] bool FormatInFull(double value, const char* format, VEKUnicodeString& text) {
+  char buffer[MAX_FORMATTED_SIZE_S];
+  const std::size_t size = VEKFormatFloat(value, format, buffer);
+  if (size == 0) {
+    return false;
+  }
+  text = VEKUnicodeString(buffer, size);
+  return true;
 }
 
 } // namespace
@@ -48,12 +53,12 @@ HRESULT VEKUnicodeString::BuildFromNum(double value, const char* format) {
   if (!VEKParsePrintfFloatFormat(format, form)) {
     return E_INVALIDARG;
   }
-  char buffer[VEK_FAST_FORMATTED_SIZE];
+  char buffer[FAST_FORMATTED_SIZE_S];
   const std::size_t size = VEKFormatFloatFast(value, form, buffer);
   if (size != 0) {
     Assign(buffer, size);
-  } else {
-    *this = FormatInFull(value, form);
+  } else if (!FormatInFull(value, format, *this)) {
+    return E_INVALIDARG; // refused as a format would be: no "C" locale to format it in
   }
   return S_OK;
 }

@@ -5,13 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <langinfo.h>
+#include <locale.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cfloat>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -346,6 +354,105 @@ TEST(ConvertToNum, ReadsAsTheCLibraryDoes) {
   }
 }
 
+// Every outcome of a set of BuildFromNum and ConvertToNum calls, the doubles by their bits, in
+// one text that does not depend on any locale itself.
+std::string Outcomes() {
+  std::string out;
+  for (const char* format : {"%g", "%.17g", "%#.3g", "%+12.4e", "%-#10.0f", "%.30f", "%G"}) {
+    for (const double value : VALUES) {
+      VEKUnicodeString text;
+      const HRESULT hr = text.BuildFromNum(value, format);
+      out += std::to_string(hr) + ' ' + text.ToUtf8() + '\n';
+    }
+  }
+  for (const ScanFormat& format : SCAN_FORMATS) {
+    for (const char* text : SCAN_TEXTS) {
+      double value = -7.25;
+      const HRESULT hr = VEKUnicodeString(text).ConvertToNum(&value, format.format);
+      std::uint64_t bits = 0;
+      std::memcpy(&bits, &value, sizeof bits);
+      out += std::to_string(hr) + ' ' + std::to_string(bits) + '\n';
+    }
+  }
+  return out;
+}
+
+// A locale of its own with a decimal comma, or (locale_t)0 when none is installed.
+locale_t NewDecimalCommaLocale() {
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+    const locale_t locale = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(0));
+    if (locale != static_cast<locale_t>(0)) {
+      if (std::strcmp(nl_langinfo_l(RADIXCHAR, locale), ",") == 0) {
+        return locale;
+      }
+      freelocale(locale);
+    }
+  }
+  return static_cast<locale_t>(0);
+}
+
+TEST(NumberText, GivesTheSameOutcomesUnderADecimalCommaLocale) {
+  const std::string expected = Outcomes();
+  const LocaleGuard guard;
+  if (!UseDecimalCommaLocale()) {
+    GTEST_SKIP() << "no locale with a decimal comma is installed";
+  }
+  EXPECT_EQ(Outcomes(), expected);
+}
+
+// The C library is called in a "C" locale of the calling thread's own; the thread's locale and
+// errno (which sscanf sets for a number out of range) are as they were after each call.
+TEST(NumberText, LeavesTheThreadsLocaleAndErrnoAsTheyWere) {
+  const locale_t comma = NewDecimalCommaLocale();
+  if (comma == static_cast<locale_t>(0)) {
+    GTEST_SKIP() << "no locale with a decimal comma is installed";
+  }
+  const locale_t previous = uselocale(comma);
+  errno = 0;
+  VEKUnicodeString text;
+  EXPECT_EQ(text.BuildFromNum(0.5, "%e"), S_OK);
+  EXPECT_STREQ(text.ToUtf8(), "5.000000e-01");
+  double value = 0.0;
+  EXPECT_EQ(VEKUnicodeString("1e400").ConvertToNum(&value), S_OK);
+  EXPECT_EQ(value, INF);
+  EXPECT_EQ(VEKUnicodeString("2.5e1").ConvertToNum(&value), S_OK);
+  EXPECT_EQ(value, 25.0);
+  EXPECT_EQ(errno, 0);
+  EXPECT_EQ(uselocale(static_cast<locale_t>(0)), comma);
+  EXPECT_EQ(CFormat("%g", 0.5), "0,5");
+  uselocale(previous);
+  freelocale(comma);
+}
+
+// Threads at once, half of them in a decimal-comma locale of their own, get the outcomes of one
+// thread alone.
+TEST(NumberText, ThreadsInTheirOwnLocalesGetTheSameOutcomes) {
+  const std::string expected = Outcomes();
+  const locale_t comma = NewDecimalCommaLocale(); // (locale_t)0: every thread in the global one
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      if (t % 2 == 1 && comma != static_cast<locale_t>(0)) {
+        uselocale(comma);
+      }
+      for (int round = 0; round < 10; ++round) {
+        if (Outcomes() != expected) {
+          ++mismatches;
+        }
+      }
+      uselocale(LC_GLOBAL_LOCALE);
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  EXPECT_EQ(mismatches.load(), 0);
+  if (comma != static_cast<locale_t>(0)) {
+    freelocale(comma);
+  }
+}
+
 // A number beyond the double range ends at a second point: what follows it, an exponent
 // included, must not decide between infinity and zero.
 TEST(ConvertToNum, OutOfRangeNumberEndsAtASecondPoint) {
@@ -359,6 +466,38 @@ TEST(ConvertToNum, OutOfRangeNumberEndsAtASecondPoint) {
     double value = -7.25;
     EXPECT_EQ(VEKUnicodeString(text.c_str()).ConvertToNum(&value, "%le"), S_OK);
     EXPECT_PRED2(SameDouble, value, expected) << text.substr(0, 8) << "...";
+  }
+}
+
+// A mantissa of hundreds of digits with an exponent that brings it back into the double range,
+// or past either end of it: the value is that of the whole text, as strtod reads it.
+TEST(ConvertToNum, LongMantissaWithAnExponent) {
+  const std::string small = "0." + std::string(500, '0') + "1"; // 1e-501
+  const std::string large = "1" + std::string(500, '0');        // 1e500
+  struct Case {
+    std::string text;
+    double value;
+  };
+  const Case cases[] = {{small + "e100", 0.0}, // 1e-401 lies below the smallest denormal
+                        {small + "e501", 1.0},
+                        {"-" + small + "e400", -1.0000000000000001e-101},
+                        {small + "e809", 1e308},
+                        {small + "e810", INF},
+                        {small + "e178", 9.8813129168249309e-324}, // two smallest denormals
+                        {small + "e177", 0.0},
+                        {"-" + small + "e-100", -0.0},
+                        {large + "e-400", 1e100},
+                        {large + "e-192", 1e308},
+                        {large + "e-191", INF},
+                        {"-" + large + "e-191", -INF},
+                        {large + "e-900", 0.0},
+                        {large + "." + std::string(300, '0') + "e-500", 1.0}};
+  for (const Case& c : cases) {
+    const std::string shown = c.text.substr(0, 6) + "..." + c.text.substr(c.text.size() - 6);
+    ASSERT_PRED2(SameDouble, std::strtod(c.text.c_str(), nullptr), c.value) << shown;
+    double value = -7.25;
+    EXPECT_EQ(VEKUnicodeString(c.text.c_str()).ConvertToNum(&value, "%le"), S_OK) << shown;
+    EXPECT_PRED2(SameDouble, value, c.value) << shown;
   }
 }
 
