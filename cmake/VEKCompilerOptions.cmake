@@ -1,5 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Shared compiler settings for every target of the project.
+# C++17 for the project's own targets, those that link neither library too (the preview test);
+# users get it from the libraries' usage requirement (target_compile_features), not from here.
 set(CMAKE_CXX_STANDARD 17)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)

@@ -52,6 +52,10 @@ for file in VEKOrvoBaseServicesConfig.cmake VEKOrvoBaseServicesConfigVersion.cma
   VEKOrvoBaseServicesTargets.cmake; do
   [ -f "$libdir/cmake/VEKOrvoBaseServices/$file" ] || fail "$file missing"
 done
+# Both imported targets require C++17 of their users.
+[ "$(grep -c 'INTERFACE_COMPILE_FEATURES "cxx_std_17"' \
+  "$libdir/cmake/VEKOrvoBaseServices/VEKOrvoBaseServicesTargets.cmake")" = 2 ] ||
+  fail "the imported targets do not both require cxx_std_17"
 headers=$(cd "$prefix/include" && find . -type f | sort | tr '\n' ' ')
 expected="./VEKOrvoBaseServices/VEKOrvoBaseServices.h \
 ./VEKOrvoBaseServices/VEKOrvoBaseServicesVersion.h ./VEKPlatform/VEKLightXmlDocument.h \
@@ -87,8 +91,13 @@ LD_TRACE_LOADED_OBJECTS=1 "$moved/bin/vek_attribute_tool" | grep -q "$moved/.*li
 grep -q '^\.SH OPTIONS' "$moved/share/man/man1/vek_attribute_tool.1" ||
   fail "the man page does not describe the commands"
 
+# The consumer sets no C++ standard and asserts C++17: built with the compiler set to C++14
+# (older compilers' default), it passes only if the libraries' targets raise it.
+cxx14=-DCMAKE_CXX_FLAGS=-std=c++14
+
 echo "-- find_package on the installed package"
-cmake -S tests/consumer -B "$work/installed" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake -S tests/consumer -B "$work/installed" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" "$cxx14" \
+  >/dev/null
 cmake --build "$work/installed" >/dev/null
 [ "$("$work/installed/vek_consumer" | tail -n 2 | head -n 1)" = "consumer: version $version" ] ||
   fail "the version macros do not give $version"
@@ -120,13 +129,14 @@ for header in $headers; do
 done
 
 echo "-- find_package on the build tree"
-cmake -S tests/consumer -B "$work/build-tree" -G Ninja \
+cmake -S tests/consumer -B "$work/build-tree" -G Ninja "$cxx14" \
   -DVEKOrvoBaseServices_DIR="$build" >/dev/null
 cmake --build "$work/build-tree" >/dev/null
 "$work/build-tree/vek_consumer" >/dev/null
 
 echo "-- add_subdirectory of the checkout"
-cmake -S tests/consumer -B "$work/subdirectory" -G Ninja -DVEK_SOURCE_DIR="$root" >/dev/null
+cmake -S tests/consumer -B "$work/subdirectory" -G Ninja -DVEK_SOURCE_DIR="$root" "$cxx14" \
+  >/dev/null
 cmake --build "$work/subdirectory" >/dev/null
 "$work/subdirectory/vek_consumer" >/dev/null
 # As a sub-project the library adds no install rules, tests or examples of its own.

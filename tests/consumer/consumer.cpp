@@ -18,6 +18,10 @@
 #error "VEKOrvoBaseServicesVersion.h gives no version 1.1 or later"
 #endif
 
+// The project asks for no C++ standard: the libraries' CMake targets require C++17 of their
+// users, which 50-consumer.sh checks with a compiler set to C++14.
+static_assert(__cplusplus >= 201703L, "the library's targets did not bring C++17");
+
 namespace {
 
 using VEKWriter = HRESULT (*)(VEKVisPropertiesValues&, int, const VEKUnicodeString&,
