@@ -9,10 +9,10 @@
 namespace {
 
 // Widths of the place, path and kind columns; longer texts push the rest along.
-constexpr std::size_t PLACE_WIDTH = 8;
-constexpr std::size_t PATH_WIDTH = 40;
-constexpr std::size_t KIND_WIDTH = 9;
-constexpr std::size_t RESULT_WIDTH = 12;
+constexpr std::size_t PLACE_WIDTH_S = 8;
+constexpr std::size_t PATH_WIDTH_S = 40;
+constexpr std::size_t KIND_WIDTH_S = 9;
+constexpr std::size_t RESULT_WIDTH_S = 12;
 
 std::string PlaceText(const VEKTextPlace& place) {
   return std::to_string(place.line) + ":" + std::to_string(place.column);
@@ -24,13 +24,14 @@ std::string Padded(const std::string& text, std::size_t width) {
 
 // Place, path and kind, padded: the start of every element's first text line.
 std::string Lead(const VEKSceneElement& element) {
-  return Padded(PlaceText(element.place), PLACE_WIDTH) + "  " + Padded(element.path, PATH_WIDTH) +
-         "  " + Padded(VEKAttributeKindName(element.kind), KIND_WIDTH);
+  return Padded(PlaceText(element.place), PLACE_WIDTH_S) + "  " +
+         Padded(element.path, PATH_WIDTH_S) + "  " +
+         Padded(VEKAttributeKindName(element.kind), KIND_WIDTH_S);
 }
 
 // A line below an element's first line.
 std::string Indented(const std::string& text) {
-  return std::string(PLACE_WIDTH + 2, ' ') + text;
+  return std::string(PLACE_WIDTH_S + 2, ' ') + text;
 }
 
 // The lines as text: each made printable and ended.
@@ -146,7 +147,7 @@ std::string VEKRefusalMessage(const std::string& scene, const VEKElementReport& 
 std::string VEKDumpText(const VEKElementReport& report, VEKRunCounts& counts) {
   Count(report, counts);
   std::vector<std::string> lines{Lead(report.element) +
-                                 Padded(VEKResultName(report.readout.result), RESULT_WIDTH) +
+                                 Padded(VEKResultName(report.readout.result), RESULT_WIDTH_S) +
                                  VEKDescribeReadout(report.readout)};
   for (const std::string& warning : report.warnings) {
     lines.push_back(Indented("warning: " + warning));

@@ -13,22 +13,22 @@
 namespace {
 
 // Layout of the sheet, in pixels.
-constexpr double SHEET_WIDTH = 1200;
-constexpr double MARGIN = 24;
-constexpr double HEADER_HEIGHT = 112;
-constexpr double ROW_HEIGHT = 56;   // a row without warnings
-constexpr double WARNING_LINE = 15; // each warning adds this
-constexpr double DRAWING_X = 300;   // start of the drawing column
-constexpr double DRAWING_WIDTH = 240;
-constexpr double TEXT_X = 570;      // start of the text column
-constexpr double CENTRE_Y = 24;     // the drawing's axis, from the row's top
-constexpr double SUMMARY_LINE = 18; // a line of the summary
-constexpr double SWATCH_WIDTH = 96; // a colour swatch with its count
-constexpr double SWATCH_ROW = 22;
-constexpr std::size_t SWATCHES_PER_ROW = 12;
-constexpr std::size_t SWATCHES_SHOWN = 48;
+constexpr double SHEET_WIDTH_S = 1200;
+constexpr double MARGIN_S = 24;
+constexpr double HEADER_HEIGHT_S = 112;
+constexpr double ROW_HEIGHT_S = 56;   // a row without warnings
+constexpr double WARNING_LINE_S = 15; // each warning adds this
+constexpr double DRAWING_X_S = 300;   // start of the drawing column
+constexpr double DRAWING_WIDTH_S = 240;
+constexpr double TEXT_X_S = 570;      // start of the text column
+constexpr double CENTRE_Y_S = 24;     // the drawing's axis, from the row's top
+constexpr double SUMMARY_LINE_S = 18; // a line of the summary
+constexpr double SWATCH_WIDTH_S = 96; // a colour swatch with its count
+constexpr double SWATCH_ROW_S = 22;
+constexpr std::size_t SWATCHES_PER_ROW_S = 12;
+constexpr std::size_t SWATCHES_SHOWN_S = 48;
 
-constexpr double PI = 3.14159265358979323846;
+constexpr double PI_S = 3.14159265358979323846;
 
 const char ABSENT_COLOUR_S[] = "#8c8c8c";
 const char WARNING_COLOUR_S[] = "#a14d00";
@@ -72,25 +72,25 @@ pugi::xml_node AddText(pugi::xml_node parent, double x, double y, const std::str
 
 // The word under a drawing that says what the reader did not set.
 void AddAbsentWord(pugi::xml_node row, double x, const std::string& word) {
-  AddText(row, x, CENTRE_Y + 24, word,
+  AddText(row, x, CENTRE_Y_S + 24, word,
           {{"font-size", "10"}, {"font-style", "italic"}, {"fill", ABSENT_COLOUR_S}});
 }
 
 double StrokeWidth(unsigned int width) {
   const double millimetres = VEKGetMMThickness(static_cast<int>(width), 1);
-  return std::max(1.0, millimetres * VEK_PREVIEW_PX_PER_MM);
+  return std::max(1.0, millimetres * PREVIEW_PX_PER_MM_S);
 }
 
 void DrawLine(pugi::xml_node row, const std::string& id, const VEKReadout& readout) {
-  const double x1 = DRAWING_X + 10;
-  const double x2 = DRAWING_X + DRAWING_WIDTH - 10;
+  const double x1 = DRAWING_X_S + 10;
+  const double x2 = DRAWING_X_S + DRAWING_WIDTH_S - 10;
   std::vector<std::string> absent;
   if (!readout.widthSet) {
     // No width: an outline of where the line would run, not a line of a made-up width.
     Add(row, "rect",
         {{"id", id},
          {"x", Num(x1)},
-         {"y", Num(CENTRE_Y - 3)},
+         {"y", Num(CENTRE_Y_S - 3)},
          {"width", Num(x2 - x1)},
          {"height", "6"},
          {"fill", "none"},
@@ -108,9 +108,9 @@ void DrawLine(pugi::xml_node row, const std::string& id, const VEKReadout& reado
                       const std::string& opacity) {
       pugi::xml_node line = Add(row, "line",
                                 {{"x1", Num(x1)},
-                                 {"y1", Num(CENTRE_Y)},
+                                 {"y1", Num(CENTRE_Y_S)},
                                  {"x2", Num(x2)},
-                                 {"y2", Num(CENTRE_Y)},
+                                 {"y2", Num(CENTRE_Y_S)},
                                  {"stroke", colour},
                                  {"stroke-width", Num(strokeWidth)},
                                  {"stroke-linecap", "butt"}});
@@ -144,8 +144,8 @@ void DrawLine(pugi::xml_node row, const std::string& id, const VEKReadout& reado
 }
 
 void DrawSurface(pugi::xml_node row, const std::string& id, const VEKReadout& readout) {
-  const double x = DRAWING_X + 10;
-  const double y = CENTRE_Y - 16;
+  const double x = DRAWING_X_S + 10;
+  const double y = CENTRE_Y_S - 16;
   // The checkerboard sits in the swatch's own coordinates, so every swatch starts with the
   // same cell.
   pugi::xml_node swatch =
@@ -159,7 +159,7 @@ void DrawSurface(pugi::xml_node row, const std::string& id, const VEKReadout& re
     if (readout.opacitySet) {
       fill.append_attribute("fill-opacity").set_value(Opacity(readout.alpha).c_str());
     } else {
-      AddText(row, x + 106, CENTRE_Y + 4, "no opacity: opaque",
+      AddText(row, x + 106, CENTRE_Y_S + 4, "no opacity: opaque",
               {{"font-size", "10"}, {"font-style", "italic"}, {"fill", ABSENT_COLOUR_S}});
     }
   } else {
@@ -171,7 +171,7 @@ void DrawSurface(pugi::xml_node row, const std::string& id, const VEKReadout& re
          {"fill", "none"},
          {"stroke", ABSENT_COLOUR_S},
          {"stroke-dasharray", "4 3"}});
-    AddText(row, x + 106, CENTRE_Y + 4,
+    AddText(row, x + 106, CENTRE_Y_S + 4,
             readout.opacitySet ? "no colour (opacity " + std::to_string(readout.alpha) + ")"
                                : "no colour",
             {{"font-size", "10"}, {"font-style", "italic"}, {"fill", ABSENT_COLOUR_S}});
@@ -225,7 +225,7 @@ void DrawSymbol(pugi::xml_node symbol, unsigned int code, const std::string& col
     std::string points;
     for (int i = 0; i < 10; ++i) {
       const double radius = i % 2 == 0 ? 11 : 4.5;
-      const double angle = -PI / 2 + i * PI / 5;
+      const double angle = -PI_S / 2 + i * PI_S / 5;
       points += Num(radius * std::cos(angle)) + "," + Num(radius * std::sin(angle)) + " ";
     }
     Add(symbol, "polygon",
@@ -255,9 +255,9 @@ void DrawSymbol(pugi::xml_node symbol, unsigned int code, const std::string& col
 }
 
 void DrawPoint(pugi::xml_node row, const std::string& id, const VEKReadout& readout) {
-  const double x = DRAWING_X + 30;
-  pugi::xml_node symbol =
-      Add(row, "g", {{"id", id}, {"transform", "translate(" + Num(x) + "," + Num(CENTRE_Y) + ")"}});
+  const double x = DRAWING_X_S + 30;
+  pugi::xml_node symbol = Add(
+      row, "g", {{"id", id}, {"transform", "translate(" + Num(x) + "," + Num(CENTRE_Y_S) + ")"}});
   const bool absent = !readout.colorSet;
   DrawSymbol(symbol, readout.symbolSet ? readout.symbol : 0,
              Rgb(readout.red, readout.green, readout.blue), absent);
@@ -271,7 +271,7 @@ void DrawPoint(pugi::xml_node row, const std::string& id, const VEKReadout& read
     word += (word.empty() ? "" : ", ") + std::string("no colour");
   }
   if (!word.empty()) {
-    AddText(row, x + 24, CENTRE_Y + 4, word,
+    AddText(row, x + 24, CENTRE_Y_S + 4, word,
             {{"font-size", "10"}, {"font-style", "italic"}, {"fill", ABSENT_COLOUR_S}});
   }
 }
@@ -282,7 +282,7 @@ void DrawMark(pugi::xml_node marks, double x, bool yes, bool round, const std::s
   if (round) {
     Add(marks, "circle",
         {{"cx", Num(x + 7)},
-         {"cy", Num(CENTRE_Y)},
+         {"cy", Num(CENTRE_Y_S)},
          {"r", "6"},
          {"fill", yes ? ink : "none"},
          {"stroke", ink},
@@ -290,7 +290,7 @@ void DrawMark(pugi::xml_node marks, double x, bool yes, bool round, const std::s
   } else {
     Add(marks, "rect",
         {{"x", Num(x + 1)},
-         {"y", Num(CENTRE_Y - 6)},
+         {"y", Num(CENTRE_Y_S - 6)},
          {"width", "12"},
          {"height", "12"},
          {"fill", yes ? ink : "none"},
@@ -300,18 +300,18 @@ void DrawMark(pugi::xml_node marks, double x, bool yes, bool round, const std::s
   if (!yes) {
     Add(marks, "line",
         {{"x1", Num(x - 1)},
-         {"y1", Num(CENTRE_Y + 8)},
+         {"y1", Num(CENTRE_Y_S + 8)},
          {"x2", Num(x + 15)},
-         {"y2", Num(CENTRE_Y - 8)},
+         {"y2", Num(CENTRE_Y_S - 8)},
          {"stroke", ink},
          {"stroke-width", "1.5"}});
   }
-  AddText(marks, x + 20, CENTRE_Y + 4, label, {{"font-size", "12"}, {"fill", ink}});
+  AddText(marks, x + 20, CENTRE_Y_S + 4, label, {{"font-size", "12"}, {"fill", ink}});
 }
 
 void DrawGeneral(pugi::xml_node row, const std::string& id, const VEKReadout& readout) {
   pugi::xml_node marks = Add(row, "g", {{"id", id}});
-  const double x = DRAWING_X + 10;
+  const double x = DRAWING_X_S + 10;
   if (readout.showSet) {
     const bool shown = readout.show == VEK_SHOW;
     DrawMark(marks, x, shown, true, shown ? "shown" : "hidden");
@@ -329,14 +329,14 @@ void DrawGeneral(pugi::xml_node row, const std::string& id, const VEKReadout& re
 void DrawRefused(pugi::xml_node row, const std::string& id, const VEKReadout& readout) {
   Add(row, "rect",
       {{"id", id},
-       {"x", Num(DRAWING_X + 10)},
-       {"y", Num(CENTRE_Y - 12)},
+       {"x", Num(DRAWING_X_S + 10)},
+       {"y", Num(CENTRE_Y_S - 12)},
        {"width", "96"},
        {"height", "24"},
        {"fill", "none"},
        {"stroke", ABSENT_COLOUR_S},
        {"stroke-dasharray", "4 3"}});
-  AddText(row, DRAWING_X + 116, CENTRE_Y + 4, "not read: " + VEKResultName(readout.result),
+  AddText(row, DRAWING_X_S + 116, CENTRE_Y_S + 4, "not read: " + VEKResultName(readout.result),
           {{"font-size", "11"}, {"fill", ERROR_COLOUR_S}});
 }
 
@@ -346,15 +346,15 @@ void DrawRow(pugi::xml_node sheet, const VEKElementReport& report, int number, d
   pugi::xml_node row =
       Add(sheet, "g", {{"id", id}, {"transform", "translate(0," + Num(top) + ")"}});
   Add(row, "rect",
-      {{"width", Num(SHEET_WIDTH)},
+      {{"width", Num(SHEET_WIDTH_S)},
        {"height", Num(height)},
        {"fill", number % 2 == 0 ? "#f4f4f4" : "#ffffff"}});
 
   const VEKSceneElement& element = report.element;
-  AddText(row, MARGIN, 20, element.path,
+  AddText(row, MARGIN_S, 20, element.path,
           {{"font-family", "DejaVu Sans Mono, monospace"}, {"font-size", "11"}});
   const bool refused = FAILED(report.readout.result);
-  AddText(row, MARGIN, 37,
+  AddText(row, MARGIN_S, 37,
           "line " + std::to_string(element.place.line) +
               (element.owner.empty() ? "" : " (\u201C" + element.owner + "\u201D)") + ", " +
               VEKAttributeKindName(element.kind) + ", " + VEKResultName(report.readout.result),
@@ -380,28 +380,28 @@ void DrawRow(pugi::xml_node sheet, const VEKElementReport& report, int number, d
     }
   }
 
-  AddText(row, TEXT_X, 20, refused ? report.refusal : VEKDescribeReadout(readout),
+  AddText(row, TEXT_X_S, 20, refused ? report.refusal : VEKDescribeReadout(readout),
           {{"font-size", "12"}, {"fill", refused ? ERROR_COLOUR_S : "#000000"}});
   double y = 37;
   for (const std::string& warning : report.warnings) {
-    AddText(row, TEXT_X, y, "warning: " + warning,
+    AddText(row, TEXT_X_S, y, "warning: " + warning,
             {{"font-size", "11"}, {"fill", WARNING_COLOUR_S}});
-    y += WARNING_LINE;
+    y += WARNING_LINE_S;
   }
 }
 
 void DrawHeader(pugi::xml_node sheet, const std::string& scene, std::uint64_t elements) {
-  AddText(sheet, MARGIN, 30,
+  AddText(sheet, MARGIN_S, 30,
           "Attribute preview of " + scene + ": " + std::to_string(elements) + " element" +
               (elements == 1 ? "" : "s"),
           {{"font-size", "16"}, {"font-weight", "bold"}});
-  AddText(sheet, MARGIN, 52,
-          "Line widths at " + Num(VEK_PREVIEW_PX_PER_MM) +
+  AddText(sheet, MARGIN_S, 52,
+          "Line widths at " + Num(PREVIEW_PX_PER_MM_S) +
               " px per mm (never under 1 px); dash patterns in fixed pixels at every width. "
               "Grey outlines and grey words: what the reader did not set.",
           {{"font-size", "11"}, {"fill", "#555555"}});
   // A width scale to read the strokes against.
-  double x = MARGIN;
+  double x = MARGIN_S;
   for (double millimetres : {0.25, 0.5, 1.0, 2.0}) {
     Add(sheet, "line",
         {{"x1", Num(x)},
@@ -409,14 +409,14 @@ void DrawHeader(pugi::xml_node sheet, const std::string& scene, std::uint64_t el
          {"x2", Num(x + 40)},
          {"y2", "74"},
          {"stroke", "#000000"},
-         {"stroke-width", Num(millimetres * VEK_PREVIEW_PX_PER_MM)}});
+         {"stroke-width", Num(millimetres * PREVIEW_PX_PER_MM_S)}});
     AddText(sheet, x + 46, 78, Num(millimetres) + " mm", {{"font-size", "11"}});
     x += 110;
   }
-  const double columnsY = HEADER_HEIGHT - 6;
+  const double columnsY = HEADER_HEIGHT_S - 6;
   for (const auto& heading :
-       {std::make_pair(MARGIN, "element"), std::make_pair(DRAWING_X + 10, "drawn as read"),
-        std::make_pair(TEXT_X, "what the reader set")}) {
+       {std::make_pair(MARGIN_S, "element"), std::make_pair(DRAWING_X_S + 10, "drawn as read"),
+        std::make_pair(TEXT_X_S, "what the reader set")}) {
     AddText(sheet, heading.first, columnsY, heading.second,
             {{"font-size", "10"}, {"fill", "#777777"}, {"text-anchor", "start"}});
   }
@@ -434,9 +434,9 @@ std::string Tally(const std::map<Key, std::uint64_t>& counts, Namer name) {
 
 // Height of the summary block for `colours` distinct colours.
 double SummaryHeight(std::size_t colours) {
-  const std::size_t shown = std::min(colours, SWATCHES_SHOWN);
-  const std::size_t swatchRows = (shown + SWATCHES_PER_ROW - 1) / SWATCHES_PER_ROW;
-  return 4 * SUMMARY_LINE + static_cast<double>(swatchRows) * SWATCH_ROW + 12;
+  const std::size_t shown = std::min(colours, SWATCHES_SHOWN_S);
+  const std::size_t swatchRows = (shown + SWATCHES_PER_ROW_S - 1) / SWATCHES_PER_ROW_S;
+  return 4 * SUMMARY_LINE_S + static_cast<double>(swatchRows) * SWATCH_ROW_S + 12;
 }
 
 // Counts by kind, line type and symbol, and the colours in use as swatches with their counts,
@@ -445,19 +445,19 @@ void DrawSummary(pugi::xml_node sheet, const VEKPreviewSummary& summary, double 
   pugi::xml_node block =
       Add(sheet, "g", {{"id", "summary"}, {"transform", "translate(0," + Num(top) + ")"}});
   const std::uint64_t* byKind = summary.byKind;
-  AddText(block, MARGIN, SUMMARY_LINE,
+  AddText(block, MARGIN_S, SUMMARY_LINE_S,
           "Kinds: general " + std::to_string(byKind[0]) + ", surface " + std::to_string(byKind[1]) +
               ", line " + std::to_string(byKind[2]) + ", point " + std::to_string(byKind[3]) +
               "; refused " + std::to_string(summary.refused),
           {{"font-size", "12"}});
-  AddText(block, MARGIN, 2 * SUMMARY_LINE,
+  AddText(block, MARGIN_S, 2 * SUMMARY_LINE_S,
           "Line types: " + Tally(summary.lineTypes,
                                  [](unsigned int code) {
                                    const std::string name = VEKLineTypeName(code);
                                    return name.empty() ? "code " + std::to_string(code) : name;
                                  }),
           {{"font-size", "12"}});
-  AddText(block, MARGIN, 3 * SUMMARY_LINE,
+  AddText(block, MARGIN_S, 3 * SUMMARY_LINE_S,
           "Symbols: " + Tally(summary.symbols,
                               [](unsigned int code) {
                                 const std::string name = VEKSymbolName(code);
@@ -470,14 +470,15 @@ void DrawSummary(pugi::xml_node sheet, const VEKPreviewSummary& summary, double 
   }
   std::sort(colours.begin(), colours.end(),
             [](const auto& a, const auto& b) { return a.first > b.first; });
-  const std::size_t shown = std::min(colours.size(), SWATCHES_SHOWN);
-  AddText(block, MARGIN, 4 * SUMMARY_LINE,
+  const std::size_t shown = std::min(colours.size(), SWATCHES_SHOWN_S);
+  AddText(block, MARGIN_S, 4 * SUMMARY_LINE_S,
           "Colours: " + std::to_string(colours.size()) + " in use" +
               (shown < colours.size() ? ", the " + std::to_string(shown) + " most used:" : ":"),
           {{"font-size", "12"}});
   for (std::size_t i = 0; i < shown; ++i) {
-    const double x = MARGIN + static_cast<double>(i % SWATCHES_PER_ROW) * SWATCH_WIDTH;
-    const double y = 4 * SUMMARY_LINE + 8 + static_cast<double>(i / SWATCHES_PER_ROW) * SWATCH_ROW;
+    const double x = MARGIN_S + static_cast<double>(i % SWATCHES_PER_ROW_S) * SWATCH_WIDTH_S;
+    const double y =
+        4 * SUMMARY_LINE_S + 8 + static_cast<double>(i / SWATCHES_PER_ROW_S) * SWATCH_ROW_S;
     const VEKPreviewSummary::Colour& colour = colours[i].second;
     Add(block, "rect",
         {{"id", "swatch-" + std::to_string(i + 1)},
@@ -549,25 +550,25 @@ void VEKPreviewSheet::Add(VEKElementReport report) {
 }
 
 std::string VEKPreviewSheet::Svg(const std::string& scene) const {
-  const double summaryTop = HEADER_HEIGHT;
+  const double summaryTop = HEADER_HEIGHT_S;
   const double rowsTop = summaryTop + SummaryHeight(summary_.colours.size());
   std::vector<double> heights;
-  double height = rowsTop + MARGIN;
+  double height = rowsTop + MARGIN_S;
   for (const VEKElementReport& report : reports_) {
-    heights.push_back(std::max(ROW_HEIGHT, 37 + WARNING_LINE * report.warnings.size() + 8));
+    heights.push_back(std::max(ROW_HEIGHT_S, 37 + WARNING_LINE_S * report.warnings.size() + 8));
     height += heights.back();
   }
   const std::uint64_t leftOut = summary_.elements - reports_.size();
   if (leftOut > 0) {
-    height += SUMMARY_LINE + 8;
+    height += SUMMARY_LINE_S + 8;
   }
 
   pugi::xml_document document;
   pugi::xml_node sheet = ::Add(document, "svg",
                                {{"xmlns", "http://www.w3.org/2000/svg"},
-                                {"width", Num(SHEET_WIDTH)},
+                                {"width", Num(SHEET_WIDTH_S)},
                                 {"height", Num(height)},
-                                {"viewBox", "0 0 " + Num(SHEET_WIDTH) + " " + Num(height)},
+                                {"viewBox", "0 0 " + Num(SHEET_WIDTH_S) + " " + Num(height)},
                                 {"font-family", "DejaVu Sans, sans-serif"}});
   pugi::xml_node pattern = ::Add(
       ::Add(sheet, "defs", {}), "pattern",
@@ -586,7 +587,7 @@ std::string VEKPreviewSheet::Svg(const std::string& scene) const {
     top += heights[i];
   }
   if (leftOut > 0) {
-    AddText(sheet, MARGIN, top + SUMMARY_LINE,
+    AddText(sheet, MARGIN_S, top + SUMMARY_LINE_S,
             std::to_string(leftOut) + " more element" + (leftOut == 1 ? "" : "s") +
                 " not drawn: the sheet draws the first " + std::to_string(rows_) +
                 " (--rows N draws more)",

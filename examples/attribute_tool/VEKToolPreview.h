@@ -15,10 +15,10 @@
 #include <vector>
 
 // Pixels of the sheet per millimetre of line thickness; no stroke is drawn thinner than 1 px.
-inline constexpr double VEK_PREVIEW_PX_PER_MM = 8.0;
+inline constexpr double PREVIEW_PX_PER_MM_S = 8.0;
 
 // Rows a sheet draws unless told otherwise.
-inline constexpr std::size_t VEK_PREVIEW_ROWS_S = 200;
+inline constexpr std::size_t PREVIEW_ROWS_S = 200;
 
 // The dash pattern of line type code 1 to 7 as an SVG stroke-dasharray in sheet pixels, the
 // same at every width; "" for solid (code 1, and any code without a name).
@@ -39,7 +39,7 @@ struct VEKPreviewSummary {
 // kept as rows (without their parsed element), so that memory does not grow with the scene.
 class VEKPreviewSheet {
 public:
-  explicit VEKPreviewSheet(std::size_t rows = VEK_PREVIEW_ROWS_S);
+  explicit VEKPreviewSheet(std::size_t rows = PREVIEW_ROWS_S);
 
   // Counts `report` and keeps it as a row while fewer than `rows` are kept.
   void Add(VEKElementReport report);

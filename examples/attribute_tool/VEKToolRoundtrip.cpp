@@ -18,9 +18,9 @@ struct Node {
 // A written element is at most two levels deep (an element and its colour child), and the
 // comparison goes no deeper than the shallower of the two trees, so three levels of the parsed
 // element are all it can look at; going no further keeps a deep subtree off the stack.
-constexpr int COMPARED_LEVELS = 3;
+constexpr int COMPARED_LEVELS_S = 3;
 
-Node FromParsed(const VEKLightXmlParsedElement& element, int levels = COMPARED_LEVELS) {
+Node FromParsed(const VEKLightXmlParsedElement& element, int levels = COMPARED_LEVELS_S) {
   Node node{element.GetTagName().ToUtf8(), {}, {}};
   if (levels == 1) {
     return node;

@@ -10,12 +10,6 @@
 
 namespace {
 
-// Exit statuses, as the README and the help text give them.
-constexpr int EXIT_ALL_READ = 0;
-constexpr int EXIT_REFUSED = 1;
-constexpr int EXIT_UNREADABLE = 3;
-constexpr int EXIT_NOT_XML = 4;
-
 // Writes to a stream and remembers the first failure, so that a full disk or a closed pipe is
 // an error of the run rather than a report silently lost.
 class Output {
@@ -98,7 +92,8 @@ VEKRunOutcome VEKRunCommand(VEKSceneReader& scene, const std::string& name,
   if (writing && scene.Status() != VEKSceneStatus::Loaded) {
     // What was read before the fault has been reported; the fault ends the run.
     outcome.message = scene.Message();
-    outcome.status = scene.Status() == VEKSceneStatus::Unreadable ? EXIT_UNREADABLE : EXIT_NOT_XML;
+    outcome.status =
+        scene.Status() == VEKSceneStatus::Unreadable ? EXIT_UNREADABLE_S : EXIT_NOT_XML_S;
     outcome.hasPlace = scene.Status() == VEKSceneStatus::NotXml;
     outcome.place = {scene.ErrorPlace().line, scene.ErrorPlace().column};
     output.Finish(outcome.message);
@@ -110,7 +105,7 @@ VEKRunOutcome VEKRunCommand(VEKSceneReader& scene, const std::string& name,
       const std::string svg = sheet.Svg(name);
       if (!settings.output.empty()) {
         if (!WriteFile(settings.output, svg, outcome.message)) {
-          outcome.status = EXIT_UNREADABLE;
+          outcome.status = EXIT_UNREADABLE_S;
           return outcome;
         }
       } else {
@@ -127,9 +122,9 @@ VEKRunOutcome VEKRunCommand(VEKSceneReader& scene, const std::string& name,
     }
   }
   if (!output.Finish(outcome.message)) {
-    outcome.status = EXIT_UNREADABLE;
+    outcome.status = EXIT_UNREADABLE_S;
     return outcome;
   }
-  outcome.status = counts.refused == 0 ? EXIT_ALL_READ : EXIT_REFUSED;
+  outcome.status = counts.refused == 0 ? EXIT_ALL_READ_S : EXIT_REFUSED_S;
   return outcome;
 }

@@ -10,6 +10,13 @@
 #include <cstdio>
 #include <string>
 
+// Exit statuses, documented in the README and the help text.
+inline constexpr int EXIT_ALL_READ_S = 0;   // every attribute element was read
+inline constexpr int EXIT_REFUSED_S = 1;    // a reader refused an element; the others were reported
+inline constexpr int EXIT_USAGE_S = 2;      // the command line is wrong
+inline constexpr int EXIT_UNREADABLE_S = 3; // the scene cannot be read or the report not written
+inline constexpr int EXIT_NOT_XML_S = 4;    // the scene file is not well-formed XML
+
 // What to run and how.
 struct VEKRunSettings {
   std::string command; // "dump", "roundtrip" or "preview"

@@ -20,15 +20,6 @@
 
 namespace {
 
-// Exit statuses, documented in the README and the help text.
-enum ExitStatus {
-  EXIT_ALL_READ = 0,   // every attribute element was read
-  EXIT_REFUSED = 1,    // a reader refused at least one element; the others were reported
-  EXIT_USAGE = 2,      // the command line is wrong
-  EXIT_UNREADABLE = 3, // the scene file cannot be read
-  EXIT_NOT_XML = 4,    // the scene file is not well-formed XML
-};
-
 const char TOOL_S[] = "vek_attribute_tool";
 
 const char USAGE_S[] = "Usage: vek_attribute_tool dump [--json] [FILE]\n"
@@ -114,10 +105,10 @@ struct Options {
   std::string file;
   bool sample = true; // no file was given
   bool json = false;
-  bool help = false;                     // --help or -h
-  bool version = false;                  // --version
-  std::string output;                    // preview: the SVG file; empty for standard output
-  std::size_t rows = VEK_PREVIEW_ROWS_S; // preview: rows drawn
+  bool help = false;                 // --help or -h
+  bool version = false;              // --version
+  std::string output;                // preview: the SVG file; empty for standard output
+  std::size_t rows = PREVIEW_ROWS_S; // preview: rows drawn
   bool rowsGiven = false;
   bool quiet = false;    // no progress line
   std::string helpTopic; // help COMMAND
@@ -262,7 +253,7 @@ bool FindSampleScene(std::string& path, std::string& name) {
 int Fail(int status, const std::string& message, bool json, const std::string& file = "",
          const VEKTextPlace* place = nullptr) {
   std::fprintf(stderr, "%s: %s\n", TOOL_S, VEKPrintable(message).c_str());
-  if (status == EXIT_USAGE && !json) {
+  if (status == EXIT_USAGE_S && !json) {
     std::fprintf(stderr, "%sTry '%s --help' for more.\n", USAGE_S, TOOL_S);
   }
   if (json) {
@@ -286,16 +277,16 @@ int main(int argc, char** argv) {
   std::string message;
   const bool json = AsksForJson(argc, argv);
   if (!ParseArguments(argc, argv, options, message)) {
-    return Fail(EXIT_USAGE, message, json);
+    return Fail(EXIT_USAGE_S, message, json);
   }
   if (options.version) {
     std::printf("%s (VEKOrvoBaseServices) %s\n", TOOL_S, VEKORVOBASESERVICES_VERSION_TEXT);
-    return EXIT_ALL_READ;
+    return EXIT_ALL_READ_S;
   }
   if (options.help || options.command == "help") {
     const std::string topic = options.command == "help" ? options.helpTopic : options.command;
     if (!topic.empty() && !IsCommand(topic)) {
-      return Fail(EXIT_USAGE, "unknown command " + topic, json);
+      return Fail(EXIT_USAGE_S, "unknown command " + topic, json);
     }
     const char* help = HelpOf(topic);
     if (help == nullptr) {
@@ -304,19 +295,19 @@ int main(int argc, char** argv) {
     } else {
       std::fputs(help, stdout);
     }
-    return EXIT_ALL_READ;
+    return EXIT_ALL_READ_S;
   }
 
   std::string name = options.file;
   if (options.sample && !FindSampleScene(options.file, name)) {
-    return Fail(EXIT_USAGE,
+    return Fail(EXIT_USAGE_S,
                 "no FILE given and the sample scene is not installed beside the tool; "
                 "give a FILE",
                 json);
   }
   VEKSceneReader scene;
   if (scene.Open(options.file) != VEKSceneStatus::Loaded) {
-    return Fail(EXIT_UNREADABLE, scene.Message(), options.json, name);
+    return Fail(EXIT_UNREADABLE_S, scene.Message(), options.json, name);
   }
   VEKRunSettings settings;
   settings.command = options.command;
@@ -325,7 +316,7 @@ int main(int argc, char** argv) {
   settings.rows = options.rows;
   settings.progress = !options.quiet && VEKProgress::Wanted();
   const VEKRunOutcome outcome = VEKRunCommand(scene, name, settings, stdout);
-  if (outcome.status == EXIT_UNREADABLE || outcome.status == EXIT_NOT_XML) {
+  if (outcome.status == EXIT_UNREADABLE_S || outcome.status == EXIT_NOT_XML_S) {
     return Fail(outcome.status, outcome.message, options.json, name,
                 outcome.hasPlace ? &outcome.place : nullptr);
   }
