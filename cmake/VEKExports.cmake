@@ -36,11 +36,18 @@ function(vek_write_version_script exports script)
 endfunction()
 
 set(VEK_EXPORTS_DIR ${PROJECT_BINARY_DIR}/exports)
+# A multi-configuration generator has object files for each configuration: one list each.
+get_property(VEK_MULTI_CONFIG GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+if(VEK_MULTI_CONFIG)
+  set(VEK_OBJECTS_SUFFIX "-$<CONFIG>")
+else()
+  set(VEK_OBJECTS_SUFFIX "")
+endif()
 foreach(library IN ITEMS VEKOrvoBaseServices VEKPlatform)
   vek_write_version_script(${PROJECT_SOURCE_DIR}/cmake/${library}.exports
     ${VEK_EXPORTS_DIR}/${library}.map)
   # The library's object files, for the symbol check to compare with the list.
-  file(GENERATE OUTPUT ${VEK_EXPORTS_DIR}/${library}.objects
+  file(GENERATE OUTPUT ${VEK_EXPORTS_DIR}/${library}${VEK_OBJECTS_SUFFIX}.objects
     CONTENT "$<JOIN:$<TARGET_OBJECTS:${library}>,\n>\n")
 endforeach()
 
