@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::size_t SMALLEST_CHUNK = 4096;
+constexpr std::size_t SMALLEST_CHUNK_S = 4096;
 
 } // namespace
 
@@ -40,7 +40,7 @@ HRESULT VEKLightXmlDocumentImpl::Parse(const char* text, std::size_t size) {
   // The chunk buffer is a copy beside the caller's whole text: a sixteenth of it at most keeps
   // a small document's peak near its tree, while large ones keep the reader's own chunk.
   reader.SetChunkSize(
-      std::min(VEKXmlStreamReader::DEFAULT_CHUNK_SIZE_S, std::max(SMALLEST_CHUNK, size / 16)));
+      std::min(VEKXmlStreamReader::DEFAULT_CHUNK_SIZE_S, std::max(SMALLEST_CHUNK_S, size / 16)));
   reader.OpenText(text, size);
   const VEKLightXmlParsedElement* root = nullptr;
   HRESULT hr = reader.Next(root);

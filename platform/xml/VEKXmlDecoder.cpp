@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "VEKXmlDecoder.h"
 
+#include "VEKXmlCharClass.h"
 #include "VEKXmlMessage.h"
 
 #include <algorithm>
@@ -70,7 +71,7 @@ std::size_t PutUtf8(char* out, std::uint32_t code) {
 }
 
 bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+  return XML_CHAR_CLASS_S.Is(c, VEKXmlCharClass::BLANK_S);
 }
 
 } // namespace

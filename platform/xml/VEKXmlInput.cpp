@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "VEKXmlInput.h"
 
+#include "VEKSmallBytes.h"
+#include "VEKXmlCharClass.h"
 #include "VEKXmlDtd.h"
 #include "VEKXmlMessage.h"
 #include "VEKXmlNames.h"
@@ -10,19 +12,13 @@
 
 namespace {
 
-constexpr std::uint64_t LOW_BITS = 0x0101010101010101u;
-constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
-
-std::uint64_t Load(const char* p) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, p, sizeof word);
-  return word;
-}
+constexpr std::uint64_t LOW_BITS_S = 0x0101010101010101u;
+constexpr std::uint64_t HIGH_BITS_S = 0x8080808080808080u;
 
 // The high bit of each byte of `word` that is not ASCII or is below 0x0E (a line end among
 // them), when no byte is 0x80 or above; some high bit otherwise.
 std::uint64_t Unclean(std::uint64_t word) {
-  return (word | ((word - LOW_BITS * 0x0E) & ~word)) & HIGH_BITS;
+  return (word | ((word - LOW_BITS_S * 0x0E) & ~word)) & HIGH_BITS_S;
 }
 
 } // namespace
@@ -144,9 +140,9 @@ void VEKXmlInput::Count(const char* to) {
     std::uint64_t dirty = 0;
     const char* const last = to - 8;
     for (const char* q = p; q < last; q += 8) {
-      dirty |= Unclean(Load(q));
+      dirty |= Unclean(VEKLoadWord<std::uint64_t>(q));
     }
-    dirty |= Unclean(Load(last));
+    dirty |= Unclean(VEKLoadWord<std::uint64_t>(last));
     if (dirty == 0) {
       column_ += static_cast<std::uint64_t>(to - p);
       afterReturn_ = false;
@@ -161,10 +157,9 @@ void VEKXmlInput::Count(const char* to) {
     // Eight ASCII bytes with no control character (so no line end) are eight more
     // columns, in one test; byte by byte, counting was a tenth of a scene's read.
     if (to - p >= 8) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, p, sizeof word);
-      const std::uint64_t below = (word - LOW_BITS * 0x0E) & ~word; // bytes under 0x0E
-      if (((word | below) & HIGH_BITS) == 0) {
+      const auto word = VEKLoadWord<std::uint64_t>(p);
+      const std::uint64_t below = (word - LOW_BITS_S * 0x0E) & ~word; // bytes under 0x0E
+      if (((word | below) & HIGH_BITS_S) == 0) {
         column += 8;
         afterReturn = false;
         p += 8;
@@ -248,7 +243,7 @@ bool VEKXmlInput::Short(const char* at, const char* what) {
 bool VEKXmlInput::Blanks(const char*& p, bool required, const char* what) {
   const char* const end = Top().end;
   const char* q = p;
-  while (q < end && VEK_XML_BYTES.Is(*q, VEKXmlByteClasses::BLANK)) {
+  while (q < end && XML_CHAR_CLASS_S.Is(*q, VEKXmlCharClass::BLANK_S)) {
     ++q;
   }
   if (q == end) {
@@ -264,7 +259,7 @@ bool VEKXmlInput::Blanks(const char*& p, bool required, const char* what) {
 bool VEKXmlInput::OptionalBlanks(const char*& p, bool& any) {
   const char* const end = Top().end;
   const char* q = p;
-  while (q < end && VEK_XML_BYTES.Is(*q, VEKXmlByteClasses::BLANK)) {
+  while (q < end && XML_CHAR_CLASS_S.Is(*q, VEKXmlCharClass::BLANK_S)) {
     ++q;
   }
   any = q != p;
@@ -304,7 +299,7 @@ bool VEKXmlInput::Token(const char*& p, VEKXmlSpan& token, bool (*valid)(const c
                         const char* expected, const char* what) {
   const char* const end = Top().end;
   const char* q = p;
-  while (q < end && VEK_XML_BYTES.Is(*q, VEKXmlByteClasses::NAME)) {
+  while (q < end && XML_CHAR_CLASS_S.Is(*q, VEKXmlCharClass::NAME_S)) {
     ++q;
   }
   if (q == end) {
@@ -380,8 +375,7 @@ bool VEKXmlInput::Chars(const VEKXmlSpan& text, const char* what) {
   const char* const end = text.p + text.size;
   while (p < end) {
     std::size_t length = 0;
-    if (VEK_XML_BYTES.Is(*p, VEKXmlByteClasses::TEXT) || *p == '<' || *p == '&' || *p == ']' ||
-        *p == '\r') {
+    if (XML_CHAR_CLASS_S.Is(*p, VEKXmlCharClass::CHAR_S)) {
       ++p;
       continue;
     }

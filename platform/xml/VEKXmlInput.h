@@ -30,37 +30,6 @@ struct VEKXmlSpan {
   std::string_view View() const { return std::string_view(p, size); }
 };
 
-// Byte classes for the scanners.
-struct VEKXmlByteClasses {
-  enum : unsigned char {
-    NAME_START = 1, // ASCII name start character, or any byte of 0x80 and above
-    NAME = 2,       // the same for any name character
-    BLANK = 4,      // space, tab, line feed, carriage return
-    TEXT = 8,       // ASCII character data that needs no look: not < & ] and no control
-    VALUE = 16,     // ASCII attribute value bytes that need no look: not < & ' " and no blank
-                    // but the space, no control
-  };
-  unsigned char of[256] = {};
-  constexpr VEKXmlByteClasses() {
-    for (int c = 0; c < 256; ++c) {
-      const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-      const bool start = letter || c == '_' || c == ':' || c >= 0x80;
-      const bool name = start || c == '-' || c == '.' || (c >= '0' && c <= '9');
-      const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-      const bool text =
-          (c >= 0x20 && c < 0x80 && c != '<' && c != '&' && c != ']') || c == '\t' || c == '\n';
-      const bool value = c >= 0x20 && c < 0x80 && c != '<' && c != '&' && c != '\'' && c != '"';
-      of[c] =
-          static_cast<unsigned char>((start ? NAME_START : 0) | (name ? NAME : 0) |
-                                     (blank ? BLANK : 0) | (text ? TEXT : 0) | (value ? VALUE : 0));
-    }
-  }
-  bool Is(char c, unsigned char what) const {
-    return (of[static_cast<unsigned char>(c)] & what) != 0;
-  }
-};
-inline constexpr VEKXmlByteClasses VEK_XML_BYTES{};
-
 class VEKXmlInput {
 public:
   // Expansion bounds: the bytes of replacement text expanded in all, at most

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "VEKXmlNames.h"
 
+#include "VEKXmlCharClass.h"
+
 #include <cstdint>
 
 namespace {
@@ -66,26 +68,23 @@ constexpr bool IsNameChar(std::uint32_t c) {
          (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
-// Classes of the ASCII bytes, for the common case that needs no decoding: may start a name, may
-// go on one, is XML text.
-constexpr unsigned char NAME_START = 1;
-constexpr unsigned char NAME_PART = 2;
-constexpr unsigned char TEXT = 4;
-
-struct AsciiClasses {
-  unsigned char of[128] = {};
-  constexpr AsciiClasses() {
-    for (std::uint32_t c = 0; c < 128; ++c) {
-      of[c] =
-          static_cast<unsigned char>((IsNameStartChar(c) ? NAME_START : 0) |
-                                     (IsNameChar(c) ? NAME_PART : 0) | (IsXmlChar(c) ? TEXT : 0));
+// The table's ASCII classes of names and characters are those of the rules above.
+constexpr bool VEKAsciiClassesFollowTheRules() {
+  for (std::uint32_t c = 0; c < 0x80; ++c) {
+    const unsigned char of = XML_CHAR_CLASS_S.of[c];
+    if (((of & VEKXmlCharClass::NAME_START_S) != 0) != IsNameStartChar(c) ||
+        ((of & VEKXmlCharClass::NAME_S) != 0) != IsNameChar(c) ||
+        ((of & VEKXmlCharClass::CHAR_S) != 0) != IsXmlChar(c)) {
+      return false;
     }
   }
-};
-constexpr AsciiClasses ASCII;
+  return true;
+}
+static_assert(VEKAsciiClassesFollowTheRules(), "the character classes disagree with the rules");
 
-bool IsAscii(unsigned char c, unsigned char wanted) {
-  return c < 0x80 && (ASCII.of[c] & wanted);
+// True when `c` is an ASCII byte of one of `classes`: the common case, which needs no decoding.
+bool IsAscii(unsigned char c, unsigned char classes) {
+  return c < 0x80 && (XML_CHAR_CLASS_S.of[c] & classes) != 0;
 }
 
 } // namespace
@@ -94,7 +93,7 @@ bool VEKIsXmlText(const char* text, std::size_t size) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   const unsigned char* end = p + size;
   // ASCII runs, the common case, need no decoding.
-  while (p < end && IsAscii(*p, TEXT)) {
+  while (p < end && IsAscii(*p, VEKXmlCharClass::CHAR_S)) {
     ++p;
   }
   while (p < end) {
@@ -109,7 +108,7 @@ bool VEKIsXmlText(const char* text, std::size_t size) {
 bool VEKIsXmlNmtoken(const char* text, std::size_t size) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   const unsigned char* end = p + size;
-  while (p < end && IsAscii(*p, NAME_PART)) {
+  while (p < end && IsAscii(*p, VEKXmlCharClass::NAME_S)) {
     ++p;
   }
   while (p < end) {
@@ -158,10 +157,10 @@ bool VEKIsXmlName(const char* text, std::size_t size) {
   const unsigned char* end = p + size;
   bool first = true;
   // An ASCII start, the common case, needs no decoding.
-  if (p < end && IsAscii(*p, NAME_START)) {
+  if (p < end && IsAscii(*p, VEKXmlCharClass::NAME_START_S)) {
     ++p;
     first = false;
-    while (p < end && IsAscii(*p, NAME_PART)) {
+    while (p < end && IsAscii(*p, VEKXmlCharClass::NAME_S)) {
       ++p;
     }
   }

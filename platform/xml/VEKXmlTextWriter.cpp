@@ -1,79 +1,64 @@
 // SPDX-License-Identifier: MIT
 #include "VEKXmlTextWriter.h"
 
+#include "VEKSmallBytes.h"
+#include "VEKXmlCharClass.h"
 #include "VEKXmlNames.h"
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace {
 
-const char DECLARATION[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-const char INDENT[] = "  ";
+const char DECLARATION_S[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+const char INDENT_S[] = "  ";
 
-// The bytes that pugixml escapes in attribute values, with the extra length of what stands for
-// them: '&', '<' and '"' as entities, control characters (only tab, line feed and carriage return
-// are XML text) as two-digit character references. NOT_PLAIN marks the bytes that need the full
-// check: other control characters and every byte of a multi-byte sequence.
-constexpr unsigned char NOT_PLAIN = 0xFF;
-
-struct Escapes {
-  unsigned char extra[256] = {};
-  constexpr Escapes() {
-    for (int c = 0; c < 256; ++c) {
-      extra[c] = (c < 0x20 || c >= 0x80) ? NOT_PLAIN : 0;
-    }
-    extra[static_cast<unsigned char>('&')] = 4;  // &amp;
-    extra[static_cast<unsigned char>('<')] = 3;  // &lt;
-    extra[static_cast<unsigned char>('"')] = 5;  // &quot;
-    extra[static_cast<unsigned char>('\t')] = 4; // &#09;
-    extra[static_cast<unsigned char>('\n')] = 4; // &#10;
-    extra[static_cast<unsigned char>('\r')] = 4; // &#13;
+// The reference written for `c`, a byte of ESCAPED_S, in an attribute value: an entity, or a
+// two-digit character reference for a tab or a line end, as pugixml writes them.
+std::string_view EscapeOf(char c) {
+  switch (c) {
+  case '&':
+    return "&amp;";
+  case '<':
+    return "&lt;";
+  case '"':
+    return "&quot;";
+  case '\t':
+    return "&#09;";
+  case '\n':
+    return "&#10;";
+  default: // '\r'
+    return "&#13;";
   }
-  unsigned char Of(char c) const { return extra[static_cast<unsigned char>(c)]; }
-};
-constexpr Escapes ESCAPES;
+}
 
 // Checks that `value` is XML text and gives the bytes its escapes add; false for a value that
-// cannot be written.
+// cannot be written. The common value, all bytes copied as they are, takes one pass that ands
+// their classes; any other takes a second pass.
 bool MeasureValue(const VEKUnicodeString& value, std::size_t& extra) {
   const char* text = value.ToUtf8();
   const std::size_t size = value.GetSizeInBytes();
   extra = 0;
-  bool plain = true;
+  unsigned char every = VEKXmlCharClass::COPIED_S;
   for (std::size_t i = 0; i < size; ++i) {
-    const unsigned char more = ESCAPES.Of(text[i]);
-    if (more == NOT_PLAIN) {
-      plain = false;
-    } else {
-      extra += more;
+    every &= XML_CHAR_CLASS_S.Of(text[i]);
+  }
+  if (every != 0) {
+    return true;
+  }
+  bool ascii = true; // of ASCII XML characters only, which need no check
+  for (std::size_t i = 0; i < size; ++i) {
+    if (XML_CHAR_CLASS_S.Is(text[i], VEKXmlCharClass::ESCAPED_S)) {
+      extra += EscapeOf(text[i]).size() - 1;
+    } else if (!XML_CHAR_CLASS_S.Is(text[i], VEKXmlCharClass::CHAR_S)) {
+      ascii = false;
     }
   }
-  return plain || VEKIsXmlText(text, size);
-}
-
-// Copies `size` bytes; the short pieces that make up most of the text go by two overlapping
-// fixed-size moves each, without a call.
-char* Put(char* out, const char* text, std::size_t size) {
-  if (size >= 8 && size <= 16) {
-    std::memcpy(out, text, 8);
-    std::memcpy(out + size - 8, text + size - 8, 8);
-  } else if (size >= 4 && size < 8) {
-    std::memcpy(out, text, 4);
-    std::memcpy(out + size - 4, text + size - 4, 4);
-  } else if (size >= 2 && size < 4) {
-    std::memcpy(out, text, 2);
-    std::memcpy(out + size - 2, text + size - 2, 2);
-  } else if (size == 1) {
-    *out = *text;
-  } else if (size != 0) {
-    std::memcpy(out, text, size);
-  }
-  return out + size;
+  return ascii || VEKIsXmlText(text, size);
 }
 
 char* PutEscaped(char* out, const VEKUnicodeString& value) {
@@ -81,31 +66,15 @@ char* PutEscaped(char* out, const VEKUnicodeString& value) {
   const std::size_t size = value.GetSizeInBytes();
   std::size_t plain = 0; // start of the run of bytes written as they are
   for (std::size_t i = 0; i < size; ++i) {
-    const char c = text[i];
-    const unsigned char more = ESCAPES.Of(c);
-    if (more == 0 || more == NOT_PLAIN) {
-      continue; // plain, or part of a multi-byte character
+    if (!XML_CHAR_CLASS_S.Is(text[i], VEKXmlCharClass::ESCAPED_S)) {
+      continue;
     }
-    out = Put(out, text + plain, i - plain);
+    out = VEKPutBytes(out, text + plain, i - plain);
     plain = i + 1;
-    switch (c) {
-    case '&':
-      out = Put(out, "&amp;", 5);
-      break;
-    case '<':
-      out = Put(out, "&lt;", 4);
-      break;
-    case '"':
-      out = Put(out, "&quot;", 6);
-      break;
-    default: {
-      const char reference[] = {'&', '#', static_cast<char>('0' + c / 10),
-                                static_cast<char>('0' + c % 10), ';'};
-      out = Put(out, reference, sizeof reference);
-    }
-    }
+    const std::string_view reference = EscapeOf(text[i]);
+    out = VEKPutBytes(out, reference.data(), reference.size());
   }
-  return Put(out, text + plain, size - plain);
+  return VEKPutBytes(out, text + plain, size - plain);
 }
 
 bool IsName(const VEKUnicodeString& text) {
@@ -129,13 +98,13 @@ std::string VEKXmlTextWriter::Take() {
 
 char* VEKXmlTextWriter::PutIndent(char* out, std::size_t depth) const {
   for (std::size_t i = 0; indent_ && i < depth; ++i) {
-    out = Put(out, INDENT, sizeof INDENT - 1);
+    out = VEKPutBytes(out, INDENT_S, sizeof INDENT_S - 1);
   }
   return out;
 }
 
 void VEKXmlTextWriter::PutDeclaration() {
-  Commit(Put(Reserve(sizeof DECLARATION - 1), DECLARATION, sizeof DECLARATION - 1));
+  Commit(VEKPutBytes(Reserve(sizeof DECLARATION_S - 1), DECLARATION_S, sizeof DECLARATION_S - 1));
 }
 
 // The start tag is checked and measured, then written: one pass over the element. Inlined into
@@ -149,10 +118,10 @@ VEKXmlTextWriter::PutStartTag(const VEKLightXmlElement& element, std::size_t dep
   const int attributes = element.GetAttributeCount();
   // `<tag`, then ` name="value"` for each attribute, then `/>`, ` />` and a line end, or `>`
   // (and a line end).
-  std::size_t size = (indent_ ? depth * (sizeof INDENT - 1) : 0) + 1 + tag.GetSizeInBytes() + 4;
+  std::size_t size = (indent_ ? depth * (sizeof INDENT_S - 1) : 0) + 1 + tag.GetSizeInBytes() + 4;
   // Whether each of the first attributes' values has anything to escape.
-  constexpr int REMEMBERED = 16;
-  bool escapes[REMEMBERED] = {};
+  constexpr int REMEMBERED_S = 16;
+  bool escapes[REMEMBERED_S] = {};
   for (int i = 0; i < attributes; ++i) {
     const VEKUnicodeString& name = element.GetAttributeName(i);
     const VEKUnicodeString& value = element.GetAttributeValue(i);
@@ -163,29 +132,29 @@ VEKXmlTextWriter::PutStartTag(const VEKLightXmlElement& element, std::size_t dep
     if (!MeasureValue(value, extra)) {
       return VEKXmlWriteStatus::BadValue;
     }
-    if (i < REMEMBERED) {
+    if (i < REMEMBERED_S) {
       escapes[i] = extra != 0;
     }
     size += 1 + name.GetSizeInBytes() + 2 + value.GetSizeInBytes() + extra + 1;
   }
   char* p = PutIndent(Reserve(size), depth);
   *p++ = '<';
-  p = Put(p, tag.ToUtf8(), tag.GetSizeInBytes());
+  p = VEKPutBytes(p, tag.ToUtf8(), tag.GetSizeInBytes());
   for (int i = 0; i < attributes; ++i) {
     const VEKUnicodeString& name = element.GetAttributeName(i);
     *p++ = ' ';
-    p = Put(p, name.ToUtf8(), name.GetSizeInBytes());
-    p = Put(p, "=\"", 2);
+    p = VEKPutBytes(p, name.ToUtf8(), name.GetSizeInBytes());
+    p = VEKPutBytes(p, "=\"", 2);
     const VEKUnicodeString& value = element.GetAttributeValue(i);
-    p = i < REMEMBERED && !escapes[i] ? Put(p, value.ToUtf8(), value.GetSizeInBytes())
-                                      : PutEscaped(p, value);
+    p = i < REMEMBERED_S && !escapes[i] ? VEKPutBytes(p, value.ToUtf8(), value.GetSizeInBytes())
+                                        : PutEscaped(p, value);
     *p++ = '"';
   }
   if (ending == Ending::Auto) {
     if (element.GetChildCount() == 0) {
-      p = indent_ ? Put(p, " />\n", 4) : Put(p, "/>", 2);
+      p = indent_ ? VEKPutBytes(p, " />\n", 4) : VEKPutBytes(p, "/>", 2);
     } else {
-      p = indent_ ? Put(p, ">\n", 2) : Put(p, ">", 1);
+      p = indent_ ? VEKPutBytes(p, ">\n", 2) : VEKPutBytes(p, ">", 1);
     }
   }
   Commit(p);
@@ -195,10 +164,10 @@ VEKXmlTextWriter::PutStartTag(const VEKLightXmlElement& element, std::size_t dep
 [[gnu::always_inline]] inline void VEKXmlTextWriter::PutEndTag(const VEKUnicodeString& tag,
                                                                std::size_t depth) {
   char* p = PutIndent(
-      Reserve((indent_ ? depth * (sizeof INDENT - 1) : 0) + 4 + tag.GetSizeInBytes()), depth);
-  p = Put(p, "</", 2);
-  p = Put(p, tag.ToUtf8(), tag.GetSizeInBytes());
-  p = indent_ ? Put(p, ">\n", 2) : Put(p, ">", 1);
+      Reserve((indent_ ? depth * (sizeof INDENT_S - 1) : 0) + 4 + tag.GetSizeInBytes()), depth);
+  p = VEKPutBytes(p, "</", 2);
+  p = VEKPutBytes(p, tag.ToUtf8(), tag.GetSizeInBytes());
+  p = indent_ ? VEKPutBytes(p, ">\n", 2) : VEKPutBytes(p, ">", 1);
   Commit(p);
 }
 
@@ -208,9 +177,9 @@ VEKXmlWriteStatus VEKXmlTextWriter::PutOpenStartTag(const VEKLightXmlElement& el
 
 void VEKXmlTextWriter::EndStartTag(bool empty) {
   if (empty) {
-    Commit(indent_ ? Put(Reserve(4), " />\n", 4) : Put(Reserve(2), "/>", 2));
+    Commit(indent_ ? VEKPutBytes(Reserve(4), " />\n", 4) : VEKPutBytes(Reserve(2), "/>", 2));
   } else {
-    Commit(indent_ ? Put(Reserve(2), ">\n", 2) : Put(Reserve(1), ">", 1));
+    Commit(indent_ ? VEKPutBytes(Reserve(2), ">\n", 2) : VEKPutBytes(Reserve(1), ">", 1));
   }
 }
 

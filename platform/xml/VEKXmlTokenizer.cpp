@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "VEKXmlTokenizer.h"
 
+#include "VEKSmallBytes.h"
+#include "VEKXmlCharClass.h"
 #include "VEKXmlMessage.h"
 #include "VEKXmlNames.h"
 
@@ -11,38 +13,16 @@
 namespace {
 
 bool IsBlank(char c) {
-  return VEK_XML_BYTES.Is(c, VEKXmlByteClasses::BLANK);
+  return XML_CHAR_CLASS_S.Is(c, VEKXmlCharClass::BLANK_S);
 }
 
 bool IsNameByte(char c) {
-  return VEK_XML_BYTES.Is(c, VEKXmlByteClasses::NAME);
+  return XML_CHAR_CLASS_S.Is(c, VEKXmlCharClass::NAME_S);
 }
 
 bool IsXmlInAnyCase(std::string_view name) {
   return name.size() == 3 && (name[0] | 0x20) == 'x' && (name[1] | 0x20) == 'm' &&
          (name[2] | 0x20) == 'l';
-}
-
-// True when the `size` bytes at `a` and `b` are the same; names of up to 16 bytes (the common
-// ones) in two overlapping loads on each side instead of a call.
-bool SameBytes(const char* a, const char* b, std::size_t size) {
-  if (size >= 8 && size <= 16) {
-    std::uint64_t a0 = 0, a1 = 0, b0 = 0, b1 = 0;
-    std::memcpy(&a0, a, 8);
-    std::memcpy(&b0, b, 8);
-    std::memcpy(&a1, a + size - 8, 8);
-    std::memcpy(&b1, b + size - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  if (size >= 4 && size < 8) {
-    std::uint32_t a0 = 0, a1 = 0, b0 = 0, b1 = 0;
-    std::memcpy(&a0, a, 4);
-    std::memcpy(&b0, b, 4);
-    std::memcpy(&a1, a + size - 4, 4);
-    std::memcpy(&b1, b + size - 4, 4);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  return std::memcmp(a, b, size) == 0;
 }
 
 std::string Quote(const VEKXmlName& name) {
@@ -433,7 +413,7 @@ bool VEKXmlTokenizer::CharData(const char* p) {
   const char* const end = frame.end;
   const char* q = p;
   for (;;) {
-    while (VEK_XML_BYTES.Is(*q, VEKXmlByteClasses::TEXT)) {
+    while (XML_CHAR_CLASS_S.Is(*q, VEKXmlCharClass::TEXT_S)) {
       ++q;
     }
     if (q == end) {
@@ -455,10 +435,6 @@ bool VEKXmlTokenizer::CharData(const char* p) {
       if (q[1] == ']' && q[2] == '>') {
         return input_.Fail(q, "']]>' in character data");
       }
-      ++q;
-      continue;
-    }
-    if (c == '\r') {
       ++q;
       continue;
     }
@@ -488,7 +464,7 @@ bool VEKXmlTokenizer::Reference(const char* p) {
     frame.pos = q;
     return true;
   }
-  if (!VEK_XML_BYTES.Is(*q, VEKXmlByteClasses::NAME_START)) {
+  if (!XML_CHAR_CLASS_S.Is(*q, VEKXmlCharClass::NAME_START_S)) {
     return input_.Fail(p, "'&' not starting a reference (a literal '&' is written &amp;)");
   }
   VEKXmlSpan name;
@@ -526,7 +502,7 @@ VEKXmlName* VEKXmlTokenizer::Name(const char* p, std::size_t size) {
   VEKXmlName*& known =
       known_[(size * 31 + byte(0) * 7 + byte(size / 2) * 13 + byte(size - 1)) % KNOWN_S];
   if (known != nullptr && known->text.GetSizeInBytes() == size &&
-      SameBytes(known->text.ToUtf8(), p, size)) {
+      VEKSameBytes(known->text.ToUtf8(), p, size)) {
     return known;
   }
   if (!VEKIsXmlName(p, size)) {
@@ -548,7 +524,7 @@ inline VEKXmlName* VEKXmlTokenizer::NameAt(const char* q, const char* end, const
   for (std::size_t way = 0; way < WAYS_S && ways[way] != nullptr; ++way) {
     VEKXmlName* name = ways[way];
     const std::size_t size = name->text.GetSizeInBytes();
-    if (left > size && !IsNameByte(q[size]) && SameBytes(name->text.ToUtf8(), q, size)) {
+    if (left > size && !IsNameByte(q[size]) && VEKSameBytes(name->text.ToUtf8(), q, size)) {
       r = q + size;
       if (way != 0) { // the latest first
         ways[way] = ways[0];
@@ -662,7 +638,7 @@ bool VEKXmlTokenizer::StartTag(const char* p) {
     }
     const char* value = ++q;
     for (;;) {
-      while (VEK_XML_BYTES.Is(*q, VEKXmlByteClasses::VALUE)) {
+      while (XML_CHAR_CLASS_S.Is(*q, VEKXmlCharClass::VALUE_S)) {
         ++q;
       }
       if (q < end && (*q == '"' || *q == '\'') && *q != quote) {
@@ -751,7 +727,7 @@ bool VEKXmlTokenizer::EndTag(const char* p) {
   // Fast path: the open element's name at `q`, and no name byte after it, needs no scan.
   const std::size_t expectedSize = expected.text.GetSizeInBytes();
   if (static_cast<std::size_t>(end - q) > expectedSize && !IsNameByte(q[expectedSize]) &&
-      SameBytes(expected.text.ToUtf8(), q, expectedSize)) {
+      VEKSameBytes(expected.text.ToUtf8(), q, expectedSize)) {
     r = q + expectedSize;
   } else {
     while (IsNameByte(*r)) {
@@ -824,7 +800,7 @@ bool VEKXmlTokenizer::Scan() {
                              : body_ == Body::PI    ? "a processing instruction"
                                                     : "a CDATA section";
   for (;;) {
-    while (VEK_XML_BYTES.Is(*p, VEKXmlByteClasses::TEXT) && *p != stop) {
+    while (XML_CHAR_CLASS_S.Is(*p, VEKXmlCharClass::TEXT_S) && *p != stop) {
       ++p;
     }
     if (p == end) {
@@ -855,7 +831,7 @@ bool VEKXmlTokenizer::Scan() {
       ++p;
       continue;
     }
-    if (c == '<' || c == '&' || c == ']' || c == '\r') {
+    if (c == '<' || c == '&' || c == ']') {
       ++p;
       continue;
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "VEKXmlValues.h"
 
+#include "VEKXmlCharClass.h"
 #include "VEKXmlDtd.h"
 #include "VEKXmlMessage.h"
 #include "VEKXmlNames.h"
@@ -10,7 +11,7 @@ namespace {
 // The length of the name at [p, end), 0 when there is none.
 std::size_t NameLength(const char* p, const char* end) {
   const char* q = p;
-  while (q < end && VEK_XML_BYTES.Is(*q, VEKXmlByteClasses::NAME)) {
+  while (q < end && XML_CHAR_CLASS_S.Is(*q, VEKXmlCharClass::NAME_S)) {
     ++q;
   }
   const auto size = static_cast<std::size_t>(q - p);
@@ -195,7 +196,7 @@ bool VEKXmlValues::AttributeValue(VEKXmlInput& input, VEKXmlDtd& dtd, const VEKX
       } else if (c == '\r') {
         out += ' ';
         piece.p = p + 1 + (p + 1 < piece.end && p[1] == '\n' ? 1 : 0);
-      } else if (VEK_XML_BYTES.Is(c, VEKXmlByteClasses::VALUE) || c == '"' || c == '\'') {
+      } else if (XML_CHAR_CLASS_S.Is(c, VEKXmlCharClass::VALUE_S) || c == '"' || c == '\'') {
         out += c;
         piece.p = p + 1;
       } else {
@@ -253,7 +254,7 @@ bool VEKXmlValues::EntityValue(VEKXmlInput& input, const VEKXmlSpan& raw, std::s
       p += (p + 1 < end && p[1] == '\n') ? 2 : 1;
     } else {
       std::size_t length = 1;
-      if (!VEK_XML_BYTES.Is(c, VEKXmlByteClasses::TEXT) && c != '<' && c != ']' &&
+      if (!XML_CHAR_CLASS_S.Is(c, VEKXmlCharClass::CHAR_S) &&
           !input.Char(p, length, "an entity value")) {
         return false;
       }

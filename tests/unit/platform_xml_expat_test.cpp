@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The platform's XML reader beside expat on the same bytes: every XML
-// conformance case and a fixed corpus of damaged documents (bytes deleted,
+// conformance case, a fixed corpus of damaged documents (bytes deleted,
 // markup characters, NUL and 0xFF inserted, neighbours swapped, every
-// truncation of the small cases) must get the same verdict, and the same
-// elements and attributes where both accept. The only differences allowed are
-// those the named predicates of VEKExpatOracle.h recognise.
+// truncation of the small cases) and every byte in every place of its class
+// must get the same verdict, and the same elements and attributes where both
+// accept; the writer's names and values are held to expat too. The only
+// differences allowed are those the named predicates of VEKExpatOracle.h
+// recognise.
 #include "VEKExpatOracle.h"
 
 #include "VEKLightXmlDocument.h"
@@ -288,6 +290,94 @@ TEST(XmlAgainstExpat, DamagedDocuments) {
   const std::vector<Case> cases = MutatedCases();
   ASSERT_GT(cases.size(), 10000u);
   ExpectAgreement(cases);
+}
+
+// Every byte value, and a few multi-byte characters, in each place where the byte classes of
+// the reader and the writer decide: a name's first and later bytes, between attributes, in
+// character data, in attribute values in either quote, in comments, processing instructions,
+// CDATA sections, end tags, references and entity values, before and after the root. The
+// reader gives expat's verdict and tree; the writer takes a name exactly when expat reads it as
+// one, and a value exactly when expat takes it as text, and expat reads back what it wrote.
+TEST(XmlAgainstExpat, EveryByteInEveryPlaceThatItsClassDecides) {
+  std::vector<std::string> units;
+  for (int b = 0; b < 256; ++b) {
+    units.emplace_back(1, static_cast<char>(b));
+  }
+  for (const char* unit :
+       {"\xC3\xA9", "\xC2\xB7", "\xC2\xA0", "\xE2\x82\xAC", "\xEF\xBF\xBE", "\xF0\x9F\x98\x80"}) {
+    units.emplace_back(unit);
+  }
+  // Each @ stands for the unit.
+  const char* const places[] = {"<@a/>",
+                                "<a@/>",
+                                "<a b@='1'/>",
+                                "<a@b='1'/>",
+                                "<a b@=@'1'/>",
+                                "<a>@</a>",
+                                "<a>x@y</a>",
+                                "<a>x@]>y</a>",
+                                "<a b=\"x@y\"/>",
+                                "<a b='x@y'/>",
+                                "<a><!--x@y--></a>",
+                                "<a><!--x@-y--></a>",
+                                "<a><?p x@y?></a>",
+                                "<a><?p x@>y?></a>",
+                                "<a><![CDATA[x@y]]></a>",
+                                "<a><![CDATA[x@]>y]]></a>",
+                                "<a@></a@>",
+                                "<a>&@;</a>",
+                                "<a>&#@;</a>",
+                                "<!DOCTYPE a [<!ENTITY e 'x@y'>]><a b='&e;'>&e;</a>",
+                                "@<a/>",
+                                "<a/>@"};
+  int failures = 0;
+  const auto fail = [&failures](const std::string& what) {
+    if (++failures <= 20) {
+      ADD_FAILURE() << what;
+    }
+  };
+  for (const std::string& unit : units) {
+    for (const char* place : places) {
+      std::string text = place;
+      for (std::size_t at = text.find('@'); at != std::string::npos;
+           at = text.find('@', at + unit.size())) {
+        text.replace(at, 1, unit);
+      }
+      const std::string why = Compare(text);
+      if (!why.empty()) {
+        fail(Printable(text) + ": " + why);
+      }
+    }
+    for (const std::string& name : {"a" + unit, unit + "a"}) {
+      VEKLightXmlElement element;
+      element.SetTagName(VEKUnicodeString(name.data(), name.size()));
+      std::string written;
+      const bool taken = VEKWriteXml(element, written) == S_OK;
+      const std::string tag = "<" + name + "/>";
+      const VEKExpatResult read = VEKReadWithExpat(tag, true);
+      const bool isName = read.accepted && read.elements.size() == 1 &&
+                          read.elements[0].name == name; // not "a" of "<a />"
+      if (taken != isName && !VEKIsFifthEditionNameDifference(tag)) {
+        fail("name " + Printable(name) + (taken ? " written" : " refused") + ", expat differs");
+      }
+    }
+    const std::string value = "x" + unit + "y";
+    VEKLightXmlElement element;
+    element.SetTagName("a");
+    element.SetAttribute("b", VEKUnicodeString(value.data(), value.size()));
+    std::string written;
+    if (VEKWriteXml(element, written) == S_OK) {
+      const VEKExpatResult back = VEKReadWithExpat(written, true);
+      if (!back.accepted || back.elements.size() != 1 || back.elements[0].attributes.size() != 1 ||
+          back.elements[0].attributes[0].second != value) {
+        fail("value " + Printable(value) + " written as " + Printable(written) +
+             ", which expat does not read back");
+      }
+    } else if (VEKReadWithExpat("<a>" + value + "</a>", false).accepted) {
+      fail("value " + Printable(value) + " refused, expat takes it as text");
+    }
+  }
+  EXPECT_EQ(failures, 0);
 }
 
 // The predicates recognise the differences they are meant for, and nothing

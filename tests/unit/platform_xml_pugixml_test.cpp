@@ -96,6 +96,38 @@ TEST(XmlAgainstPugixml, WrittenTextIsPugixmlsText) {
   }
 }
 
+// Each ASCII byte and a few multi-byte characters in the middle of a value: VEKWriteXml writes
+// pugixml's text (the same bytes escaped, by the same references) and refuses only the control
+// characters that XML text cannot hold.
+TEST(XmlAgainstPugixml, EveryByteOfAValueIsWrittenAsPugixmlWritesIt) {
+  std::vector<std::string> units;
+  for (int b = 1; b < 0x80; ++b) {
+    units.emplace_back(1, static_cast<char>(b));
+  }
+  for (const char* unit : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}) {
+    units.emplace_back(unit);
+  }
+  for (const std::string& unit : units) {
+    const std::string value = "x" + unit + "y";
+    VEKLightXmlElement element;
+    element.SetTagName("a");
+    element.SetAttribute("b", value.c_str());
+    std::string text;
+    const HRESULT result = VEKWriteXml(element, text);
+    const auto first = static_cast<unsigned char>(unit[0]);
+    if (first < 0x20 && first != '\t' && first != '\n' && first != '\r') {
+      EXPECT_EQ(result, E_INVALIDARG) << int{first};
+      continue;
+    }
+    pugi::xml_document document;
+    document.append_child("a").append_attribute("b").set_value(value.c_str());
+    StringWriter writer;
+    document.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    ASSERT_EQ(result, S_OK) << int{first};
+    EXPECT_EQ(text, writer.text) << int{first};
+  }
+}
+
 // ---- Parsing large texts
 
 // One line for a parsed element and its descendants: tag, attributes, offset, children.
