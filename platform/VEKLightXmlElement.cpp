@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "VEKLightXmlElement.h"
 
+#include "VEKSmallVector.h"
+#include "VEKStableBlocks.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -16,11 +19,6 @@ std::size_t IndexSize(std::uint32_t capacity) {
     size *= 2;
   }
   return size;
-}
-
-// Bytes of a heap block of `capacity` attributes, with its index when it has one.
-std::size_t BlockBytes(std::uint32_t capacity, std::size_t attributeSize, bool indexed) {
-  return capacity * attributeSize + (indexed ? IndexSize(capacity) * sizeof(std::uint32_t) : 0);
 }
 
 // Hash of a name's bytes, eight at a time.
@@ -42,19 +40,41 @@ std::size_t HashName(const VEKUnicodeString& name) {
 
 } // namespace
 
-VEKLightXmlElement::Attribute* VEKLightXmlElement::InlineAttributes() noexcept {
-  return std::launder(reinterpret_cast<Attribute*>(inlineStorage_));
-}
+// The element's members as the storage kit sees them.
+struct VEKLightXmlElement::Storage {
+  // Doubling up to INDEXED_ABOVE_S, then past it, so that a block has its index exactly when the
+  // element has more than that many attributes.
+  struct AttributeGrowth {
+    static std::uint32_t Grown(std::uint32_t capacity) {
+      return capacity < INDEXED_ABOVE_S ? std::min(2 * capacity, INDEXED_ABOVE_S) : 2 * capacity;
+    }
+    static std::size_t TailBytes(std::uint32_t capacity) {
+      return capacity > INDEXED_ABOVE_S ? IndexSize(capacity) * sizeof(std::uint32_t) : 0;
+    }
+  };
+  using Attributes = VEKSmallVector<Attribute, INLINE_ATTRIBUTES_S, AttributeGrowth>;
+  // Blocks 0 to 7 hold 1, 2, 4 ... 128 children, every later block 256, a size that malloc
+  // serves from its heap and reuses.
+  template <typename Table> using Blocks = VEKStableBlocks<VEKLightXmlElement, 1, 256, Table>;
+
+  static Attribute* InlineAttributes(VEKLightXmlElement& element) noexcept {
+    return std::launder(reinterpret_cast<Attribute*>(element.inlineStorage_));
+  }
+  static Attributes AttributesOf(VEKLightXmlElement& element) noexcept {
+    return Attributes(element.attributes_, element.attributeCount_, element.attributeCapacity_,
+                      InlineAttributes(element));
+  }
+  template <typename Table> static Blocks<Table> ChildrenIn(Table& children) noexcept {
+    return Blocks<Table>(children);
+  }
+};
+
+// The installed layout, which the kit's views work over.
+static_assert(sizeof(VEKUnicodeString) == 24, "the string's layout is fixed");
+static_assert(sizeof(VEKLightXmlElement) == 280, "the element's layout is fixed");
 
 void VEKLightXmlElement::CopyAttributes(const VEKLightXmlElement& other) {
-  if (other.attributeCount_ > attributeCapacity_) {
-    attributes_ = static_cast<Attribute*>(::operator new(BlockBytes(
-        other.attributeCount_, sizeof(Attribute), other.attributeCount_ > INDEXED_ABOVE_S)));
-    attributeCapacity_ = other.attributeCount_;
-  }
-  for (; attributeCount_ < other.attributeCount_; ++attributeCount_) {
-    new (attributes_ + attributeCount_) Attribute(other.attributes_[attributeCount_]);
-  }
+  Storage::AttributesOf(*this).CopyFrom(other.attributes_, other.attributeCount_);
   if (attributeCount_ > INDEXED_ABOVE_S) {
     IndexAllAttributes();
   }
@@ -102,125 +122,17 @@ std::uint32_t VEKLightXmlElement::FindAttribute(const VEKUnicodeString& name) co
   }
 }
 
-void VEKLightXmlElement::TakeAttributes(VEKLightXmlElement& other) noexcept {
-  if (other.attributes_ != other.InlineAttributes()) {
-    attributes_ = other.attributes_;
-    attributeCount_ = other.attributeCount_;
-    attributeCapacity_ = other.attributeCapacity_;
-    other.attributes_ = other.InlineAttributes();
-    other.attributeCount_ = 0;
-    other.attributeCapacity_ = INLINE_ATTRIBUTES_S;
-    return;
-  }
-  for (; attributeCount_ < other.attributeCount_; ++attributeCount_) {
-    new (attributes_ + attributeCount_) Attribute(std::move(other.attributes_[attributeCount_]));
-  }
-  other.DestroyAttributes();
-}
-
-void VEKLightXmlElement::DestroyAttributes() noexcept {
-  for (std::uint32_t i = 0; i < attributeCount_; ++i) {
-    attributes_[i].~Attribute();
-  }
-  attributeCount_ = 0;
-  if (attributes_ != InlineAttributes()) {
-    ::operator delete(attributes_);
-    attributes_ = InlineAttributes();
-    attributeCapacity_ = INLINE_ATTRIBUTES_S;
-  }
-}
-
-namespace {
-
-// Block and place of child `i`: blocks 0 to 7 hold 1, 2, 4 ... 128 children (indexes 0 to 254),
-// every later block 256, a size that malloc serves from its heap and reuses.
-struct Place {
-  std::uint32_t block;
-  std::uint32_t offset;
-};
-
-constexpr std::uint32_t DOUBLING_BLOCKS = 8;
-constexpr std::uint32_t BLOCK_LIMIT = 1u << DOUBLING_BLOCKS;
-constexpr std::uint32_t IN_DOUBLING_BLOCKS = BLOCK_LIMIT - 1;
-
-Place Locate(std::uint32_t i) {
-  if (i < IN_DOUBLING_BLOCKS) {
-    const auto block = static_cast<std::uint32_t>(31 - __builtin_clz(i + 1));
-    return {block, i + 1 - (1u << block)};
-  }
-  return {DOUBLING_BLOCKS + (i - IN_DOUBLING_BLOCKS) / BLOCK_LIMIT,
-          (i - IN_DOUBLING_BLOCKS) % BLOCK_LIMIT};
-}
-
-std::uint32_t BlockCapacity(std::uint32_t block) {
-  return block < DOUBLING_BLOCKS ? 1u << block : BLOCK_LIMIT;
-}
-
-} // namespace
-
-VEKLightXmlElement& VEKLightXmlElement::At(const Children& children, std::uint32_t i) noexcept {
-  const Place place = Locate(i);
-  VEKLightXmlElement* block = place.block == 0 ? children.first : children.more[place.block - 1];
-  return block[place.offset];
-}
-
-void VEKLightXmlElement::FreeBlocks(Children& children) noexcept {
-  ::operator delete(children.first);
-  for (VEKLightXmlElement* block : children.more) {
-    ::operator delete(block);
-  }
-  children.first = nullptr;
-  children.more.clear();
-  children.count = 0;
-}
-
-VEKLightXmlElement* VEKLightXmlElement::ChildSlot() {
-  const Place place = Locate(children_.count);
-  if (place.offset != 0) {
-    return &At(children_, children_.count);
-  }
-  auto* block = static_cast<VEKLightXmlElement*>(
-      ::operator new(BlockCapacity(place.block) * sizeof(VEKLightXmlElement)));
-  if (place.block == 0) {
-    children_.first = block;
-  } else {
-    try {
-      children_.more.push_back(block);
-    } catch (...) {
-      ::operator delete(block);
-      throw;
-    }
-  }
-  return block;
-}
-
-void VEKLightXmlElement::ReleaseSlot() noexcept {
-  const Place place = Locate(children_.count);
-  if (place.offset != 0) {
-    return;
-  }
-  if (place.block == 0) {
-    ::operator delete(children_.first);
-    children_.first = nullptr;
-  } else {
-    ::operator delete(children_.more.back());
-    children_.more.pop_back();
-  }
-}
-
 VEKLightXmlElement& VEKLightXmlElement::AddShallowCopy(const VEKLightXmlElement& source) {
-  VEKLightXmlElement* slot = ChildSlot();
-  auto* copy = new (slot) VEKLightXmlElement();
+  auto children = Storage::ChildrenIn(children_);
+  VEKLightXmlElement& copy = children.AppendMade([] { return VEKLightXmlElement(); });
   try {
-    copy->tagName_ = source.tagName_;
-    copy->CopyAttributes(source);
+    copy.tagName_ = source.tagName_;
+    copy.CopyAttributes(source);
   } catch (...) {
-    copy->~VEKLightXmlElement();
-    ReleaseSlot();
+    children.PopBack();
     throw;
   }
-  ++children_.count;
-  return *copy;
+  return copy;
 }
 
 // Copies the descendants one level at a time from a list of pending elements, without
@@ -230,13 +142,12 @@ void VEKLightXmlElement::CopyChildren(const VEKLightXmlElement& other) {
   const VEKLightXmlElement* source = &other;
   VEKLightXmlElement* target = this;
   for (;;) {
-    for (std::uint32_t i = 0; i < source->children_.count; ++i) {
-      const VEKLightXmlElement& child = At(source->children_, i);
+    Storage::ChildrenIn(source->children_).ForEach([&](const VEKLightXmlElement& child) {
       VEKLightXmlElement& copy = target->AddShallowCopy(child);
       if (child.children_.count != 0) {
         pending.emplace_back(&child, &copy);
       }
-    }
+    });
     if (pending.empty()) {
       return;
     }
@@ -247,30 +158,17 @@ void VEKLightXmlElement::CopyChildren(const VEKLightXmlElement& other) {
 }
 
 // Each child's own children are detached to a list before the child goes, so that no
-// destructor recurses.
+// destructor recurses; children without children of their own, the common case, need no list.
 void VEKLightXmlElement::DestroyChildren() noexcept {
-  if (children_.count == 0 && children_.first == nullptr) {
-    return;
-  }
-  // Children without children of their own, the common case, need no list.
-  bool flat = true;
-  for (std::uint32_t i = 0; i < children_.count && flat; ++i) {
-    flat = At(children_, i).children_.count == 0;
-  }
-  if (flat) {
-    for (std::uint32_t i = 0; i < children_.count; ++i) {
-      At(children_, i).~VEKLightXmlElement();
-    }
-    FreeBlocks(children_);
+  if (children_.first == nullptr) {
     return;
   }
   std::vector<Children> detached;
   Children current = std::move(children_);
   children_ = Children();
   for (;;) {
-    for (std::uint32_t i = 0; i < current.count; ++i) {
-      VEKLightXmlElement& child = At(current, i);
-      if (child.children_.count != 0) {
+    Storage::ChildrenIn(current).FreeEach([&detached](VEKLightXmlElement& child) {
+      if (child.children_.first != nullptr) {
         try {
           detached.push_back(std::move(child.children_));
           child.children_ = Children();
@@ -278,9 +176,7 @@ void VEKLightXmlElement::DestroyChildren() noexcept {
           // Out of memory for the list: this child's descendants go by recursion.
         }
       }
-      child.~VEKLightXmlElement();
-    }
-    FreeBlocks(current);
+    });
     if (detached.empty()) {
       return;
     }
@@ -289,18 +185,20 @@ void VEKLightXmlElement::DestroyChildren() noexcept {
   }
 }
 
-VEKLightXmlElement::VEKLightXmlElement() : attributes_(InlineAttributes()) {}
+VEKLightXmlElement::VEKLightXmlElement() : attributes_(Storage::InlineAttributes(*this)) {}
 
 VEKLightXmlElement::VEKLightXmlElement(const VEKLightXmlElement& other)
-    : VEKLightXmlElementItf(other), tagName_(other.tagName_), attributes_(InlineAttributes()) {
+    : VEKLightXmlElementItf(other), tagName_(other.tagName_),
+      attributes_(Storage::InlineAttributes(*this)) {
+  CopyAttributes(other);
+  if (other.children_.count == 0) {
+    return;
+  }
   try {
-    CopyAttributes(other);
-    if (other.children_.count != 0) {
-      CopyChildren(other);
-    }
+    CopyChildren(other);
   } catch (...) {
     // Neither the attributes nor the children have a destructor of their own.
-    DestroyAttributes();
+    Storage::AttributesOf(*this).Clear();
     DestroyChildren();
     throw;
   }
@@ -308,9 +206,10 @@ VEKLightXmlElement::VEKLightXmlElement(const VEKLightXmlElement& other)
 
 VEKLightXmlElement::VEKLightXmlElement(VEKLightXmlElement&& other) noexcept
     : VEKLightXmlElementItf(other), tagName_(std::move(other.tagName_)),
-      attributes_(InlineAttributes()), children_(std::move(other.children_)) {
+      attributes_(Storage::InlineAttributes(*this)), children_(std::move(other.children_)) {
   other.children_ = Children();
-  TakeAttributes(other);
+  Storage::Attributes taken = Storage::AttributesOf(other);
+  Storage::AttributesOf(*this).TakeFrom(taken);
 }
 
 // Copy, then move: `other` may be a descendant of this element, and a failed copy changes
@@ -328,8 +227,10 @@ VEKLightXmlElement& VEKLightXmlElement::operator=(VEKLightXmlElement&& other) no
   if (this != &other) {
     VEKLightXmlElement taken(std::move(other));
     tagName_ = std::move(taken.tagName_);
-    DestroyAttributes();
-    TakeAttributes(taken);
+    Storage::Attributes attributes = Storage::AttributesOf(*this);
+    Storage::Attributes takenAttributes = Storage::AttributesOf(taken);
+    attributes.Clear();
+    attributes.TakeFrom(takenAttributes);
     DestroyChildren();
     children_ = std::move(taken.children_);
     taken.children_ = Children();
@@ -338,7 +239,7 @@ VEKLightXmlElement& VEKLightXmlElement::operator=(VEKLightXmlElement&& other) no
 }
 
 VEKLightXmlElement::~VEKLightXmlElement() {
-  DestroyAttributes();
+  Storage::AttributesOf(*this).Clear();
   DestroyChildren();
 }
 
@@ -360,11 +261,10 @@ HRESULT VEKLightXmlElement::SetAttribute(const VEKUnicodeString& attributeName,
       return S_OK;
     }
   }
-  if (attributeCount_ < attributeCapacity_) {
-    new (attributes_ + attributeCount_) Attribute{attributeName, value};
-    ++attributeCount_;
-  } else {
-    AppendGrowing(attributeName, value);
+  // The texts may be this element's own: the kit copies them before the attributes move.
+  Storage::AttributesOf(*this).AppendMade([&] { return Attribute{attributeName, value}; });
+  if (attributeCount_ > INDEXED_ABOVE_S) {
+    IndexAllAttributes(); // the block has just grown past INDEXED_ABOVE_S
   }
   return S_OK;
 }
@@ -374,51 +274,19 @@ void VEKLightXmlElement::SetIndexed(const VEKUnicodeString& attributeName,
   const std::uint32_t i = FindAttribute(attributeName);
   if (i != attributeCount_) {
     attributes_[i].value = value;
-  } else if (attributeCount_ < attributeCapacity_) {
-    new (attributes_ + attributeCount_) Attribute{attributeName, value};
-    IndexAttribute(attributeCount_);
-    ++attributeCount_;
+    return;
+  }
+  const std::uint32_t capacity = attributeCapacity_;
+  Storage::AttributesOf(*this).AppendMade([&] { return Attribute{attributeName, value}; });
+  if (attributeCapacity_ == capacity) {
+    IndexAttribute(attributeCount_ - 1);
   } else {
-    AppendGrowing(attributeName, value);
-  }
-}
-
-void VEKLightXmlElement::AppendGrowing(const VEKUnicodeString& attributeName,
-                                       const VEKUnicodeString& value) {
-  // The copies are made before the attributes move: the texts may be this element's own.
-  Attribute added{attributeName, value};
-  // No more room than INDEXED_ABOVE_S until there are more attributes than that, so that a
-  // block has its index exactly when the element has that many.
-  const bool indexed = attributeCount_ + 1 > INDEXED_ABOVE_S;
-  const std::uint32_t capacity =
-      indexed ? attributeCapacity_ * 2 : std::min(attributeCapacity_ * 2, INDEXED_ABOVE_S);
-  auto* grown =
-      static_cast<Attribute*>(::operator new(BlockBytes(capacity, sizeof(Attribute), indexed)));
-  for (std::uint32_t i = 0; i < attributeCount_; ++i) {
-    new (grown + i) Attribute(std::move(attributes_[i]));
-    attributes_[i].~Attribute();
-  }
-  new (grown + attributeCount_) Attribute(std::move(added));
-  if (attributes_ != InlineAttributes()) {
-    ::operator delete(attributes_);
-  }
-  attributes_ = grown;
-  attributeCapacity_ = capacity;
-  ++attributeCount_;
-  if (indexed) {
     IndexAllAttributes();
   }
 }
 
 HRESULT VEKLightXmlElement::AddChild(VEKLightXmlElement& child) {
-  VEKLightXmlElement* slot = ChildSlot();
-  try {
-    new (slot) VEKLightXmlElement(child);
-  } catch (...) {
-    ReleaseSlot();
-    throw;
-  }
-  ++children_.count;
+  Storage::ChildrenIn(children_).Append(child);
   return S_OK;
 }
 
@@ -448,7 +316,7 @@ const VEKLightXmlElement* VEKLightXmlElement::GetChild(int i) const {
   if (i < 0 || static_cast<std::uint32_t>(i) >= children_.count) {
     return nullptr;
   }
-  return &At(children_, static_cast<std::uint32_t>(i));
+  return &Storage::ChildrenIn(children_)[static_cast<std::uint32_t>(i)];
 }
 
 // A position is the index of the child it names, plus one so that it is never null.
@@ -468,7 +336,7 @@ VEKLightXmlElementItf* VEKLightXmlElement::GetNextChild(ChildPosition& position)
   position = index < children_.count
                  ? reinterpret_cast<ChildPosition>(index + 1) // NOLINT(performance-no-int-to-ptr)
                  : nullptr;
-  return &At(children_, static_cast<std::uint32_t>(index - 1));
+  return &Storage::ChildrenIn(children_)[static_cast<std::uint32_t>(index - 1)];
 }
 
 const VEKUnicodeString& VEKLightXmlElement::GetTagName() const {

@@ -57,19 +57,20 @@ private:
     VEKUnicodeString name;
     VEKUnicodeString value;
   };
-  // Attributes held inside the element; more move to one heap block, doubled as it fills.
+  // Attributes held inside the element; more move to one heap block, doubled as it fills (the
+  // members of a VEKSmallVector).
   static constexpr std::uint32_t INLINE_ATTRIBUTES_S = 4;
   // A block of more attributes than this also holds a hash index of their names, after them,
   // so that setting n attributes takes time in n, not n squared; fewer are searched in order.
   // A block is indexed exactly when the element has more than this many attributes.
   static constexpr std::uint32_t INDEXED_ABOVE_S = 16;
 
-  VEKPLATFORM_LOCAL Attribute* InlineAttributes() noexcept;
-  // Copies the attributes of `other` into this element, which has none.
+  // The members below as the platform's storage kit sees them (VEKLightXmlElement.cpp): the
+  // attributes as a small vector, the children as stable blocks.
+  struct Storage;
+
+  // Copies the attributes of `other` into this element, which has none; on a throw it has none.
   VEKPLATFORM_LOCAL void CopyAttributes(const VEKLightXmlElement& other);
-  // Takes the attributes of `other`, which is left with none, into this element, which has none.
-  VEKPLATFORM_LOCAL void TakeAttributes(VEKLightXmlElement& other) noexcept;
-  VEKPLATFORM_LOCAL void DestroyAttributes() noexcept;
   // Index of the attribute named `name`, or attributeCount_ when there is none.
   VEKPLATFORM_LOCAL std::uint32_t FindAttribute(const VEKUnicodeString& name) const noexcept;
   // The hash index of an indexed block: slots of attribute index + 1, 0 for an empty slot.
@@ -81,27 +82,15 @@ private:
   // SetAttribute on an indexed block.
   [[gnu::noinline]] VEKPLATFORM_LOCAL void SetIndexed(const VEKUnicodeString& attributeName,
                                                       const VEKUnicodeString& value);
-  // Appends an attribute to a full storage, which doubles.
-  [[gnu::noinline]] VEKPLATFORM_LOCAL void AppendGrowing(const VEKUnicodeString& attributeName,
-                                                         const VEKUnicodeString& value);
 
   // Children, in blocks that never move once made, so that adding a child copies no other: block
-  // k holds 2^k children up to 256 a block.
+  // k holds 2^k children up to 256 a block (the table of a VEKStableBlocks).
   struct Children {
     VEKLightXmlElement* first = nullptr;   // block 0
     std::vector<VEKLightXmlElement*> more; // blocks 1, 2 ...
     std::uint32_t count = 0;
   };
 
-  // Child `i` of `children`, which exists.
-  VEKPLATFORM_LOCAL static VEKLightXmlElement& At(const Children& children,
-                                                  std::uint32_t i) noexcept;
-  // Frees the blocks of `children`, whose children are destroyed, and leaves it empty.
-  VEKPLATFORM_LOCAL static void FreeBlocks(Children& children) noexcept;
-  // Room for one more child, at index children_.count: its block is made when it is the first.
-  VEKPLATFORM_LOCAL VEKLightXmlElement* ChildSlot();
-  // Undoes ChildSlot after the child there failed to construct.
-  VEKPLATFORM_LOCAL void ReleaseSlot() noexcept;
   // Appends a copy of `source`'s tag name and attributes, without its children.
   VEKPLATFORM_LOCAL VEKLightXmlElement& AddShallowCopy(const VEKLightXmlElement& source);
   // Copies the descendants of `other` into this element, which has no children, one level at a
@@ -110,6 +99,7 @@ private:
   // Destroys the descendants without recursion, so that a deep tree cannot exhaust the stack.
   VEKPLATFORM_LOCAL void DestroyChildren() noexcept;
 
+  // The members are part of the installed header's ABI: their types, order and sizes stay.
   VEKUnicodeString tagName_;
   Attribute* attributes_; // the inline storage or a heap block
   std::uint32_t attributeCount_ = 0;

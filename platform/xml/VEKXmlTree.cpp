@@ -1,13 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "VEKXmlTree.h"
 
-#include <algorithm>
-#include <new>
-
-namespace {
-constexpr std::size_t ELEMENT_BLOCK = 128;
-constexpr std::size_t ATTRIBUTE_BLOCK = 256;
-} // namespace
+// The parsed element's installed layout, which the tree fills.
+static_assert(sizeof(VEKLightXmlParsedElement) == 72, "the parsed element's layout is fixed");
 
 VEKXmlName* VEKXmlNameTable::Intern(const char* text, std::size_t size) {
   const auto found = index_.find(std::string_view(text, size));
@@ -46,83 +41,46 @@ void VEKXmlTree::Fill(VEKLightXmlParsedElement& element, const VEKXmlName& tag,
   element.column_ = place.column;
 }
 
-template <typename T>
-void VEKXmlTree::AddBlock(std::vector<Block<T>>& blocks, std::size_t capacity) {
-  if (blocks.size() == blocks.capacity()) {
-    blocks.reserve(2 * blocks.size() + 16); // first, so that the push below cannot throw
-  }
-  blocks.push_back(Block<T>{static_cast<T*>(::operator new(capacity * sizeof(T))), 0, capacity});
-}
-
 VEKLightXmlParsedElement* VEKXmlTree::Add(const VEKXmlName& tag, const VEKXmlPlace& place,
                                           const VEKXmlAttributeView* views, std::size_t count,
                                           VEKLightXmlParsedElement* parent,
                                           VEKLightXmlParsedElement*& last) {
-  // The attributes of one element lie side by side.
-  Attribute* attributes = nullptr;
-  if (count != 0) {
-    if (attributes_.empty() || attributes_.back().capacity - attributes_.back().used < count) {
-      AddBlock(attributes_, std::max(ATTRIBUTE_BLOCK, count));
-    }
-    Block<Attribute>& block = attributes_.back();
-    attributes = block.items + block.used;
+  const auto make = [views](std::size_t i) {
+    return Attribute{&views[i].name->text, VEKUnicodeString(views[i].value, views[i].size)};
+  };
+  const Attribute* attributes = nullptr;
+  if (count > ATTRIBUTE_BLOCK_S) {
+    std::vector<Attribute> run;
+    run.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-      new (block.items + block.used)
-          Attribute{&views[i].name->text, VEKUnicodeString(views[i].value, views[i].size)};
-      ++block.used;
-      longValues_ += views[i].size > 23 ? 1 : 0;
+      run.push_back(make(i));
     }
+    longRuns_.push_back(std::move(run));
+    attributes = longRuns_.back().data();
+  } else {
+    attributes = Attributes(attributes_).AppendRun(static_cast<std::uint32_t>(count), make);
   }
-  if (elements_.empty() || elements_.back().used == elements_.back().capacity) {
-    AddBlock(elements_, ELEMENT_BLOCK);
-  }
-  Block<VEKLightXmlParsedElement>& block = elements_.back();
-  auto* element = new (block.items + block.used) VEKLightXmlParsedElement();
-  ++block.used;
-  Fill(*element, tag, place, attributes, count);
+  VEKLightXmlParsedElement& element =
+      Elements(elements_).AppendMade([] { return VEKLightXmlParsedElement(); });
+  Fill(element, tag, place, attributes, count);
   if (parent != nullptr) {
     if (last == nullptr) {
-      parent->firstChild_ = element;
+      parent->firstChild_ = &element;
     } else {
-      last->nextSibling_ = element;
+      last->nextSibling_ = &element;
     }
   }
-  last = element;
-  return element;
-}
-
-void VEKXmlTree::DestroyAttributes() {
-  // Attributes own only their long values: unless there are some, no pass over them.
-  for (Block<Attribute>& block : attributes_) {
-    for (std::size_t i = 0; i < block.used && longValues_ != 0; ++i) {
-      block.items[i].~Attribute();
-    }
-    block.used = 0;
-  }
-  longValues_ = 0;
+  last = &element;
+  return &element;
 }
 
 void VEKXmlTree::Clear() {
-  DestroyAttributes();
-  for (std::size_t i = 1; i < elements_.size(); ++i) {
-    ::operator delete(elements_[i].items);
-  }
-  for (std::size_t i = 1; i < attributes_.size(); ++i) {
-    ::operator delete(attributes_[i].items);
-  }
-  elements_.resize(std::min<std::size_t>(elements_.size(), 1));
-  attributes_.resize(std::min<std::size_t>(attributes_.size(), 1));
-  for (Block<VEKLightXmlParsedElement>& block : elements_) {
-    block.used = 0;
-  }
+  Elements(elements_).Clear();
+  Attributes(attributes_).Clear();
+  longRuns_.clear();
 }
 
 VEKXmlTree::~VEKXmlTree() {
-  DestroyAttributes();
-  for (Block<VEKLightXmlParsedElement>& block : elements_) {
-    ::operator delete(block.items);
-  }
-  for (Block<Attribute>& block : attributes_) {
-    ::operator delete(block.items);
-  }
+  Elements(elements_).Free();
+  Attributes(attributes_).Free();
 }

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The parsed tree's storage: elements and attributes in blocks that never move, names kept once
-// in a table that the tree and its reader share; and the lone elements (open ancestors outside
-// any element handed out) that the stream reader keeps one by one.
+// The parsed tree's storage: elements and attributes in blocks that never move (the platform's
+// VEKStableBlocks), names kept once in a table that the tree and its reader share; and the lone
+// elements (open ancestors outside any element handed out) that the stream reader keeps one by
+// one.
 #ifndef VEK_XML_TREE_H
 #define VEK_XML_TREE_H
 
 #include "VEKLightXmlDocument.h"
+#include "VEKStableBlocks.h"
 #include "VEKUnicodeString.h"
 #include "VEKXmlStreamReader.h"
 
@@ -70,18 +72,17 @@ public:
 
 private:
   using Attribute = VEKLightXmlParsedElement::Attribute;
-  template <typename T> struct Block {
-    T* items;
-    std::size_t used;
-    std::size_t capacity;
-  };
-  template <typename T> static void AddBlock(std::vector<Block<T>>& blocks, std::size_t capacity);
-  void DestroyAttributes();
+  // Blocks of 128 elements and of 256 attributes (the attributes of one element lie side by
+  // side); an element with more attributes than a block holds has a vector of its own.
+  static constexpr std::uint32_t ELEMENT_BLOCK_S = 128;
+  static constexpr std::uint32_t ATTRIBUTE_BLOCK_S = 256;
+  using Elements = VEKStableBlocks<VEKLightXmlParsedElement, ELEMENT_BLOCK_S, ELEMENT_BLOCK_S>;
+  using Attributes = VEKStableBlocks<Attribute, ATTRIBUTE_BLOCK_S, ATTRIBUTE_BLOCK_S>;
 
   std::shared_ptr<VEKXmlNameTable> names_;
-  std::vector<Block<VEKLightXmlParsedElement>> elements_;
-  std::vector<Block<Attribute>> attributes_;
-  std::size_t longValues_ = 0;
+  VEKBlockTable<VEKLightXmlParsedElement> elements_;
+  VEKBlockTable<Attribute> attributes_;
+  std::vector<std::vector<Attribute>> longRuns_;
 };
 
 #endif
