@@ -99,7 +99,8 @@ private:
   // Storage: a short text (0 to 23 bytes) lies in raw_ itself, zero-padded, and its last byte
   // holds 23 minus the size (so that a 23-byte text ends with its null). A long text (24 bytes
   // or more, never fewer) lives on the heap: raw_ holds its address and size, and its last byte
-  // is LONG_MARK_S.
+  // is LONG_MARK_S. The layout is part of the installed header's ABI: the inline members below
+  // read and write raw_ in code compiled against this header, so it may not change.
   static constexpr std::size_t STORAGE_SIZE_S = 24;
   static constexpr std::size_t SHORT_CAPACITY_S = STORAGE_SIZE_S - 1;
   static constexpr unsigned char LONG_MARK_S = 0x80;
@@ -180,6 +181,11 @@ private:
     ReleaseLong();
     std::memcpy(raw_, words, STORAGE_SIZE_S);
   }
+
+  // Assign and AssignLong build raw_ as three 64-bit words: the size byte (or LONG_MARK_S) is
+  // the top byte of the last, and a long text's address and size fill the first two.
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "raw_'s last byte is a word's top byte");
+  static_assert(sizeof(char*) == 8 && sizeof(std::size_t) == 8, "an address and a size a word");
 
   alignas(8) char raw_[STORAGE_SIZE_S];
 };
