@@ -6,6 +6,7 @@
 // build an element that reads back to the same components, also through XML text.
 #include "VEKFuzzSupport.h"
 
+#include "VEKElementTree.h"
 #include "VEKLightXmlDocument.h"
 #include "VEKOrvoLightServices.h"
 

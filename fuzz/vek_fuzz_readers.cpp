@@ -5,9 +5,11 @@
 // text that parses to the same tree.
 #include "VEKFuzzSupport.h"
 
+#include "VEKElementTree.h"
 #include "VEKLightXmlDocument.h"
 #include "VEKOrvoBaseServices.h"
 #include "VEKOrvoLightServices.h"
+#include "VEKRecordDouble.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,100 +18,131 @@
 
 namespace {
 
-using Call = VEKSetterCall;
+using Member = VEKRecordMember;
+
+// A record double that keeps every setter call it receives.
+struct LoggingRecord {
+  LoggingRecord() {
+    record.hook = [this](const VEKRecordCall& call) {
+      if (!call.IsGetter()) {
+        calls.push_back(call);
+      }
+    };
+  }
+  LoggingRecord(const LoggingRecord&) = delete;
+  LoggingRecord& operator=(const LoggingRecord&) = delete;
+
+  VEKRecordDouble record;
+  std::vector<VEKRecordCall> calls;
+};
 
 bool IsSymbolCode(unsigned int code) {
   return (code >= 1 && code <= 5) || (code >= 7 && code <= 9);
 }
 
+bool Is(const std::vector<VEKRecordCall>& calls, std::size_t i, Member member) {
+  return i < calls.size() && calls[i].member == member;
+}
+
+// Argument `n` of a call, and its trailing mode argument.
+std::int64_t Arg(const VEKRecordCall& call, std::size_t n) {
+  return call.arguments.at(n);
+}
+
+std::int64_t Mode(const VEKRecordCall& call) {
+  return call.arguments.back();
+}
+
 // Checks a SetColor call (and the SetOpacity after it, if any) starting at `i`; moves `i` past
 // them. Components come from the colour reader: 0 to 255, and an alpha of 255 is never passed.
-void CheckColorCalls(const std::vector<Call>& calls, std::size_t& i) {
-  if (i < calls.size() && calls[i].kind == Call::COLOR) {
-    for (unsigned int component : calls[i].value) {
-      VEK_FUZZ_CHECK(component <= 255);
+void CheckColorCalls(const std::vector<VEKRecordCall>& calls, std::size_t& i) {
+  if (Is(calls, i, Member::SET_COLOR)) {
+    for (std::size_t n = 0; n < 3; ++n) {
+      VEK_FUZZ_CHECK(Arg(calls[i], n) >= 0 && Arg(calls[i], n) <= 255);
     }
-    VEK_FUZZ_CHECK(calls[i].mode == 0);
+    VEK_FUZZ_CHECK(Mode(calls[i]) == 0);
     ++i;
   }
-  if (i < calls.size() && calls[i].kind == Call::OPACITY) {
-    VEK_FUZZ_CHECK(calls[i].value[0] <= 254);
-    VEK_FUZZ_CHECK(calls[i].mode == 0);
+  if (Is(calls, i, Member::SET_OPACITY)) {
+    VEK_FUZZ_CHECK(Arg(calls[i], 0) >= 0 && Arg(calls[i], 0) <= 254);
+    VEK_FUZZ_CHECK(Mode(calls[i]) == 0);
     ++i;
   }
 }
 
 void CheckGeneral(VEKLightXmlElementItf* element) {
-  VEKLoggingRecord record;
-  const HRESULT hr = VEKOrvoTranslatorServices::TranslateOrvoGeneralAttributes(element, record);
+  LoggingRecord log;
+  const HRESULT hr = VEKOrvoTranslatorServices::TranslateOrvoGeneralAttributes(element, log.record);
   VEK_FUZZ_CHECK(hr == S_OK);
-  const std::vector<Call>& calls = record.calls;
+  const std::vector<VEKRecordCall>& calls = log.calls;
   VEK_FUZZ_CHECK(calls.size() == 2);
-  VEK_FUZZ_CHECK(calls[0].kind == Call::SHOW && calls[0].value[0] <= 1);
-  VEK_FUZZ_CHECK(calls[1].kind == Call::PICK && calls[1].value[0] <= 1);
-  VEK_FUZZ_CHECK((calls[0].value[0] == 1) == (element->GetAttribute(VISIBLE_S) == FALSE_S));
-  VEK_FUZZ_CHECK((calls[1].value[0] == 0) == (element->GetAttribute(SELECTABLE_S) == FALSE_S));
+  VEK_FUZZ_CHECK(Is(calls, 0, Member::SET_SHOW_ATTR) && Arg(calls[0], 0) >= 0 &&
+                 Arg(calls[0], 0) <= 1);
+  VEK_FUZZ_CHECK(Is(calls, 1, Member::SET_PICK_ATTR) && Arg(calls[1], 0) >= 0 &&
+                 Arg(calls[1], 0) <= 1);
+  VEK_FUZZ_CHECK((Arg(calls[0], 0) == 1) == (element->GetAttribute(VISIBLE_S) == FALSE_S));
+  VEK_FUZZ_CHECK((Arg(calls[1], 0) == 0) == (element->GetAttribute(SELECTABLE_S) == FALSE_S));
 }
 
 void CheckSurface(VEKLightXmlElementItf* element) {
-  VEKLoggingRecord record;
-  const HRESULT hr = VEKOrvoTranslatorServices::TranslateOrvoSurfaceAttributes(element, record);
+  LoggingRecord log;
+  const HRESULT hr = VEKOrvoTranslatorServices::TranslateOrvoSurfaceAttributes(element, log.record);
   VEK_FUZZ_CHECK(hr == S_OK || hr == E_NOTIMPL || hr == E_FAIL);
   if (hr != S_OK) {
-    VEK_FUZZ_CHECK(record.calls.empty());
+    VEK_FUZZ_CHECK(log.calls.empty());
     return;
   }
   std::size_t i = 0;
-  CheckColorCalls(record.calls, i);
-  VEK_FUZZ_CHECK(i == record.calls.size());
+  CheckColorCalls(log.calls, i);
+  VEK_FUZZ_CHECK(i == log.calls.size());
 }
 
 void CheckLine(VEKLightXmlElementItf* element) {
-  VEKLoggingRecord record;
-  const HRESULT hr = VEKOrvoTranslatorServices::TranslateOrvoLineAttributes(element, record);
+  LoggingRecord log;
+  const HRESULT hr = VEKOrvoTranslatorServices::TranslateOrvoLineAttributes(element, log.record);
   VEK_FUZZ_CHECK(hr == S_OK || hr == E_FAIL);
-  const std::vector<Call>& calls = record.calls;
+  const std::vector<VEKRecordCall>& calls = log.calls;
   if (hr != S_OK) {
     VEK_FUZZ_CHECK(calls.empty());
     return;
   }
   std::size_t i = 0;
-  if (i < calls.size() && calls[i].kind == Call::RESET_COLOR) {
+  if (Is(calls, i, Member::RESET_COLOR)) {
     ++i;
   } else {
     CheckColorCalls(calls, i);
   }
   // Exactly one line type, 1 to 7; then the nearest-width search, rising indexes 1 to 63.
-  VEK_FUZZ_CHECK(i < calls.size() && calls[i].kind == Call::LINE_TYPE);
-  VEK_FUZZ_CHECK(calls[i].value[0] >= 1 && calls[i].value[0] <= 7 && calls[i].mode == 0);
+  VEK_FUZZ_CHECK(Is(calls, i, Member::SET_LINE_TYPE));
+  VEK_FUZZ_CHECK(Arg(calls[i], 0) >= 1 && Arg(calls[i], 0) <= 7 && Mode(calls[i]) == 0);
   ++i;
   const bool hasThickness = element->GetAttribute(THICKNESS_S).GetLengthInChar() != 0;
-  unsigned int previous = 0;
+  std::int64_t previous = 0;
   for (; i < calls.size(); ++i) {
-    VEK_FUZZ_CHECK(hasThickness && calls[i].kind == Call::WIDTH && calls[i].mode == 0);
-    VEK_FUZZ_CHECK(calls[i].value[0] > previous && calls[i].value[0] <= 63);
-    previous = calls[i].value[0];
+    VEK_FUZZ_CHECK(hasThickness && Is(calls, i, Member::SET_WIDTH) && Mode(calls[i]) == 0);
+    VEK_FUZZ_CHECK(Arg(calls[i], 0) > previous && Arg(calls[i], 0) <= 63);
+    previous = Arg(calls[i], 0);
   }
 }
 
 void CheckPoint(VEKLightXmlElementItf* element) {
-  VEKLoggingRecord record;
-  const HRESULT hr = VEKOrvoTranslatorServices::TranslateOrvoPointAttributes(element, record);
+  LoggingRecord log;
+  const HRESULT hr = VEKOrvoTranslatorServices::TranslateOrvoPointAttributes(element, log.record);
   VEK_FUZZ_CHECK(hr == S_OK || hr == E_FAIL);
-  const std::vector<Call>& calls = record.calls;
+  const std::vector<VEKRecordCall>& calls = log.calls;
   if (hr != S_OK) {
     VEK_FUZZ_CHECK(calls.empty());
     return;
   }
   std::size_t i = 0;
-  if (i < calls.size() && calls[i].kind == Call::COLOR) {
-    for (unsigned int component : calls[i].value) {
-      VEK_FUZZ_CHECK(component <= 255);
+  if (Is(calls, i, Member::SET_COLOR)) {
+    for (std::size_t n = 0; n < 3; ++n) {
+      VEK_FUZZ_CHECK(Arg(calls[i], n) >= 0 && Arg(calls[i], n) <= 255);
     }
     ++i;
   }
-  VEK_FUZZ_CHECK(i + 1 == calls.size() && calls[i].kind == Call::SYMBOL);
-  VEK_FUZZ_CHECK(IsSymbolCode(calls[i].value[0]));
+  VEK_FUZZ_CHECK(i + 1 == calls.size() && Is(calls, i, Member::SET_SYMBOL));
+  VEK_FUZZ_CHECK(IsSymbolCode(static_cast<unsigned int>(Arg(calls[i], 0))));
 }
 
 // The tree written back as XML text (in the form that `flags` selects) parses to the same tree.

@@ -5,9 +5,12 @@
 // round-trip rules of the converters promise.
 #include "VEKFuzzSupport.h"
 
+#include "VEKElementDouble.h"
+#include "VEKElementTree.h"
 #include "VEKLightXmlDocument.h"
 #include "VEKOrvoBaseServices.h"
 #include "VEKOrvoLightServices.h"
+#include "VEKRecordSnapshot.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -20,25 +23,8 @@
 
 namespace {
 
-// The record's properties as the input gives them.
-struct Properties {
-  bool hasColor = false;
-  unsigned int color[3] = {0, 0, 0};
-  bool hasOpacity = false;
-  unsigned int opacity = 0;
-  bool hasLineType = false;
-  unsigned int lineType = 0;
-  bool hasWidth = false;
-  unsigned int width = 0;
-  bool hasSymbol = false;
-  int symbol = 0;
-  bool hasShow = false;
-  int show = 0;
-  bool hasPick = false;
-  int pick = 0;
-  bool hasFlag[VEK_PROPERTY_TYPE_COUNT] = {};
-  unsigned int flag[VEK_PROPERTY_TYPE_COUNT] = {};
-};
+// The record's properties and flags as the input gives them.
+using Properties = VEKRecordSnapshot;
 
 // Mostly a value near the interesting range, sometimes any value at all.
 unsigned int Near(FuzzedDataProvider& in, unsigned int top) {
@@ -82,53 +68,6 @@ Properties Decode(FuzzedDataProvider& in) {
   }
   return p;
 }
-
-void Fill(const Properties& p, VEKVisPropertiesValues& record) {
-  if (p.hasColor) {
-    record.SetColor(p.color[0], p.color[1], p.color[2], 0);
-  }
-  if (p.hasOpacity) {
-    record.SetOpacity(p.opacity, 0);
-  }
-  if (p.hasLineType) {
-    record.SetLineType(p.lineType, 0);
-  }
-  if (p.hasWidth) {
-    record.SetWidth(p.width, 0);
-  }
-  if (p.hasSymbol) {
-    record.SetSymbol(static_cast<unsigned int>(p.symbol));
-  }
-  if (p.hasShow) {
-    record.SetShowAttr(static_cast<VEKShowAttribut>(p.show));
-  }
-  if (p.hasPick) {
-    record.SetPickAttr(static_cast<VEKPickAttribut>(p.pick));
-  }
-  for (int type = 0; type < VEK_PROPERTY_TYPE_COUNT; ++type) {
-    if (p.hasFlag[type]) {
-      record.SetInheritance(static_cast<VEKVisPropertyType>(type), p.flag[type]);
-    }
-  }
-}
-
-// A written element that counts the calls made on it, to tell an untouched element.
-class CountingElement final : public VEKLightXmlElement {
-public:
-  HRESULT SetTagName(const VEKUnicodeString& name) override {
-    ++calls;
-    return VEKLightXmlElement::SetTagName(name);
-  }
-  HRESULT SetAttribute(const VEKUnicodeString& name, const VEKUnicodeString& value) override {
-    ++calls;
-    return VEKLightXmlElement::SetAttribute(name, value);
-  }
-  HRESULT AddChild(VEKLightXmlElement& child) override {
-    ++calls;
-    return VEKLightXmlElement::AddChild(child);
-  }
-  int calls = 0;
-};
 
 bool HasAttributes(const VEKLightXmlElement& element,
                    const std::vector<const VEKUnicodeString*>& names) {
@@ -179,7 +118,7 @@ void CheckReadBack(const VEKLightXmlElement& element, Reader read, HRESULT expec
                    const VEKRecordSnapshot& expected, bool nameIsValid, unsigned flags) {
   VEKVisPropertiesValues direct;
   VEK_FUZZ_CHECK(read(const_cast<VEKLightXmlElement*>(&element), direct) == expectedResult);
-  VEK_FUZZ_CHECK(VEKSnapshot(direct) == expected);
+  VEK_FUZZ_CHECK(VEKRecordSnapshot::Of(direct) == expected);
 
   std::string text;
   const HRESULT written = VEKWriteXml(element, text, flags);
@@ -192,7 +131,7 @@ void CheckReadBack(const VEKLightXmlElement& element, Reader read, HRESULT expec
   VEK_FUZZ_CHECK(VEKSameTree(element, *document.GetRoot()));
   VEKVisPropertiesValues parsed;
   VEK_FUZZ_CHECK(read(document.GetRoot(), parsed) == expectedResult);
-  VEK_FUZZ_CHECK(VEKSnapshot(parsed) == expected);
+  VEK_FUZZ_CHECK(VEKRecordSnapshot::Of(parsed) == expected);
 }
 
 struct Case {
@@ -206,8 +145,8 @@ struct Case {
 void General(const Case& c) {
   const Properties& p = c.p;
   VEKVisPropertiesValues record;
-  Fill(p, record);
-  CountingElement element;
+  p.Fill(record);
+  VEKElementDouble element; // logs its calls, to tell an untouched element
   const HRESULT hr =
       VEKOrvoGeneratorServices::CreateOrvoGeneralAttributes(record, c.kind, c.name, element);
   VEK_FUZZ_CHECK(element.GetTagName() == c.name && element.GetChildCount() == 0);
@@ -243,8 +182,8 @@ void General(const Case& c) {
 void Surface(const Case& c) {
   const Properties& p = c.p;
   VEKVisPropertiesValues record;
-  Fill(p, record);
-  CountingElement element;
+  p.Fill(record);
+  VEKElementDouble element; // logs its calls, to tell an untouched element
   const HRESULT hr =
       VEKOrvoGeneratorServices::CreateOrvoSurfaceAttributes(record, c.kind, c.name, element);
 
@@ -262,7 +201,7 @@ void Surface(const Case& c) {
     alpha = p.opacity;
   }
   if (!colorWritten && !alphaWritten) {
-    VEK_FUZZ_CHECK(hr == S_FALSE && element.calls == 0);
+    VEK_FUZZ_CHECK(hr == S_FALSE && element.calls.empty());
     return;
   }
   const bool refused = (colorWritten && !(IsComponent(p.color[0]) && IsComponent(p.color[1]) &&
@@ -294,8 +233,8 @@ void Surface(const Case& c) {
 void Line(const Case& c) {
   const Properties& p = c.p;
   VEKVisPropertiesValues record;
-  Fill(p, record);
-  CountingElement element;
+  p.Fill(record);
+  VEKElementDouble element; // logs its calls, to tell an untouched element
   const HRESULT hr =
       VEKOrvoGeneratorServices::CreateOrvoLineAttributes(record, c.kind, c.name, element);
 
@@ -314,11 +253,11 @@ void Line(const Case& c) {
         p.hasLineType && p.hasFlag[VEK_PROPERTY_LINE_TYPE] && p.flag[VEK_PROPERTY_LINE_TYPE] == 1;
     widthWritten = p.hasWidth && p.hasFlag[VEK_PROPERTY_WIDTH] && p.flag[VEK_PROPERTY_WIDTH] == 1;
     if (!lineTypeWritten && !widthWritten) {
-      VEK_FUZZ_CHECK(hr == S_FALSE && element.calls == 0);
+      VEK_FUZZ_CHECK(hr == S_FALSE && element.calls.empty());
       return;
     }
   } else {
-    VEK_FUZZ_CHECK(hr == S_FALSE && element.calls == 0);
+    VEK_FUZZ_CHECK(hr == S_FALSE && element.calls.empty());
     return;
   }
   VEK_FUZZ_CHECK(hr == (refused ? E_FAIL : S_OK));
@@ -366,8 +305,8 @@ void Line(const Case& c) {
 void Point(const Case& c) {
   const Properties& p = c.p;
   VEKVisPropertiesValues record;
-  Fill(p, record);
-  CountingElement element;
+  p.Fill(record);
+  VEKElementDouble element; // logs its calls, to tell an untouched element
   const HRESULT hr =
       VEKOrvoGeneratorServices::CreateOrvoPointAttributes(record, c.kind, c.name, element);
   VEK_FUZZ_CHECK(element.GetTagName() == c.name);

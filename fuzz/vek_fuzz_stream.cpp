@@ -6,9 +6,9 @@
 // the same, but for the differences the shared predicates allow.
 #include "VEKFuzzSupport.h"
 
+#include "VEKDescribe.h"
 #include "VEKExpatOracle.h"
 #include "VEKLightXmlDocument.h"
-#include "VEKXmlDescribe.h"
 #include "VEKXmlStreamReader.h"
 
 #include <cstddef>

@@ -9,10 +9,15 @@
 // malloc-based allocation functions this program (only) routes to the same failing allocator.
 #include "VEKFailingAllocator.h"
 
+#include "VEKConverters.h"
+#include "VEKDescribe.h"
+#include "VEKElementDouble.h"
+#include "VEKElementTree.h"
 #include "VEKLightXmlDocument.h"
 #include "VEKOrvoBaseServices.h"
 #include "VEKOrvoLightServices.h"
-#include "VEKTestDoubles.h"
+#include "VEKRecordDouble.h"
+#include "VEKRecordSnapshot.h"
 #include "VEKXmlStreamWriter.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +95,7 @@ std::string Hex(HRESULT hr) {
   return text;
 }
 
-std::string DescribeScripted(const VEKScriptedRecord& record) {
+std::string DescribeCalls(const VEKRecordDouble& record) {
   std::string out;
   for (const std::string& call : record.calls) {
     out += call + ";";
@@ -98,76 +103,21 @@ std::string DescribeScripted(const VEKScriptedRecord& record) {
   return out;
 }
 
-// A parsed tree as text: tag, attributes in order, children in braces.
-std::string DescribeParsed(const VEKLightXmlParsedElement& element) {
-  std::string out = element.GetTagName().ToUtf8();
-  for (int i = 0; i < element.GetAttributeCount(); ++i) {
-    out += std::string(" ") + element.GetAttributeName(i).ToUtf8() + "=" +
-           element.GetAttributeValue(i).ToUtf8();
-  }
-  ChildPosition position = element.GetFirstChildPosition();
-  while (position != nullptr) {
-    const auto* child =
-        static_cast<const VEKLightXmlParsedElement*>(element.GetNextChild(position));
-    out += " {" + DescribeParsed(*child) + "}";
-  }
-  return out;
-}
-
 // An element that notes its own state after every operation that completed. The notes are
-// made with allocations paused, so that they do not change what is swept.
-class SteppingElement final : public VEKLightXmlElement {
-public:
-  HRESULT SetTagName(const VEKUnicodeString& name) override {
-    const HRESULT hr = VEKLightXmlElement::SetTagName(name);
-    Note();
-    return hr;
+// made with allocations paused, so that they do not change what is swept; it logs no calls.
+struct SteppingElement {
+  SteppingElement() {
+    element.logs = false;
+    element.done = [this](const VEKElementCall&) {
+      VEKAllocationPause pause;
+      steps.push_back(VEKDescribe(element));
+    };
   }
-  HRESULT SetAttribute(const VEKUnicodeString& name, const VEKUnicodeString& value) override {
-    const HRESULT hr = VEKLightXmlElement::SetAttribute(name, value);
-    Note();
-    return hr;
-  }
-  HRESULT AddChild(VEKLightXmlElement& child) override {
-    const HRESULT hr = VEKLightXmlElement::AddChild(child);
-    Note();
-    return hr;
-  }
+  SteppingElement(const SteppingElement&) = delete;
+  SteppingElement& operator=(const SteppingElement&) = delete;
+
+  VEKElementDouble element;
   std::vector<std::string> steps;
-
-private:
-  void Note() {
-    VEKAllocationPause pause;
-    steps.push_back(VEKDescribe(*this));
-  }
-};
-
-using Writer = HRESULT (*)(VEKVisPropertiesValues&, int, const VEKUnicodeString&,
-                           VEKLightXmlElement&);
-using Reader = HRESULT (*)(VEKLightXmlElementItf*, VEKVisPropertiesValues&);
-
-struct NamedWriter {
-  const char* name;
-  Writer write;
-};
-
-const NamedWriter WRITERS[] = {
-    {"general", VEKOrvoGeneratorServices::CreateOrvoGeneralAttributes},
-    {"surface", VEKOrvoGeneratorServices::CreateOrvoSurfaceAttributes},
-    {"line", VEKOrvoGeneratorServices::CreateOrvoLineAttributes},
-    {"point", VEKOrvoGeneratorServices::CreateOrvoPointAttributes},
-};
-
-struct NamedReader {
-  const char* name;
-  Reader read;
-};
-
-const NamedReader READERS[] = {
-    {"general", VEKOrvoTranslatorServices::TranslateOrvoGeneralAttributes},
-    {"surface", VEKOrvoTranslatorServices::TranslateOrvoSurfaceAttributes},
-    {"line", VEKOrvoTranslatorServices::TranslateOrvoLineAttributes},
-    {"point", VEKOrvoTranslatorServices::TranslateOrvoPointAttributes},
 };
 
 void SetFlags(VEKVisPropertiesValues& record, unsigned color, unsigned opacity, unsigned lineType,
@@ -222,8 +172,8 @@ std::vector<std::pair<std::string, VEKVisPropertiesValues>> Records() {
 }
 
 // A record whose every getter answers and logs the call, so that the record itself allocates.
-VEKScriptedRecord ScriptedRecord() {
-  VEKScriptedRecord record;
+VEKRecordDouble ScriptedRecord() {
+  VEKRecordDouble record;
   record.GiveColor(1, 2, 3);
   record.GiveOpacity(4);
   record.GiveLineType(5);
@@ -241,10 +191,11 @@ const int KINDS[] = {-1, 0, 1, 2, 3, 4, 5, 6};
 // A short name fits in the string's own buffer; a long one allocates.
 const char* const NAMES[] = {"Pt", "GraphicAttributesOfTheDisplayedLine"};
 
-Outcome RunWriter(Writer write, VEKVisPropertiesValues& record, int kind,
+Outcome RunWriter(VEKWriter write, VEKVisPropertiesValues& record, int kind,
                   const VEKUnicodeString& name, std::size_t failAt) {
   Outcome outcome;
-  SteppingElement element;
+  SteppingElement stepping;
+  VEKElementDouble& element = stepping.element;
   bool escaped = false;
   VEKArmAllocationFailure(failAt);
   try {
@@ -256,7 +207,7 @@ Outcome RunWriter(Writer write, VEKVisPropertiesValues& record, int kind,
   outcome.failed = VEKAllocationFailed();
   EXPECT_FALSE(escaped) << "an exception left a writer";
   outcome.state = VEKDescribe(element);
-  outcome.steps = std::move(element.steps);
+  outcome.steps = std::move(stepping.steps);
   if (outcome.failed) {
     EXPECT_TRUE(outcome.result == E_OUTOFMEMORY) << Hex(outcome.result);
   }
@@ -265,10 +216,10 @@ Outcome RunWriter(Writer write, VEKVisPropertiesValues& record, int kind,
 
 // The same with an element that logs every call it receives, so that each element operation of
 // a writer can fail.
-Outcome RunWriterOnRecordingElement(Writer write, VEKVisPropertiesValues& record, int kind,
+Outcome RunWriterOnRecordingElement(VEKWriter write, VEKVisPropertiesValues& record, int kind,
                                     const VEKUnicodeString& name, std::size_t failAt) {
   Outcome outcome;
-  VEKRecordingElement element;
+  VEKElementDouble element;
   bool escaped = false;
   VEKArmAllocationFailure(failAt);
   try {
@@ -304,38 +255,9 @@ const char* const READER_TEXTS[] = {
     "<Empty/>",
 };
 
-// The same tree as a written element.
-void CopyTree(const VEKLightXmlParsedElement& from, VEKLightXmlElement& to) {
-  to.SetTagName(from.GetTagName());
-  for (int i = 0; i < from.GetAttributeCount(); ++i) {
-    to.SetAttribute(from.GetAttributeName(i), from.GetAttributeValue(i));
-  }
-  ChildPosition position = from.GetFirstChildPosition();
-  while (position != nullptr) {
-    VEKLightXmlElement child;
-    CopyTree(*static_cast<const VEKLightXmlParsedElement*>(from.GetNextChild(position)), child);
-    to.AddChild(child);
-  }
-}
-
-// The same tree as fake elements, which allocate on every attribute read; `store` owns them.
-VEKFakeElement* FakeTree(const VEKLightXmlParsedElement& from, std::deque<VEKFakeElement>& store) {
-  store.emplace_back(from.GetTagName().ToUtf8());
-  VEKFakeElement* fake = &store.back();
-  for (int i = 0; i < from.GetAttributeCount(); ++i) {
-    fake->attributes.emplace_back(from.GetAttributeName(i).ToUtf8(),
-                                  from.GetAttributeValue(i).ToUtf8());
-  }
-  ChildPosition position = from.GetFirstChildPosition();
-  while (position != nullptr) {
-    fake->children.push_back(FakeTree(
-        *static_cast<const VEKLightXmlParsedElement*>(from.GetNextChild(position)), store));
-  }
-  return fake;
-}
-
 template <typename Record>
-Outcome RunReader(Reader read, VEKLightXmlElementItf* element, Record& record, std::size_t failAt) {
+Outcome RunReader(VEKReader read, VEKLightXmlElementItf* element, Record& record,
+                  std::size_t failAt) {
   Outcome outcome;
   bool escaped = false;
   VEKArmAllocationFailure(failAt);
@@ -391,7 +313,7 @@ Outcome RunParse(const std::string& text, bool reuse, std::size_t failAt) {
   } else {
     outcome.state = Hex(outcome.result) + " " + document.GetErrorMessage().ToUtf8() + " " +
                     std::to_string(document.GetErrorOffset()) + " " +
-                    (document.GetRoot() != nullptr ? DescribeParsed(*document.GetRoot()) : "");
+                    (document.GetRoot() != nullptr ? VEKDescribe(*document.GetRoot()) : "");
   }
   if (outcome.failed && !outcome.threw) {
     ADD_FAILURE() << "a failed allocation went unreported by Parse";
@@ -489,7 +411,7 @@ Outcome RunStreamWrite(const VEKLightXmlElement& tree, unsigned flags, int kept,
 TEST(AllocationFailure, EveryWriterPathOfEveryKind) {
   std::size_t points = 0;
   std::size_t cases = 0;
-  for (const NamedWriter& writer : WRITERS) {
+  for (const VEKConverterPair& writer : CONVERTERS_S) {
     for (int kind : KINDS) {
       for (const char* nameText : NAMES) {
         const VEKUnicodeString name(nameText);
@@ -517,9 +439,9 @@ TEST(AllocationFailure, EveryWriterPathOfEveryKind) {
         points += Sweep(
             label,
             [&](std::size_t failAt) {
-              VEKScriptedRecord record = ScriptedRecord();
+              VEKRecordDouble record = ScriptedRecord();
               Outcome outcome = RunWriter(writer.write, record, kind, name, failAt);
-              outcome.state += " | " + DescribeScripted(record);
+              outcome.state += " | " + DescribeCalls(record);
               return outcome;
             },
             false);
@@ -540,16 +462,16 @@ TEST(AllocationFailure, EveryReaderCase) {
     VEKLightXmlDocument document;
     ASSERT_EQ(document.Parse(VEKUnicodeString(text)), S_OK) << text;
     VEKLightXmlElement written;
-    CopyTree(*document.GetRoot(), written);
+    VEKCopyTree(*document.GetRoot(), written);
     // Fake elements remember what was read from them, so each run makes its own.
     const std::function<VEKLightXmlElementItf*(std::deque<VEKFakeElement>&)> forms[] = {
         [&](std::deque<VEKFakeElement>&) -> VEKLightXmlElementItf* { return document.GetRoot(); },
         [&](std::deque<VEKFakeElement>&) -> VEKLightXmlElementItf* { return &written; },
         [&](std::deque<VEKFakeElement>& store) -> VEKLightXmlElementItf* {
-          return FakeTree(*document.GetRoot(), store);
+          return VEKFakeTree(*document.GetRoot(), store);
         }};
     const char* const formNames[] = {"parsed", "written", "fake"};
-    for (const NamedReader& reader : READERS) {
+    for (const VEKConverterPair& reader : CONVERTERS_S) {
       for (int form = 0; form < 3; ++form) {
         const std::string label =
             std::string(reader.name) + " reader, " + formNames[form] + " element " + text;
@@ -560,7 +482,7 @@ TEST(AllocationFailure, EveryReaderCase) {
               VEKLightXmlElementItf* element = forms[form](store);
               VEKVisPropertiesValues record;
               Outcome outcome = RunReader(reader.read, element, record, failAt);
-              outcome.state = Hex(outcome.result) + VEKDescribeRecord(record);
+              outcome.state = Hex(outcome.result) + " " + VEKRecordSnapshot::Of(record).ToString();
               return outcome;
             },
             false);
@@ -569,9 +491,9 @@ TEST(AllocationFailure, EveryReaderCase) {
             [&](std::size_t failAt) {
               std::deque<VEKFakeElement> store;
               VEKLightXmlElementItf* element = forms[form](store);
-              VEKScriptedRecord record;
+              VEKRecordDouble record;
               Outcome outcome = RunReader(reader.read, element, record, failAt);
-              outcome.state = Hex(outcome.result) + " " + DescribeScripted(record);
+              outcome.state = Hex(outcome.result) + " " + DescribeCalls(record);
               return outcome;
             },
             false);
@@ -598,7 +520,7 @@ TEST(AllocationFailure, XmlParseAndWrite) {
       continue;
     }
     VEKLightXmlElement tree;
-    CopyTree(*document.GetRoot(), tree);
+    VEKCopyTree(*document.GetRoot(), tree);
     for (unsigned flags = 0; flags < 4; ++flags) {
       points += Sweep(
           "write " + text + " with flags " + std::to_string(flags),

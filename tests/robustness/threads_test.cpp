@@ -3,10 +3,12 @@
 // Each thread works on records and elements of its own; all share the vocabulary constants,
 // the thickness table and the empty text. Every result must equal the one computed on a single
 // thread beforehand. Run under ThreadSanitizer by tests/checks/30-tsan.sh.
+#include "VEKConverters.h"
+#include "VEKDescribe.h"
 #include "VEKLightXmlDocument.h"
 #include "VEKOrvoBaseServices.h"
 #include "VEKOrvoLightServices.h"
-#include "VEKTestDoubles.h"
+#include "VEKRecordSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -50,19 +52,6 @@ VEKVisPropertiesValues MakeRecord(unsigned seed) {
   return record;
 }
 
-using Writer = HRESULT (*)(VEKVisPropertiesValues&, int, const VEKUnicodeString&,
-                           VEKLightXmlElement&);
-using Reader = HRESULT (*)(VEKLightXmlElementItf*, VEKVisPropertiesValues&);
-
-const Writer WRITERS[] = {VEKOrvoGeneratorServices::CreateOrvoGeneralAttributes,
-                          VEKOrvoGeneratorServices::CreateOrvoSurfaceAttributes,
-                          VEKOrvoGeneratorServices::CreateOrvoLineAttributes,
-                          VEKOrvoGeneratorServices::CreateOrvoPointAttributes};
-const Reader READERS[] = {VEKOrvoTranslatorServices::TranslateOrvoGeneralAttributes,
-                          VEKOrvoTranslatorServices::TranslateOrvoSurfaceAttributes,
-                          VEKOrvoTranslatorServices::TranslateOrvoLineAttributes,
-                          VEKOrvoTranslatorServices::TranslateOrvoPointAttributes};
-
 const char* const TEXTS[] = {
     "<General xsi:type='GeneralAttributes' visible='false' selectable='true'/>",
     "<Surface><Other/><Color red='10' green='20' blue='30' alpha='128'/></Surface>",
@@ -85,14 +74,14 @@ std::vector<Case> Cases() {
         cases.push_back([w, kind, seed] {
           VEKVisPropertiesValues record = MakeRecord(seed * 8 + static_cast<unsigned>(kind + 1));
           VEKLightXmlElement element;
-          const HRESULT hr = WRITERS[w](record, kind, "Attributes", element);
+          const HRESULT hr = CONVERTERS_S[w].write(record, kind, "Attributes", element);
           std::string text;
           VEKWriteXml(element, text); // an untouched element has no tag name and writes nothing
           // Read back what was written, with the matching reader.
           VEKVisPropertiesValues back;
-          const HRESULT read = READERS[w](&element, back);
+          const HRESULT read = CONVERTERS_S[w].read(&element, back);
           return std::to_string(hr) + " " + VEKDescribe(element) + " | " + text + " | " +
-                 std::to_string(read) + VEKDescribeRecord(back);
+                 std::to_string(read) + " " + VEKRecordSnapshot::Of(back).ToString();
         });
       }
     }
@@ -103,8 +92,9 @@ std::vector<Case> Cases() {
         VEKLightXmlDocument document;
         const HRESULT parsed = document.Parse(VEKUnicodeString(source));
         VEKVisPropertiesValues record = MakeRecord(5);
-        const HRESULT hr = READERS[r](document.GetRoot(), record);
-        return std::to_string(parsed) + " " + std::to_string(hr) + VEKDescribeRecord(record);
+        const HRESULT hr = CONVERTERS_S[r].read(document.GetRoot(), record);
+        return std::to_string(parsed) + " " + std::to_string(hr) + " " +
+               VEKRecordSnapshot::Of(record).ToString();
       });
     }
   }

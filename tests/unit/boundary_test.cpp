@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
+#include "VEKElementDouble.h"
 #include "VEKOrvoBaseServices.h"
 #include "VEKOrvoLightServices.h"
-#include "VEKTestDoubles.h"
+#include "VEKRecordDouble.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ TEST(Readers, NullElementIsRefusedBeforeAnyCallOnTheRecord) {
                             &VEKOrvoTranslatorServices::TranslateOrvoLineAttributes,
                             &VEKOrvoTranslatorServices::TranslateOrvoPointAttributes};
   for (Reader read : readers) {
-    VEKScriptedRecord record;
+    VEKRecordDouble record;
     record.GiveColor(1, 2, 3);
     EXPECT_EQ(read(nullptr, record), E_INVALIDARG);
     EXPECT_THAT(record.calls, IsEmpty());
@@ -78,7 +79,7 @@ TEST(ColorChildScan, ReadsTheFirstColourChildPassingOverNullOnes) {
     for (Child child : c.children) {
       element.children.push_back(child == FIRST ? &first : child == SECOND ? &second : nullptr);
     }
-    VEKScriptedRecord record;
+    VEKRecordDouble record;
     EXPECT_EQ(VEKOrvoTranslatorServices::TranslateOrvoSurfaceAttributes(&element, record), S_OK);
     EXPECT_THAT(record.calls, ElementsAreArray(c.calls));
     EXPECT_EQ(!first.attributeReads.empty(), c.read == FIRST);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
+#include "VEKElementDouble.h"
 #include "VEKLightXmlDocument.h"
 #include "VEKOrvoBaseServices.h"
 #include "VEKOrvoLightServices.h"
-#include "VEKTestDoubles.h"
+#include "VEKRecordDouble.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ using ::testing::IsEmpty;
 
 namespace {
 
-using Answer = VEKScriptedRecord::Answer;
+using Answer = VEKRecordDouble::Answer;
 
 Answer Gives(std::uint32_t state) {
   return Answer{S_OK, false, {state, 0, 0}};
@@ -35,10 +36,10 @@ const char* const TYPE_S = "SetAttribute(xsi:type=GeneralAttributes)";
 } // namespace
 
 TEST(GeneralWriter, KindZeroWritesBothStatesAfterTheType) {
-  VEKScriptedRecord record;
+  VEKRecordDouble record;
   record.GiveShow(0);
   record.GivePick(1);
-  VEKRecordingElement element;
+  VEKElementDouble element;
   EXPECT_EQ(VEKOrvoGeneratorServices::CreateOrvoGeneralAttributes(record, 0, "General", element),
             S_FALSE);
   EXPECT_THAT(element.calls,
@@ -48,7 +49,7 @@ TEST(GeneralWriter, KindZeroWritesBothStatesAfterTheType) {
 }
 
 TEST(GeneralReader, NullElementIsRefusedBeforeAnyCall) {
-  VEKScriptedRecord record;
+  VEKRecordDouble record;
   EXPECT_EQ(VEKOrvoTranslatorServices::TranslateOrvoGeneralAttributes(nullptr, record),
             E_INVALIDARG);
   EXPECT_THAT(record.calls, IsEmpty());
@@ -57,10 +58,10 @@ TEST(GeneralReader, NullElementIsRefusedBeforeAnyCall) {
 TEST(GeneralWriter, KindsOtherThanZeroWriteTagAndTypeOnly) {
   for (int kind : {1, 2, 3, 4, 5, -1, 6}) {
     SCOPED_TRACE(kind);
-    VEKScriptedRecord record;
+    VEKRecordDouble record;
     record.GiveShow(1);
     record.GivePick(0);
-    VEKRecordingElement element;
+    VEKElementDouble element;
     EXPECT_EQ(
         VEKOrvoGeneratorServices::CreateOrvoGeneralAttributes(record, kind, "General", element),
         S_OK);
@@ -137,10 +138,10 @@ TEST(GeneralWriter, KindZeroWritesTheStatesThatTheQueriesGive) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    VEKScriptedRecord record;
+    VEKRecordDouble record;
     record.show = c.show;
     record.pick = c.pick;
-    VEKRecordingElement element;
+    VEKElementDouble element;
     EXPECT_EQ(VEKOrvoGeneratorServices::CreateOrvoGeneralAttributes(record, 0, "General", element),
               c.result);
     std::vector<std::string> expected = {TAG_S, TYPE_S};
@@ -151,8 +152,8 @@ TEST(GeneralWriter, KindZeroWritesTheStatesThatTheQueriesGive) {
 }
 
 TEST(GeneralWriter, PassesAnEmptyNameUnchanged) {
-  VEKScriptedRecord record;
-  VEKRecordingElement element;
+  VEKRecordDouble record;
+  VEKElementDouble element;
   EXPECT_EQ(VEKOrvoGeneratorServices::CreateOrvoGeneralAttributes(record, 1, "", element), S_OK);
   EXPECT_THAT(element.calls, ElementsAre("SetTagName()", TYPE_S));
 }
@@ -182,7 +183,7 @@ TEST(GeneralReader, SetsShowThenPickOnceFromTheTextsEqualToFalse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.attributes));
     VEKFakeElement element("General", c.attributes);
-    VEKScriptedRecord record;
+    VEKRecordDouble record;
     EXPECT_EQ(VEKOrvoTranslatorServices::TranslateOrvoGeneralAttributes(&element, record), S_OK);
     EXPECT_THAT(record.calls, ElementsAre(c.show, c.pick));
     EXPECT_THAT(element.attributeReads, ElementsAre("visible", "selectable"));
@@ -193,7 +194,7 @@ TEST(GeneralReader, PassesOverAColourChild) {
   VEKFakeElement color("Color", {{"red", "10"}, {"green", "20"}, {"blue", "30"}});
   VEKFakeElement element("Surface", {{"visible", "false"}});
   element.children = {&color};
-  VEKScriptedRecord record;
+  VEKRecordDouble record;
   EXPECT_EQ(VEKOrvoTranslatorServices::TranslateOrvoGeneralAttributes(&element, record), S_OK);
   EXPECT_THAT(record.calls, ElementsAre("SetShowAttr(1)", "SetPickAttr(1)"));
   EXPECT_THAT(color.attributeReads, IsEmpty());

@@ -3,15 +3,16 @@
 // setters for every colour child, line type name and thickness text, the calls both make on the
 // thickness table (through a stand-in for the platform's), and round trips through the real
 // record and through XML text.
+#include "VEKDescribe.h"
+#include "VEKElementDouble.h"
 #include "VEKLightXmlDocument.h"
 #include "VEKOrvoBaseServices.h"
 #include "VEKOrvoLightServices.h"
-#include "VEKTestDoubles.h"
+#include "VEKRecordDouble.h"
+#include "VEKThicknessStandIn.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <climits>
 #include <cmath>
@@ -30,7 +31,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 using Attributes = std::vector<std::pair<std::string, std::string>>;
-using Answer = VEKScriptedRecord::Answer;
+using Answer = VEKRecordDouble::Answer;
 
 const char* const TAG = "Line";
 const char* const TAG_CALL = "SetTagName(Line)";
@@ -70,7 +71,7 @@ HRESULT Read(VEKLightXmlElementItf* element, VEKVisPropertiesValues& values) {
 // The reader's calls for a line attributes element that holds only this thickness text.
 Calls ReadThickness(const char* text) {
   VEKFakeElement element(TAG, {{"thickness", text}});
-  VEKScriptedRecord record;
+  VEKRecordDouble record;
   EXPECT_EQ(Read(&element, record), S_OK) << text;
   return record.calls;
 }
@@ -81,14 +82,14 @@ Calls ReadThickness(const char* text) {
 
 TEST(LineWriter, OtherKindsReturnSFalseAndTouchNothing) {
   for (int kind : {0, 1, 4, 6, -1, INT_MIN, INT_MAX}) {
-    VEKScriptedRecord record;
+    VEKRecordDouble record;
     record.GiveColor(10, 20, 30);
     record.GiveOpacity(128);
     record.GiveLineType(3);
     record.GiveWidth(10);
     record.GiveInheritance(3, 1);
     record.GiveInheritance(4, 1);
-    VEKRecordingElement element;
+    VEKElementDouble element;
     EXPECT_EQ(Write(record, kind, element), S_FALSE) << kind;
     EXPECT_THAT(element.calls, IsEmpty()) << kind;
     EXPECT_EQ(VEKDescribe(element), "") << kind;
@@ -120,12 +121,12 @@ TEST(LineWriter, KindsTwoAndThreeChooseTheColourChild) {
   };
   for (int kind : {2, 3}) {
     for (const Row& row : rows) {
-      VEKScriptedRecord record;
+      VEKRecordDouble record;
       record.color = row.color;
       record.opacity = row.opacity;
       record.GiveLineType(3);
       record.GiveWidth(10);
-      VEKRecordingElement element;
+      VEKElementDouble element;
       EXPECT_EQ(Write(record, kind, element), S_OK) << row.what << ", kind " << kind;
       Calls expected = {TAG_CALL, TYPE_CALL};
       if (row.child != nullptr) {
@@ -144,14 +145,14 @@ TEST(LineWriter, KindsTwoAndThreeChooseTheColourChild) {
 TEST(LineWriter, KindsTwoAndThreeWithNothingGivenWriteTagAndType) {
   for (int kind : {2, 3}) {
     for (bool writesAnyway : {false, true}) {
-      VEKScriptedRecord record;
+      VEKRecordDouble record;
       if (writesAnyway) {
         record.color = Refused(10, 20, 30);
         record.opacity = Refused(128);
         record.lineType = Refused(3);
         record.width = Refused(10);
       }
-      VEKRecordingElement element;
+      VEKElementDouble element;
       EXPECT_EQ(Write(record, kind, element), S_OK);
       EXPECT_THAT(element.calls, ElementsAre(TAG_CALL, TYPE_CALL));
       EXPECT_THAT(record.calls,
@@ -159,8 +160,8 @@ TEST(LineWriter, KindsTwoAndThreeWithNothingGivenWriteTagAndType) {
     }
   }
   // The name goes to SetTagName unchanged, an empty one included.
-  VEKScriptedRecord record;
-  VEKRecordingElement element;
+  VEKRecordDouble record;
+  VEKElementDouble element;
   EXPECT_EQ(VEKOrvoGeneratorServices::CreateOrvoLineAttributes(record, 2, "", element), S_OK);
   EXPECT_THAT(element.calls, ElementsAre("SetTagName()", TYPE_CALL));
 }
@@ -190,7 +191,7 @@ TEST(LineWriter, KindFiveFollowsTheInheritanceFlags) {
   };
   for (const Row& row : rows) {
     for (unsigned other : {0u, 2u}) {
-      VEKScriptedRecord record;
+      VEKRecordDouble record;
       record.GiveColor(10, 20, 30);
       record.GiveOpacity(128);
       record.GiveInheritance(0, 1);
@@ -199,7 +200,7 @@ TEST(LineWriter, KindFiveFollowsTheInheritanceFlags) {
       record.GiveInheritance(4, row.widthFlagOne ? 1 : other);
       record.lineType = row.lineTypeGiven ? Given(4) : Refused(4);
       record.width = row.widthGiven ? Given(40) : Refused(40);
-      VEKRecordingElement element;
+      VEKElementDouble element;
       const std::string what =
           "row " + std::to_string(&row - rows) + ", other flag " + std::to_string(other);
       EXPECT_EQ(Write(record, 5, element), row.result) << what;
@@ -222,21 +223,21 @@ TEST(LineWriter, KindFiveFollowsTheInheritanceFlags) {
 
 TEST(LineWriter, KindFiveTakesTheFlagWhateverGetInheritanceReturns) {
   // A flag written with a non-zero result still counts.
-  VEKScriptedRecord record;
+  VEKRecordDouble record;
   record.inheritance[3] = Refused(1);
   record.inheritance[4] = Refused(1);
   record.GiveLineType(2);
   record.GiveWidth(10);
-  VEKRecordingElement element;
+  VEKElementDouble element;
   EXPECT_EQ(Write(record, 5, element), S_OK);
   EXPECT_THAT(element.calls, ElementsAre(TAG_CALL, TYPE_CALL, "SetAttribute(lineType=dotted)",
                                          "SetAttribute(thickness=0.5)"));
 
   // A flag left unwritten keeps its preset 0.
-  VEKScriptedRecord silent;
+  VEKRecordDouble silent;
   silent.GiveLineType(2);
   silent.GiveWidth(10);
-  VEKRecordingElement untouched;
+  VEKElementDouble untouched;
   EXPECT_EQ(Write(silent, 5, untouched), S_FALSE);
   EXPECT_THAT(untouched.calls, IsEmpty());
   EXPECT_THAT(silent.calls, ElementsAre("GetInheritance(3,0)", "GetInheritance(4,0)"));
@@ -249,10 +250,10 @@ TEST(LineWriter, LineTypeCodesGetTheirNamesAndTheRestSolid) {
       {8, "solid"},     {1000, "solid"}, {UINT_MAX, "solid"}};
   for (const auto& row : rows) {
     for (int kind : {2, 5}) {
-      VEKScriptedRecord record;
+      VEKRecordDouble record;
       record.GiveLineType(row.first);
       record.GiveInheritance(3, 1);
-      VEKRecordingElement element;
+      VEKElementDouble element;
       EXPECT_EQ(Write(record, kind, element), S_OK);
       EXPECT_THAT(element.calls,
                   ElementsAre(TAG_CALL, TYPE_CALL,
@@ -274,10 +275,10 @@ TEST(LineWriter, ThicknessIsTheTableValueInShortestDecimal) {
       {40, "2"}, {10, "0.5"}, {7, "0.35"}, {63, "3.15"}, {0, "0"}, {64, "0"}, {UINT_MAX, "0"}};
   for (const auto& row : rows) {
     for (int kind : {2, 5}) {
-      VEKScriptedRecord record;
+      VEKRecordDouble record;
       record.GiveWidth(row.first);
       record.GiveInheritance(4, 1);
-      VEKRecordingElement element;
+      VEKElementDouble element;
       EXPECT_EQ(Write(record, kind, element), S_OK);
       EXPECT_THAT(element.calls,
                   ElementsAre(TAG_CALL, TYPE_CALL,
@@ -304,12 +305,12 @@ TEST(LineWriter, ColourWriterFailureStopsAfterTheType) {
   };
   for (int kind : {2, 3}) {
     for (const Row& row : rows) {
-      VEKScriptedRecord record;
+      VEKRecordDouble record;
       record.color = row.color;
       record.opacity = row.opacity;
       record.GiveLineType(3);
       record.GiveWidth(10);
-      VEKRecordingElement element;
+      VEKElementDouble element;
       EXPECT_EQ(Write(record, kind, element), E_FAIL) << row.what;
       EXPECT_THAT(element.calls, ElementsAre(TAG_CALL, TYPE_CALL)) << row.what;
       EXPECT_EQ(VEKDescribe(element), "Line xsi:type=LineAttributes") << row.what;
@@ -321,14 +322,14 @@ TEST(LineWriter, ColourWriterFailureStopsAfterTheType) {
 // ---- Reader ----
 
 TEST(LineReader, NullElementIsRefusedBeforeAnyCall) {
-  VEKScriptedRecord record;
+  VEKRecordDouble record;
   EXPECT_EQ(Read(nullptr, record), E_INVALIDARG);
   EXPECT_THAT(record.calls, IsEmpty());
 }
 
 TEST(LineReader, EmptyElementSetsOnlyTheSolidLineType) {
   VEKFakeElement element(TAG, {{"xsi:type", "LineAttributes"}});
-  VEKScriptedRecord record;
+  VEKRecordDouble record;
   EXPECT_EQ(Read(&element, record), S_OK);
   EXPECT_THAT(record.calls, ElementsAre("SetLineType(1,0)"));
   // The type attribute is never asked for.
@@ -358,7 +359,7 @@ TEST(LineReader, ColourChildSetsColourOpacityOrReset) {
     VEKFakeElement color("Color", row.color);
     VEKFakeElement element(TAG);
     element.children = {&color};
-    VEKScriptedRecord record;
+    VEKRecordDouble record;
     EXPECT_EQ(Read(&element, record), S_OK);
     EXPECT_EQ(record.calls, Join(row.expected, {"SetLineType(1,0)"})) << "row " << &row - rows;
   }
@@ -377,7 +378,7 @@ TEST(LineReader, ColourReaderFailureSetsNothing) {
     VEKFakeElement color("Color", attributes);
     VEKFakeElement element(TAG, {{"lineType", "dashed"}, {"thickness", "0.5"}});
     element.children = {&color};
-    VEKScriptedRecord record;
+    VEKRecordDouble record;
     EXPECT_EQ(Read(&element, record), E_FAIL);
     EXPECT_THAT(record.calls, IsEmpty());
     EXPECT_THAT(element.attributeReads, IsEmpty());
@@ -390,7 +391,7 @@ TEST(LineReader, OnlyTheFirstColourChildIsRead) {
   VEKFakeElement second("Color", {{"red", "bad"}});
   VEKFakeElement element(TAG);
   element.children = {nullptr, &material, &first, &second};
-  VEKScriptedRecord record;
+  VEKRecordDouble record;
   EXPECT_EQ(Read(&element, record), S_OK);
   EXPECT_THAT(record.calls, ElementsAre("SetColor(10,20,30,0)", "SetLineType(1,0)"));
   EXPECT_THAT(second.attributeReads, IsEmpty());
@@ -404,7 +405,7 @@ TEST(LineReader, LineTypeNamesMatchExactlyOrReadAsSolid) {
       {"dashed ", 1}, {"dot Dashed", 1},  {"3", 1},         {"unknown", 1}};
   for (const auto& row : rows) {
     VEKFakeElement element(TAG, {{"lineType", row.first}});
-    VEKScriptedRecord record;
+    VEKRecordDouble record;
     EXPECT_EQ(Read(&element, record), S_OK);
     EXPECT_THAT(record.calls, ElementsAre("SetLineType(" + std::to_string(row.second) + ",0)"))
         << '"' << row.first << '"';
@@ -477,7 +478,7 @@ TEST(LineReader, TagAndTypeOfAnotherKindReadTheSame) {
     VEKFakeElement element(
         row.first, {{"xsi:type", row.second}, {"lineType", "phantom"}, {"thickness", "0.1"}});
     element.children = {&color};
-    VEKScriptedRecord record;
+    VEKRecordDouble record;
     EXPECT_EQ(Read(&element, record), S_OK);
     EXPECT_THAT(record.calls, ElementsAre("SetColor(10,20,30,0)", "SetOpacity(9,0)",
                                           "SetLineType(5,0)", "SetWidth(1,0)", "SetWidth(2,0)"))
@@ -488,38 +489,6 @@ TEST(LineReader, TagAndTypeOfAnotherKindReadTheSame) {
 // ---- The thickness table as the converters see it ----
 
 namespace {
-
-// A thickness table installed by a test, and the calls that the converters make on it.
-struct ThicknessScript {
-  std::vector<float> mm; // by index; any other index gives 0
-  std::vector<std::pair<int, int>> calls;
-};
-
-ThicknessScript* installedScript = nullptr;
-
-// Installs `script` for the life of the object.
-class ScriptedThickness {
-public:
-  explicit ScriptedThickness(ThicknessScript& script) { installedScript = &script; }
-  ~ScriptedThickness() { installedScript = nullptr; }
-  ScriptedThickness(const ScriptedThickness&) = delete;
-  ScriptedThickness& operator=(const ScriptedThickness&) = delete;
-};
-
-float PlatformThickness(int index, int mode) {
-  using Table = float (*)(int, int);
-  static const Table platform = [] {
-    void* symbol = dlsym(RTLD_NEXT, "_Z17VEKGetMMThicknessii");
-    if (symbol == nullptr) {
-      std::fprintf(stderr, "the platform's VEKGetMMThickness was not found\n");
-      std::abort();
-    }
-    Table table = nullptr;
-    std::memcpy(&table, &symbol, sizeof table);
-    return table;
-  }();
-  return platform(index, mode);
-}
 
 // A table that is `far` everywhere except at the given indexes.
 std::vector<float> Table(float far, std::vector<std::pair<int, float>> entries) {
@@ -540,33 +509,19 @@ std::vector<std::pair<int, int>> EveryIndexOnce() {
 
 } // namespace
 
-// Stands in front of the platform's table, which the module reaches through the dynamic linker:
-// while a script is installed it logs each call and answers from the script, otherwise it hands
-// the call on to the platform.
-float VEKGetMMThickness(int index, int mode) {
-  if (installedScript == nullptr) {
-    return PlatformThickness(index, mode);
-  }
-  installedScript->calls.emplace_back(index, mode);
-  const std::vector<float>& mm = installedScript->mm;
-  return index >= 0 && static_cast<std::size_t>(index) < mm.size()
-             ? mm[static_cast<std::size_t>(index)]
-             : 0.0f;
-}
-
 TEST(LineThicknessTable, WriterAsksOnceForTheRecordsIndexUnchanged) {
   // Entry 7 differs from the platform's, so the text shows whose table answered.
   const std::pair<unsigned, const char*> rows[] = {
       {7, "1.5"}, {0, "0.25"}, {64, "9"}, {UINT_MAX, "0"}};
   for (int kind : {2, 5}) {
     for (const auto& row : rows) {
-      ThicknessScript script;
+      VEKThicknessScript script;
       script.mm = Table(9.0f, {{0, 0.25f}, {7, 1.5f}});
-      ScriptedThickness installed(script);
-      VEKScriptedRecord record;
+      VEKThicknessStandIn installed(script);
+      VEKRecordDouble record;
       record.GiveWidth(row.first);
       record.GiveInheritance(4, 1);
-      VEKRecordingElement element;
+      VEKElementDouble element;
       EXPECT_EQ(Write(record, kind, element), S_OK);
       EXPECT_THAT(element.calls,
                   ElementsAre(TAG_CALL, TYPE_CALL,
@@ -577,17 +532,17 @@ TEST(LineThicknessTable, WriterAsksOnceForTheRecordsIndexUnchanged) {
     }
   }
   // No width, no question.
-  ThicknessScript script;
-  ScriptedThickness installed(script);
-  VEKScriptedRecord refused;
+  VEKThicknessScript script;
+  VEKThicknessStandIn installed(script);
+  VEKRecordDouble refused;
   refused.width = Refused(7);
   refused.GiveInheritance(4, 1);
-  VEKScriptedRecord flagTwo;
+  VEKRecordDouble flagTwo;
   flagTwo.GiveWidth(7);
   flagTwo.GiveInheritance(3, 1);
   flagTwo.GiveLineType(1);
   flagTwo.GiveInheritance(4, 2);
-  VEKRecordingElement element;
+  VEKElementDouble element;
   EXPECT_EQ(Write(refused, 2, element), S_OK);
   EXPECT_EQ(Write(refused, 5, element), S_FALSE);
   EXPECT_EQ(Write(flagTwo, 5, element), S_OK);
@@ -596,18 +551,18 @@ TEST(LineThicknessTable, WriterAsksOnceForTheRecordsIndexUnchanged) {
 
 TEST(LineThicknessTable, ReaderAsksForEveryIndexOnceForAnyNonEmptyText) {
   for (const char* text : {"0.5", "3.15", "abc", " ", "nan", "1e39", "1004"}) {
-    ThicknessScript script;
+    VEKThicknessScript script;
     script.mm = Table(0.0f, {});
-    ScriptedThickness installed(script);
+    VEKThicknessStandIn installed(script);
     ReadThickness(text);
     EXPECT_EQ(script.calls, EveryIndexOnce()) << '"' << text << '"';
   }
   // An empty or absent thickness asks nothing.
-  ThicknessScript script;
-  ScriptedThickness installed(script);
+  VEKThicknessScript script;
+  VEKThicknessStandIn installed(script);
   VEKFakeElement empty(TAG, {{"thickness", ""}});
   VEKFakeElement absent(TAG);
-  VEKScriptedRecord record;
+  VEKRecordDouble record;
   EXPECT_EQ(Read(&empty, record), S_OK);
   EXPECT_EQ(Read(&absent, record), S_OK);
   EXPECT_THAT(script.calls, IsEmpty());
@@ -635,9 +590,9 @@ TEST(LineThicknessTable, ReaderSetsEachStrictlyNearerIndex) {
       {"one index just within 1000 mm", Table(1000.5f, {{33, 1000.25f}}), {"SetWidth(33,0)"}},
   };
   for (const Row& row : rows) {
-    ThicknessScript script;
+    VEKThicknessScript script;
     script.mm = row.mm;
-    ScriptedThickness installed(script);
+    VEKThicknessStandIn installed(script);
     EXPECT_EQ(ReadThickness("0.5"), Join({"SetLineType(1,0)"}, row.widths)) << row.what;
   }
 }

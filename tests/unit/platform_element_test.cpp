@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The writable element: attribute order and lookup, child iteration, copies and moves of trees,
 // and deep trees that are copied, written, parsed and destroyed without recursion.
+#include "VEKDescribe.h"
 #include "VEKLightXmlDocument.h"
 #include "VEKLightXmlElement.h"
 #include "VEKLightXmlElementItf.h"
@@ -28,19 +29,6 @@ std::vector<const VEKLightXmlElementItf*> Children(const VEKLightXmlElementItf& 
   return children;
 }
 
-// One line for a written element and its descendants: tag, attributes in order, children.
-std::string Describe(const VEKLightXmlElement& element) {
-  std::string out = element.GetTagName().ToUtf8();
-  for (int i = 0; i < element.GetAttributeCount(); ++i) {
-    out += std::string(" ") + element.GetAttributeName(i).ToUtf8() + "=" +
-           element.GetAttributeValue(i).ToUtf8();
-  }
-  for (const VEKLightXmlElementItf* child : Children(element)) {
-    out += " {" + Describe(*static_cast<const VEKLightXmlElement*>(child)) + "}";
-  }
-  return out;
-}
-
 VEKLightXmlElement Leaf(const char* tag) {
   VEKLightXmlElement element;
   element.SetTagName(tag);
@@ -65,13 +53,13 @@ TEST(LightXmlElement, SetAttributeAddsAtTheEndOrReplacesInPlace) {
   element.SetAttribute("red", "1");
   element.SetAttribute("green", "2");
   element.SetAttribute("blue", "3");
-  EXPECT_EQ(Describe(element), "Color red=1 green=2 blue=3");
+  EXPECT_EQ(VEKDescribe(element), "Color red=1 green=2 blue=3");
   element.SetAttribute("green", "20"); // keeps its place
   element.SetAttribute("alpha", "4");
   element.SetAttribute("red", ""); // an empty value is still a value
-  EXPECT_EQ(Describe(element), "Color red= green=20 blue=3 alpha=4");
+  EXPECT_EQ(VEKDescribe(element), "Color red= green=20 blue=3 alpha=4");
   element.SetAttribute("Red", "5"); // names compare exactly: another attribute
-  EXPECT_EQ(Describe(element), "Color red= green=20 blue=3 alpha=4 Red=5");
+  EXPECT_EQ(VEKDescribe(element), "Color red= green=20 blue=3 alpha=4 Red=5");
   EXPECT_STREQ(element.GetAttribute("green").ToUtf8(), "20");
   EXPECT_STREQ(element.GetAttribute("Red").ToUtf8(), "5");
   EXPECT_STREQ(element.GetAttribute("GREEN").ToUtf8(), "");
@@ -109,7 +97,7 @@ TEST(LightXmlElement, AddChildKeepsACopy) {
   child.AddChild(grandchild);
   grandchild.SetTagName("AlsoChanged");
   child = VEKLightXmlElement();
-  EXPECT_EQ(Describe(parent), "Line {Color red=1 {Deep}}");
+  EXPECT_EQ(VEKDescribe(parent), "Line {Color red=1 {Deep}}");
 
   // Children come back in the order added, then the position is null.
   parent.AddChild(grandchild);
@@ -128,9 +116,9 @@ TEST(LightXmlElement, AddingItselfAddsACopyOfWhatItWas) {
   VEKLightXmlElement child = Leaf("Child");
   element.AddChild(child);
   element.AddChild(element);
-  EXPECT_EQ(Describe(element), "Self {Child} {Self {Child}}");
+  EXPECT_EQ(VEKDescribe(element), "Self {Child} {Self {Child}}");
   element.AddChild(*const_cast<VEKLightXmlElement*>(element.GetChild(0)));
-  EXPECT_EQ(Describe(element), "Self {Child} {Self {Child}} {Child}");
+  EXPECT_EQ(VEKDescribe(element), "Self {Child} {Self {Child}} {Child}");
 }
 
 TEST(LightXmlElement, CopiesAndMovesOfATree) {
@@ -144,35 +132,35 @@ TEST(LightXmlElement, CopiesAndMovesOfATree) {
   root.AddChild(middle);
   root.AddChild(leaf);
   const std::string tree = "Root k=v {Middle m=1 {Leaf} {Leaf}} {Leaf}";
-  ASSERT_EQ(Describe(root), tree);
+  ASSERT_EQ(VEKDescribe(root), tree);
 
   VEKLightXmlElement copy(root);
-  EXPECT_EQ(Describe(copy), tree);
+  EXPECT_EQ(VEKDescribe(copy), tree);
   copy.SetAttribute("k", "changed");
   copy.AddChild(leaf);
-  EXPECT_EQ(Describe(root), tree);
+  EXPECT_EQ(VEKDescribe(root), tree);
 
   VEKLightXmlElement assigned = Leaf("Other");
   assigned.AddChild(leaf);
   assigned = root;
-  EXPECT_EQ(Describe(assigned), tree);
+  EXPECT_EQ(VEKDescribe(assigned), tree);
   const VEKLightXmlElement& self = assigned;
   assigned = self;
-  EXPECT_EQ(Describe(assigned), tree);
+  EXPECT_EQ(VEKDescribe(assigned), tree);
 
   VEKLightXmlElement moved(std::move(copy));
-  EXPECT_EQ(Describe(moved), "Root k=changed {Middle m=1 {Leaf} {Leaf}} {Leaf} {Leaf}");
+  EXPECT_EQ(VEKDescribe(moved), "Root k=changed {Middle m=1 {Leaf} {Leaf}} {Leaf} {Leaf}");
   VEKLightXmlElement moveAssigned = Leaf("Other");
   moveAssigned = std::move(moved);
-  EXPECT_EQ(Describe(moveAssigned), "Root k=changed {Middle m=1 {Leaf} {Leaf}} {Leaf} {Leaf}");
+  EXPECT_EQ(VEKDescribe(moveAssigned), "Root k=changed {Middle m=1 {Leaf} {Leaf}} {Leaf} {Leaf}");
   moved = root; // a moved-from element takes a new value
-  EXPECT_EQ(Describe(moved), tree);
+  EXPECT_EQ(VEKDescribe(moved), tree);
 
   // An element can take the value of one of its own descendants.
   assigned = *assigned.GetChild(0);
-  EXPECT_EQ(Describe(assigned), "Middle m=1 {Leaf} {Leaf}");
+  EXPECT_EQ(VEKDescribe(assigned), "Middle m=1 {Leaf} {Leaf}");
   moveAssigned = std::move(*const_cast<VEKLightXmlElement*>(moveAssigned.GetChild(0)));
-  EXPECT_EQ(Describe(moveAssigned), "Middle m=1 {Leaf} {Leaf}");
+  EXPECT_EQ(VEKDescribe(moveAssigned), "Middle m=1 {Leaf} {Leaf}");
 }
 
 // ---- Deep trees: built, copied, written, parsed and destroyed without recursion.

@@ -8,8 +8,8 @@
 // byte counts.
 #include "VEKXmlStreamReader.h"
 
+#include "VEKDescribe.h"
 #include "VEKLightXmlDocument.h"
-#include "VEKXmlDescribe.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // XML text in and out: parse errors with message and offset, trees in document order, escaping
 // on write, and names and values that cannot be written.
+#include "VEKDescribe.h"
 #include "VEKLightXmlDocument.h"
 #include "VEKLightXmlElement.h"
 #include "VEKLightXmlElementItf.h"
@@ -12,45 +13,6 @@
 #include <vector>
 
 namespace {
-
-// The children of `element`, as GetFirstChildPosition and GetNextChild give them.
-std::vector<const VEKLightXmlElementItf*> Children(const VEKLightXmlElementItf& element) {
-  std::vector<const VEKLightXmlElementItf*> children;
-  ChildPosition position = element.GetFirstChildPosition();
-  while (position != nullptr) {
-    const VEKLightXmlElementItf* child = element.GetNextChild(position);
-    EXPECT_NE(child, nullptr);
-    children.push_back(child);
-  }
-  EXPECT_EQ(element.GetNextChild(position), nullptr); // past the end: nothing more
-  return children;
-}
-
-// One line for a written element and its descendants: tag, attributes in order, children.
-std::string Describe(const VEKLightXmlElement& element) {
-  std::string out = element.GetTagName().ToUtf8();
-  for (int i = 0; i < element.GetAttributeCount(); ++i) {
-    out += std::string(" ") + element.GetAttributeName(i).ToUtf8() + "=" +
-           element.GetAttributeValue(i).ToUtf8();
-  }
-  for (const VEKLightXmlElementItf* child : Children(element)) {
-    out += " {" + Describe(*static_cast<const VEKLightXmlElement*>(child)) + "}";
-  }
-  return out;
-}
-
-// The same line for a parsed element.
-std::string Describe(const VEKLightXmlParsedElement& element) {
-  std::string out = element.GetTagName().ToUtf8();
-  for (int i = 0; i < element.GetAttributeCount(); ++i) {
-    out += std::string(" ") + element.GetAttributeName(i).ToUtf8() + "=" +
-           element.GetAttributeValue(i).ToUtf8();
-  }
-  for (const VEKLightXmlElementItf* child : Children(element)) {
-    out += " {" + Describe(*static_cast<const VEKLightXmlParsedElement*>(child)) + "}";
-  }
-  return out;
-}
 
 VEKLightXmlElement Leaf(const char* tag) {
   VEKLightXmlElement element;
@@ -74,9 +36,9 @@ TEST(LightXmlDocument, ParsesATreeWithAttributesInDocumentOrder) {
   ASSERT_EQ(document.Parse(text), S_OK) << document.GetErrorMessage().ToUtf8();
   const VEKLightXmlParsedElement* root = document.GetRoot();
   ASSERT_NE(root, nullptr);
-  EXPECT_EQ(Describe(*root), "Line xsi:type=LineAttributes lineType=solid thickness=0.35 "
-                             "{Color red=1 green=2 blue=3} "
-                             "{Other {Inner a=<&>\"'\xC3\xA9\xE2\x82\xAC}}");
+  EXPECT_EQ(VEKDescribe(*root), "Line xsi:type=LineAttributes lineType=solid thickness=0.35 "
+                                "{Color red=1 green=2 blue=3} "
+                                "{Other {Inner a=<&>\"'\xC3\xA9\xE2\x82\xAC}}");
   EXPECT_STREQ(root->GetAttribute("lineType").ToUtf8(), "solid");
   EXPECT_STREQ(root->GetAttribute("absent").ToUtf8(), "");
   EXPECT_STREQ(root->GetAttributeName(3).ToUtf8(), "");
@@ -182,7 +144,7 @@ TEST(LightXmlDocument, ParseReplacesTheLastOutcome) {
   const VEKLightXmlParsedElement* root = document.GetRoot();
   VEKLightXmlDocument moved(std::move(document));
   EXPECT_EQ(moved.GetRoot(), root);
-  EXPECT_EQ(Describe(*moved.GetRoot()), "c {d}");
+  EXPECT_EQ(VEKDescribe(*moved.GetRoot()), "c {d}");
 }
 
 // ---- Writing
@@ -194,7 +156,7 @@ std::string WriteAndParse(const VEKLightXmlElement& element, unsigned flags = 0)
   VEKLightXmlDocument document;
   EXPECT_EQ(document.Parse(text.data(), text.size()), S_OK)
       << document.GetErrorMessage().ToUtf8() << " in " << text;
-  return document.GetRoot() != nullptr ? Describe(*document.GetRoot()) : std::string();
+  return document.GetRoot() != nullptr ? VEKDescribe(*document.GetRoot()) : std::string();
 }
 
 TEST(WriteXml, EscapedValuesParseBackToTheSameText) {
@@ -240,7 +202,7 @@ TEST(WriteXml, TreesParseBackTheSameInEveryLayout) {
   color.AddChild(inner);
   root.AddChild(color);
   root.AddChild(inner);
-  const std::string tree = Describe(root);
+  const std::string tree = VEKDescribe(root);
   for (const unsigned flags : {0u, 1u, 2u, 3u}) {
     EXPECT_EQ(WriteAndParse(root, flags), tree) << flags;
   }

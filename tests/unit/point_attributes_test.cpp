@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The point attributes writer and reader: kind table, colour child, symbol names both ways,
 // failures of the colour services, and the round trip through a real record and XML text.
+#include "VEKDescribe.h"
+#include "VEKElementDouble.h"
 #include "VEKLightXmlDocument.h"
 #include "VEKOrvoBaseServices.h"
 #include "VEKOrvoLightServices.h"
-#include "VEKTestDoubles.h"
+#include "VEKRecordDouble.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -62,8 +64,8 @@ const SymbolRow SYMBOL_ROWS[] = {
 };
 
 // A record that holds everything a writer could ask for.
-VEKScriptedRecord FullRecord() {
-  VEKScriptedRecord record;
+VEKRecordDouble FullRecord() {
+  VEKRecordDouble record;
   record.GiveColor(10, 20, 30);
   record.GiveOpacity(128);
   record.GiveSymbol(7);
@@ -79,8 +81,8 @@ VEKScriptedRecord FullRecord() {
 TEST(PointWriter, KindsOtherThanFourGiveTheTagNameOnly) {
   for (const int kind : {0, 1, 2, 3, 5, 6, -1, INT_MIN, INT_MAX}) {
     SCOPED_TRACE(kind);
-    VEKScriptedRecord record = FullRecord();
-    VEKRecordingElement element;
+    VEKRecordDouble record = FullRecord();
+    VEKElementDouble element;
     EXPECT_EQ(Write(record, kind, element), S_OK);
     EXPECT_THAT(element.calls, ElementsAre("SetTagName(Point)"));
     EXPECT_THAT(record.calls, IsEmpty());
@@ -88,8 +90,8 @@ TEST(PointWriter, KindsOtherThanFourGiveTheTagNameOnly) {
 }
 
 TEST(PointWriter, KindFourWritesColourWithoutAlphaThenSymbolAndNoType) {
-  VEKScriptedRecord record = FullRecord(); // opacity 128 is held but plays no part
-  VEKRecordingElement element;
+  VEKRecordDouble record = FullRecord(); // opacity 128 is held but plays no part
+  VEKElementDouble element;
   EXPECT_EQ(Write(record, 4, element), S_OK);
   EXPECT_THAT(element.calls,
               ElementsAre("SetTagName(Point)", ColorChildCall(10, 20, 30), SymbolCall(STAR_S)));
@@ -103,9 +105,9 @@ TEST(PointWriter, KindFourWritesColourWithoutAlphaThenSymbolAndNoType) {
 TEST(PointWriter, EachSymbolCodeIsWrittenByItsNameOrNotAtAll) {
   for (const SymbolRow& row : SYMBOL_ROWS) {
     SCOPED_TRACE(row.code);
-    VEKScriptedRecord record;
+    VEKRecordDouble record;
     record.GiveSymbol(row.code);
-    VEKRecordingElement element;
+    VEKElementDouble element;
     EXPECT_EQ(Write(record, 4, element), S_OK);
     Calls expected = {"SetTagName(Point)"};
     if (row.name != nullptr) {
@@ -118,14 +120,14 @@ TEST(PointWriter, EachSymbolCodeIsWrittenByItsNameOrNotAtAll) {
 
 TEST(PointWriter, AGetterThatDoesNotAnswerZeroOnlyLeavesItsItemOut) {
   // A non-zero answer counts as "not held" even when the getter filled its out-values.
-  const VEKScriptedRecord::Answer color = {S_OK, false, {10, 20, 30}};
-  const VEKScriptedRecord::Answer colorRefused = {S_FALSE, true, {10, 20, 30}};
-  const VEKScriptedRecord::Answer colorFailed = {E_FAIL, true, {10, 20, 30}};
-  const VEKScriptedRecord::Answer cross = {S_OK, false, {1, 0, 0}};
-  const VEKScriptedRecord::Answer crossRefused = {S_FALSE, true, {1, 0, 0}};
-  const VEKScriptedRecord::Answer crossOddResult = {2, true, {1, 0, 0}};
+  const VEKRecordDouble::Answer color = {S_OK, false, {10, 20, 30}};
+  const VEKRecordDouble::Answer colorRefused = {S_FALSE, true, {10, 20, 30}};
+  const VEKRecordDouble::Answer colorFailed = {E_FAIL, true, {10, 20, 30}};
+  const VEKRecordDouble::Answer cross = {S_OK, false, {1, 0, 0}};
+  const VEKRecordDouble::Answer crossRefused = {S_FALSE, true, {1, 0, 0}};
+  const VEKRecordDouble::Answer crossOddResult = {2, true, {1, 0, 0}};
   const struct {
-    VEKScriptedRecord::Answer color, symbol;
+    VEKRecordDouble::Answer color, symbol;
     Calls element;
   } cases[] = {
       {colorRefused, cross, {"SetTagName(Point)", SymbolCall(CROSS_S)}},
@@ -136,10 +138,10 @@ TEST(PointWriter, AGetterThatDoesNotAnswerZeroOnlyLeavesItsItemOut) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.element));
-    VEKScriptedRecord record;
+    VEKRecordDouble record;
     record.color = c.color;
     record.symbol = c.symbol;
-    VEKRecordingElement element;
+    VEKElementDouble element;
     EXPECT_EQ(Write(record, 4, element), S_OK);
     EXPECT_THAT(element.calls, ElementsAreArray(c.element));
     EXPECT_THAT(record.calls, ElementsAre("GetColor(0,0,0)", "GetSymbolType"));
@@ -153,10 +155,10 @@ TEST(PointWriter, ARefusedColourFailsBeforeTheSymbolIsAskedFor) {
   for (const auto& rgb : bad) {
     SCOPED_TRACE(std::to_string(rgb[0]) + "," + std::to_string(rgb[1]) + "," +
                  std::to_string(rgb[2]));
-    VEKScriptedRecord record;
+    VEKRecordDouble record;
     record.GiveColor(rgb[0], rgb[1], rgb[2]);
     record.GiveSymbol(1);
-    VEKRecordingElement element;
+    VEKElementDouble element;
     EXPECT_EQ(Write(record, 4, element), E_FAIL);
     EXPECT_THAT(element.calls, ElementsAre("SetTagName(Point)"));
     EXPECT_THAT(record.calls, ElementsAre("GetColor(0,0,0)"));
@@ -166,8 +168,8 @@ TEST(PointWriter, ARefusedColourFailsBeforeTheSymbolIsAskedFor) {
 TEST(PointWriter, AnEmptyNameIsPassedOnUnchanged) {
   for (const int kind : {0, 4}) {
     SCOPED_TRACE(kind);
-    VEKScriptedRecord record;
-    VEKRecordingElement element;
+    VEKRecordDouble record;
+    VEKElementDouble element;
     element.SetTagName("Old");
     element.calls.clear();
     EXPECT_EQ(VEKOrvoGeneratorServices::CreateOrvoPointAttributes(record, kind, VEKUnicodeString(),
@@ -179,14 +181,14 @@ TEST(PointWriter, AnEmptyNameIsPassedOnUnchanged) {
 }
 
 TEST(PointReader, NullElementIsRefusedBeforeAnyCall) {
-  VEKScriptedRecord record;
+  VEKRecordDouble record;
   EXPECT_EQ(Read(nullptr, record), E_INVALIDARG);
   EXPECT_THAT(record.calls, IsEmpty());
 }
 
 TEST(PointReader, AnEmptyElementSetsTheDotSymbolOnlyAndReadsNothingElse) {
   VEKFakeElement element("Point");
-  VEKScriptedRecord record;
+  VEKRecordDouble record;
   EXPECT_EQ(Read(&element, record), S_OK);
   EXPECT_THAT(record.calls, ElementsAre("SetSymbol(8)"));
   EXPECT_THAT(element.attributeReads, ElementsAre(Text(SYMBOL_TYPE_S)));
@@ -222,7 +224,7 @@ TEST(PointReader, TheColourChildIsReadWithoutAlpha) {
     VEKFakeElement color(Text(COLOR_S).c_str(), c.color);
     VEKFakeElement element("Point", {{Text(SYMBOL_TYPE_S), Text(STAR_S)}});
     element.children = {&color};
-    VEKScriptedRecord record;
+    VEKRecordDouble record;
     EXPECT_EQ(Read(&element, record), c.result);
     EXPECT_THAT(record.calls, ElementsAreArray(c.record));
   }
@@ -254,7 +256,7 @@ TEST(PointReader, OnlyTheFirstColourChildIsRead) {
     SCOPED_TRACE(c.label);
     VEKFakeElement element("Point");
     element.children = c.children;
-    VEKScriptedRecord record;
+    VEKRecordDouble record;
     EXPECT_EQ(Read(&element, record), S_OK);
     EXPECT_THAT(record.calls, ElementsAreArray(c.record));
   }
@@ -297,7 +299,7 @@ TEST(PointReader, SymbolTextsMatchOnlyExactly) {
   for (const auto& c : cases) {
     SCOPED_TRACE("\"" + c.text + "\"");
     VEKFakeElement element("Point", {{Text(SYMBOL_TYPE_S), c.text}});
-    VEKScriptedRecord record;
+    VEKRecordDouble record;
     EXPECT_EQ(Read(&element, record), S_OK);
     EXPECT_THAT(record.calls, ElementsAre("SetSymbol(" + std::to_string(c.code) + ")"));
   }
@@ -319,7 +321,7 @@ TEST(PointReader, TagNameAndTypeAttributePlayNoPart) {
     VEKFakeElement element(c.tag,
                            {{Text(XSI_TYPE_S), c.type}, {Text(SYMBOL_TYPE_S), Text(CROSS_S)}});
     element.children = {&color};
-    VEKScriptedRecord record;
+    VEKRecordDouble record;
     EXPECT_EQ(Read(&element, record), S_OK);
     EXPECT_THAT(record.calls, ElementsAre("SetColor(1,2,3,0)", "SetSymbol(1)"));
     EXPECT_THAT(element.attributeReads, ElementsAre(Text(SYMBOL_TYPE_S)));

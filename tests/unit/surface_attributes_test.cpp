@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
+#include "VEKElementDouble.h"
 #include "VEKLightXmlDocument.h"
 #include "VEKOrvoBaseServices.h"
 #include "VEKOrvoLightServices.h"
-#include "VEKTestDoubles.h"
+#include "VEKRecordDouble.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ using ::testing::IsEmpty;
 
 namespace {
 
-using Answer = VEKScriptedRecord::Answer;
+using Answer = VEKRecordDouble::Answer;
 using Calls = std::vector<std::string>;
 
 Answer Color(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
@@ -52,12 +53,12 @@ struct WriterCase {
 void RunWriterCases(int kind, const std::vector<WriterCase>& cases, const Calls& queries) {
   for (const WriterCase& c : cases) {
     SCOPED_TRACE(c.what);
-    VEKScriptedRecord record;
+    VEKRecordDouble record;
     record.color = c.color;
     record.opacity = c.opacity;
     record.inheritance[0] = c.colorFlag;
     record.inheritance[1] = c.opacityFlag;
-    VEKRecordingElement element;
+    VEKElementDouble element;
     EXPECT_EQ(
         VEKOrvoGeneratorServices::CreateOrvoSurfaceAttributes(record, kind, "Surface", element),
         c.result);
@@ -71,12 +72,12 @@ void RunWriterCases(int kind, const std::vector<WriterCase>& cases, const Calls&
 TEST(SurfaceWriter, KindsOtherThanOneAndFiveLeaveElementAndRecordAlone) {
   for (int kind : {0, 2, 3, 4, 6, -1}) {
     SCOPED_TRACE(kind);
-    VEKScriptedRecord record;
+    VEKRecordDouble record;
     record.GiveColor(10, 20, 30);
     record.GiveOpacity(128);
     record.GiveInheritance(0, 1);
     record.GiveInheritance(1, 1);
-    VEKRecordingElement element;
+    VEKElementDouble element;
     EXPECT_EQ(
         VEKOrvoGeneratorServices::CreateOrvoSurfaceAttributes(record, kind, "Surface", element),
         S_FALSE);
@@ -184,9 +185,9 @@ TEST(SurfaceWriter, RefusedColourGivesFailureAndNoChild) {
 }
 
 TEST(SurfaceWriter, PassesAnEmptyNameUnchanged) {
-  VEKScriptedRecord record;
+  VEKRecordDouble record;
   record.GiveColor(10, 20, 30);
-  VEKRecordingElement element;
+  VEKElementDouble element;
   EXPECT_EQ(VEKOrvoGeneratorServices::CreateOrvoSurfaceAttributes(record, 1, "", element), S_OK);
   EXPECT_THAT(element.calls, ElementsAre("SetTagName()", TYPE_S,
                                          "AddChild(Color red=10 green=20 blue=30 alpha=255)"));
@@ -224,7 +225,7 @@ TEST(SurfaceReader, SetsColourUnlessMissingAndOpacityUnless255) {
     VEKFakeElement color("Color", c.color);
     VEKFakeElement element("Surface", {{"xsi:type", "SurfaceAttributes"}});
     element.children = {&color};
-    VEKScriptedRecord record;
+    VEKRecordDouble record;
     EXPECT_EQ(VEKOrvoTranslatorServices::TranslateOrvoSurfaceAttributes(&element, record),
               c.result);
     EXPECT_THAT(record.calls, ElementsAreArray(c.calls));
@@ -275,7 +276,7 @@ TEST(SurfaceReader, FirstColourOrMaterialChildDecides) {
     for (Child child : c.children) {
       element.children.push_back(child == NUL ? nullptr : &children[child]);
     }
-    VEKScriptedRecord record;
+    VEKRecordDouble record;
     EXPECT_EQ(VEKOrvoTranslatorServices::TranslateOrvoSurfaceAttributes(&element, record),
               c.result);
     EXPECT_THAT(record.calls, ElementsAreArray(c.calls));
@@ -352,7 +353,7 @@ TEST(SurfaceRoundTrip, EachFormSetsWhatItCarries) {
     }
     VEKLightXmlDocument document;
     ASSERT_EQ(document.Parse(text.c_str(), text.size()), S_OK) << text;
-    VEKScriptedRecord target;
+    VEKRecordDouble target;
     EXPECT_EQ(VEKOrvoTranslatorServices::TranslateOrvoSurfaceAttributes(document.GetRoot(), target),
               S_OK);
     EXPECT_THAT(target.calls, ElementsAreArray(c.calls));
