@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -112,6 +113,17 @@ TEST(GeneralWriter, KindZeroWritesTheStatesThatTheQueriesGive) {
        Gives(2),
        Gives(1),
        {"SetAttribute(visible=false)", "SetAttribute(selectable=true)"},
+       S_OK},
+      // Negative codes are codes other than 0 and 1 like any other.
+      {"show code -1, pickable",
+       Gives(static_cast<std::uint32_t>(-1)),
+       Gives(1),
+       {"SetAttribute(visible=false)", "SetAttribute(selectable=true)"},
+       S_OK},
+      {"show code INT_MIN, pick code -1",
+       Gives(static_cast<std::uint32_t>(INT_MIN)),
+       Gives(static_cast<std::uint32_t>(-1)),
+       {"SetAttribute(visible=false)", "SetAttribute(selectable=false)"},
        S_OK},
       // A failed query leaves its attribute out; the other is still made, and only a pair that
       // both queries gave can be the defaults.
