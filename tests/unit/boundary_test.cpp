@@ -35,20 +35,6 @@ TEST(Marker, IsFoundByPlainNameInTheLoadedModule) {
   EXPECT_EQ(dlclose(module), 0);
 }
 
-TEST(Readers, NullElementIsRefusedBeforeAnyCallOnTheRecord) {
-  using Reader = HRESULT (*)(VEKLightXmlElementItf*, VEKVisPropertiesValues&);
-  const Reader readers[] = {&VEKOrvoTranslatorServices::TranslateOrvoGeneralAttributes,
-                            &VEKOrvoTranslatorServices::TranslateOrvoSurfaceAttributes,
-                            &VEKOrvoTranslatorServices::TranslateOrvoLineAttributes,
-                            &VEKOrvoTranslatorServices::TranslateOrvoPointAttributes};
-  for (Reader read : readers) {
-    VEKRecordDouble record;
-    record.GiveColor(1, 2, 3);
-    EXPECT_EQ(read(nullptr, record), E_INVALIDARG);
-    EXPECT_THAT(record.calls, IsEmpty());
-  }
-}
-
 // The colour-child scan, seen through the surface reader (which reads nothing but the colour
 // child): which child is read, and that no other colour child is looked at.
 TEST(ColorChildScan, ReadsTheFirstColourChildPassingOverNullOnes) {

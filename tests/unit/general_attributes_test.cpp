@@ -49,28 +49,6 @@ TEST(GeneralWriter, KindZeroWritesBothStatesAfterTheType) {
   EXPECT_THAT(record.calls, ElementsAre("GetShowAttr", "GetPickAttr"));
 }
 
-TEST(GeneralReader, NullElementIsRefusedBeforeAnyCall) {
-  VEKRecordDouble record;
-  EXPECT_EQ(VEKOrvoTranslatorServices::TranslateOrvoGeneralAttributes(nullptr, record),
-            E_INVALIDARG);
-  EXPECT_THAT(record.calls, IsEmpty());
-}
-
-TEST(GeneralWriter, KindsOtherThanZeroWriteTagAndTypeOnly) {
-  for (int kind : {1, 2, 3, 4, 5, -1, 6}) {
-    SCOPED_TRACE(kind);
-    VEKRecordDouble record;
-    record.GiveShow(1);
-    record.GivePick(0);
-    VEKElementDouble element;
-    EXPECT_EQ(
-        VEKOrvoGeneratorServices::CreateOrvoGeneralAttributes(record, kind, "General", element),
-        S_OK);
-    EXPECT_THAT(element.calls, ElementsAre(TAG_S, TYPE_S));
-    EXPECT_THAT(record.calls, IsEmpty());
-  }
-}
-
 TEST(GeneralWriter, KindZeroWritesTheStatesThatTheQueriesGive) {
   struct Case {
     const char* what;
@@ -161,13 +139,6 @@ TEST(GeneralWriter, KindZeroWritesTheStatesThatTheQueriesGive) {
     EXPECT_THAT(element.calls, ElementsAreArray(expected));
     EXPECT_THAT(record.calls, ElementsAre("GetShowAttr", "GetPickAttr"));
   }
-}
-
-TEST(GeneralWriter, PassesAnEmptyNameUnchanged) {
-  VEKRecordDouble record;
-  VEKElementDouble element;
-  EXPECT_EQ(VEKOrvoGeneratorServices::CreateOrvoGeneralAttributes(record, 1, "", element), S_OK);
-  EXPECT_THAT(element.calls, ElementsAre("SetTagName()", TYPE_S));
 }
 
 TEST(GeneralReader, SetsShowThenPickOnceFromTheTextsEqualToFalse) {

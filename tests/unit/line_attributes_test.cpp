@@ -80,23 +80,6 @@ Calls ReadThickness(const char* text) {
 
 // ---- Writer ----
 
-TEST(LineWriter, OtherKindsReturnSFalseAndTouchNothing) {
-  for (int kind : {0, 1, 4, 6, -1, INT_MIN, INT_MAX}) {
-    VEKRecordDouble record;
-    record.GiveColor(10, 20, 30);
-    record.GiveOpacity(128);
-    record.GiveLineType(3);
-    record.GiveWidth(10);
-    record.GiveInheritance(3, 1);
-    record.GiveInheritance(4, 1);
-    VEKElementDouble element;
-    EXPECT_EQ(Write(record, kind, element), S_FALSE) << kind;
-    EXPECT_THAT(element.calls, IsEmpty()) << kind;
-    EXPECT_EQ(VEKDescribe(element), "") << kind;
-    EXPECT_THAT(record.calls, IsEmpty()) << kind;
-  }
-}
-
 TEST(LineWriter, KindsTwoAndThreeChooseTheColourChild) {
   struct Row {
     const char* what;
@@ -159,11 +142,6 @@ TEST(LineWriter, KindsTwoAndThreeWithNothingGivenWriteTagAndType) {
                   ElementsAre("GetColor(0,0,0)", "GetOpacity(255)", "GetLineType", "GetWidth"));
     }
   }
-  // The name goes to SetTagName unchanged, an empty one included.
-  VEKRecordDouble record;
-  VEKElementDouble element;
-  EXPECT_EQ(VEKOrvoGeneratorServices::CreateOrvoLineAttributes(record, 2, "", element), S_OK);
-  EXPECT_THAT(element.calls, ElementsAre("SetTagName()", TYPE_CALL));
 }
 
 TEST(LineWriter, KindFiveFollowsTheInheritanceFlags) {
@@ -321,12 +299,6 @@ TEST(LineWriter, ColourWriterFailureStopsAfterTheType) {
 
 // ---- Reader ----
 
-TEST(LineReader, NullElementIsRefusedBeforeAnyCall) {
-  VEKRecordDouble record;
-  EXPECT_EQ(Read(nullptr, record), E_INVALIDARG);
-  EXPECT_THAT(record.calls, IsEmpty());
-}
-
 TEST(LineReader, EmptyElementSetsOnlyTheSolidLineType) {
   VEKFakeElement element(TAG, {{"xsi:type", "LineAttributes"}});
   VEKRecordDouble record;
@@ -464,25 +436,6 @@ TEST(LineReader, NoWidthForTextsWithoutAUsableNumber) {
                               "-1e39",   "3.5e38", "-1e300", "1e400"};
   for (const char* text : rows) {
     EXPECT_THAT(ReadThickness(text), ElementsAre("SetLineType(1,0)")) << '"' << text << '"';
-  }
-}
-
-TEST(LineReader, TagAndTypeOfAnotherKindReadTheSame) {
-  const std::pair<const char*, const char*> rows[] = {{"Line", "LineAttributes"},
-                                                      {"Surface", "SurfaceAttributes"},
-                                                      {"General", "GeneralAttributes"},
-                                                      {"Point", ""},
-                                                      {"", "Other"}};
-  for (const auto& row : rows) {
-    VEKFakeElement color("Color", {{"red", "10"}, {"green", "20"}, {"blue", "30"}, {"alpha", "9"}});
-    VEKFakeElement element(
-        row.first, {{"xsi:type", row.second}, {"lineType", "phantom"}, {"thickness", "0.1"}});
-    element.children = {&color};
-    VEKRecordDouble record;
-    EXPECT_EQ(Read(&element, record), S_OK);
-    EXPECT_THAT(record.calls, ElementsAre("SetColor(10,20,30,0)", "SetOpacity(9,0)",
-                                          "SetLineType(5,0)", "SetWidth(1,0)", "SetWidth(2,0)"))
-        << row.first << " " << row.second;
   }
 }
 

@@ -78,17 +78,6 @@ VEKRecordDouble FullRecord() {
 
 } // namespace
 
-TEST(PointWriter, KindsOtherThanFourGiveTheTagNameOnly) {
-  for (const int kind : {0, 1, 2, 3, 5, 6, -1, INT_MIN, INT_MAX}) {
-    SCOPED_TRACE(kind);
-    VEKRecordDouble record = FullRecord();
-    VEKElementDouble element;
-    EXPECT_EQ(Write(record, kind, element), S_OK);
-    EXPECT_THAT(element.calls, ElementsAre("SetTagName(Point)"));
-    EXPECT_THAT(record.calls, IsEmpty());
-  }
-}
-
 TEST(PointWriter, KindFourWritesColourWithoutAlphaThenSymbolAndNoType) {
   VEKRecordDouble record = FullRecord(); // opacity 128 is held but plays no part
   VEKElementDouble element;
@@ -163,27 +152,6 @@ TEST(PointWriter, ARefusedColourFailsBeforeTheSymbolIsAskedFor) {
     EXPECT_THAT(element.calls, ElementsAre("SetTagName(Point)"));
     EXPECT_THAT(record.calls, ElementsAre("GetColor(0,0,0)"));
   }
-}
-
-TEST(PointWriter, AnEmptyNameIsPassedOnUnchanged) {
-  for (const int kind : {0, 4}) {
-    SCOPED_TRACE(kind);
-    VEKRecordDouble record;
-    VEKElementDouble element;
-    element.SetTagName("Old");
-    element.calls.clear();
-    EXPECT_EQ(VEKOrvoGeneratorServices::CreateOrvoPointAttributes(record, kind, VEKUnicodeString(),
-                                                                  element),
-              S_OK);
-    EXPECT_THAT(element.calls, ElementsAre("SetTagName()"));
-    EXPECT_EQ(element.GetTagName(), VEKUnicodeString());
-  }
-}
-
-TEST(PointReader, NullElementIsRefusedBeforeAnyCall) {
-  VEKRecordDouble record;
-  EXPECT_EQ(Read(nullptr, record), E_INVALIDARG);
-  EXPECT_THAT(record.calls, IsEmpty());
 }
 
 TEST(PointReader, AnEmptyElementSetsTheDotSymbolOnlyAndReadsNothingElse) {
@@ -302,29 +270,6 @@ TEST(PointReader, SymbolTextsMatchOnlyExactly) {
     VEKRecordDouble record;
     EXPECT_EQ(Read(&element, record), S_OK);
     EXPECT_THAT(record.calls, ElementsAre("SetSymbol(" + std::to_string(c.code) + ")"));
-  }
-}
-
-TEST(PointReader, TagNameAndTypeAttributePlayNoPart) {
-  const struct {
-    const char* tag;
-    std::string type;
-  } cases[] = {
-      {"Point", ""},
-      {"Line", Text(LINE_ATTRIBUTES_TYPE_S)},
-      {"Surface", Text(SURFACE_ATTRIBUTES_TYPE_S)},
-      {"", Text(GENERAL_ATTRIBUTES_TYPE_S)},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.tag);
-    VEKFakeElement color(Text(COLOR_S).c_str(), Rgb("1", "2", "3"));
-    VEKFakeElement element(c.tag,
-                           {{Text(XSI_TYPE_S), c.type}, {Text(SYMBOL_TYPE_S), Text(CROSS_S)}});
-    element.children = {&color};
-    VEKRecordDouble record;
-    EXPECT_EQ(Read(&element, record), S_OK);
-    EXPECT_THAT(record.calls, ElementsAre("SetColor(1,2,3,0)", "SetSymbol(1)"));
-    EXPECT_THAT(element.attributeReads, ElementsAre(Text(SYMBOL_TYPE_S)));
   }
 }
 

@@ -69,23 +69,6 @@ void RunWriterCases(int kind, const std::vector<WriterCase>& cases, const Calls&
 
 } // namespace
 
-TEST(SurfaceWriter, KindsOtherThanOneAndFiveLeaveElementAndRecordAlone) {
-  for (int kind : {0, 2, 3, 4, 6, -1}) {
-    SCOPED_TRACE(kind);
-    VEKRecordDouble record;
-    record.GiveColor(10, 20, 30);
-    record.GiveOpacity(128);
-    record.GiveInheritance(0, 1);
-    record.GiveInheritance(1, 1);
-    VEKElementDouble element;
-    EXPECT_EQ(
-        VEKOrvoGeneratorServices::CreateOrvoSurfaceAttributes(record, kind, "Surface", element),
-        S_FALSE);
-    EXPECT_THAT(element.calls, IsEmpty());
-    EXPECT_THAT(record.calls, IsEmpty());
-  }
-}
-
 // Every combination of getter results and inheritance flags; a flag counts when non-zero,
 // whatever GetInheritance returns, and a getter that returns non-zero is not used even when it
 // wrote its out-values.
@@ -182,15 +165,6 @@ TEST(SurfaceWriter, RefusedColourGivesFailureAndNoChild) {
           {"alpha only, alpha 300", Color(10, 20, 30), f0, Value(300), f1, tagAndType, E_FAIL},
       },
       KIND5_QUERIES_S);
-}
-
-TEST(SurfaceWriter, PassesAnEmptyNameUnchanged) {
-  VEKRecordDouble record;
-  record.GiveColor(10, 20, 30);
-  VEKElementDouble element;
-  EXPECT_EQ(VEKOrvoGeneratorServices::CreateOrvoSurfaceAttributes(record, 1, "", element), S_OK);
-  EXPECT_THAT(element.calls, ElementsAre("SetTagName()", TYPE_S,
-                                         "AddChild(Color red=10 green=20 blue=30 alpha=255)"));
 }
 
 TEST(SurfaceReader, SetsColourUnlessMissingAndOpacityUnless255) {

@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: MIT
+// Rules common to every converter, one table over the eight entry points: a reader given no
+// element refuses it before any call; a writer given a kind it does not act on gives the result
+// and element the kind table says, asking the record nothing; the name goes to SetTagName
+// unchanged, an empty one included, and plays no other part; a reader reads no tag name or type
+// attribute of its element, so that an element of another kind's tag or type reads the same.
+#include "VEKConverters.h"
+#include "VEKDescribe.h"
+#include "VEKElementDouble.h"
+#include "VEKRecordDouble.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+namespace {
+
+using Calls = std::vector<std::string>;
+using Attributes = std::vector<std::pair<std::string, std::string>>;
+
+// A record that gives everything a converter could ask for.
+VEKRecordDouble FullRecord() {
+  VEKRecordDouble record;
+  record.GiveColor(10, 20, 30);
+  record.GiveOpacity(128);
+  record.GiveLineType(3);
+  record.GiveWidth(10);
+  record.GiveSymbol(7);
+  record.GiveShow(1);
+  record.GivePick(0);
+  for (int type = 0; type < 8; ++type) {
+    record.GiveInheritance(type, 1);
+  }
+  return record;
+}
+
+// For each entry of CONVERTERS_S: the kinds its writer acts on, what it does with any other
+// kind, and what its reader sets from an element holding its own attributes and a colour child.
+struct Rules {
+  std::vector<int> kinds;
+  HRESULT otherKindResult;
+  Calls otherKindCalls; // with the name "A"
+  Attributes attributes;
+  Calls reads;    // the attributes the reader asks for, in order
+  Calls settings; // the setters it calls
+};
+
+const Rules RULES_S[] = {
+    {{0},
+     S_OK,
+     {"SetTagName(A)", "SetAttribute(xsi:type=GeneralAttributes)"},
+     {{"visible", "false"}, {"selectable", "false"}},
+     {"visible", "selectable"},
+     {"SetShowAttr(1)", "SetPickAttr(0)"}},
+    {{1, 5}, S_FALSE, {}, {}, {}, {"SetColor(10,20,30,0)", "SetOpacity(9,0)"}},
+    {{2, 3, 5},
+     S_FALSE,
+     {},
+     {{"lineType", "phantom"}, {"thickness", "0.1"}},
+     {"lineType", "thickness"},
+     {"SetColor(10,20,30,0)", "SetOpacity(9,0)", "SetLineType(5,0)", "SetWidth(1,0)",
+      "SetWidth(2,0)"}},
+    {{4},
+     S_OK,
+     {"SetTagName(A)"},
+     {{"symbol", "cross"}},
+     {"symbol"},
+     {"SetColor(10,20,30,0)", "SetSymbol(1)"}},
+};
+static_assert(std::size(RULES_S) == std::size(CONVERTERS_S), "one row a converter pair");
+
+// Records that give everything, a colour alone, or nothing.
+struct Records {
+  const char* what;
+  VEKRecordDouble (*make)();
+};
+const Records RECORDS_S[] = {
+    {"full record", &FullRecord},
+    {"colour only",
+     [] {
+       VEKRecordDouble record;
+       record.GiveColor(10, 20, 30);
+       return record;
+     }},
+    {"empty record", [] { return VEKRecordDouble(); }},
+};
+
+const int KINDS_S[] = {INT_MIN, -1, 0, 1, 2, 3, 4, 5, 6, INT_MAX};
+
+bool Acts(const Rules& rules, int kind) {
+  for (const int acting : rules.kinds) {
+    if (acting == kind) {
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
+TEST(ConverterRules, AReaderRefusesANullElementBeforeAnyCall) {
+  for (const VEKConverterPair& converter : CONVERTERS_S) {
+    SCOPED_TRACE(converter.name);
+    VEKRecordDouble record = FullRecord();
+    EXPECT_EQ(converter.read(nullptr, record), E_INVALIDARG);
+    EXPECT_THAT(record.calls, IsEmpty());
+  }
+}
+
+TEST(ConverterRules, AWriterGivenAKindItDoesNotActOnFollowsTheKindTable) {
+  for (std::size_t c = 0; c < std::size(CONVERTERS_S); ++c) {
+    for (const int kind : KINDS_S) {
+      if (Acts(RULES_S[c], kind)) {
+        continue;
+      }
+      SCOPED_TRACE(std::string(CONVERTERS_S[c].name) + ", kind " + std::to_string(kind));
+      VEKRecordDouble record = FullRecord();
+      VEKElementDouble element;
+      EXPECT_EQ(CONVERTERS_S[c].write(record, kind, "A", element), RULES_S[c].otherKindResult);
+      EXPECT_THAT(element.calls, ElementsAreArray(RULES_S[c].otherKindCalls));
+      if (RULES_S[c].otherKindCalls.empty()) {
+        EXPECT_EQ(VEKDescribe(element), "");
+      }
+      EXPECT_THAT(record.calls, IsEmpty());
+    }
+  }
+}
+
+TEST(ConverterRules, TheNameGoesToSetTagNameUnchangedAndNowhereElse) {
+  for (const VEKConverterPair& converter : CONVERTERS_S) {
+    for (const int kind : KINDS_S) {
+      for (const Records& records : RECORDS_S) {
+        SCOPED_TRACE(std::string(converter.name) + ", kind " + std::to_string(kind) + ", " +
+                     records.what);
+        VEKRecordDouble named = records.make();
+        VEKElementDouble withName;
+        const HRESULT result = converter.write(named, kind, "Name", withName);
+
+        VEKRecordDouble unnamed = records.make();
+        VEKElementDouble withEmptyName;
+        withEmptyName.SetTagName("Old"); // the writer names the element afresh
+        withEmptyName.calls.clear();
+        EXPECT_EQ(converter.write(unnamed, kind, VEKUnicodeString(), withEmptyName), result);
+        EXPECT_EQ(unnamed.calls, named.calls);
+        if (withName.calls.empty()) {
+          EXPECT_THAT(withEmptyName.calls, IsEmpty());
+          EXPECT_EQ(withEmptyName.GetTagName(), VEKUnicodeString("Old"));
+          continue;
+        }
+        // The same calls, the first being SetTagName with the name as it was given.
+        Calls expected = withName.calls;
+        ASSERT_EQ(expected.front(), "SetTagName(Name)");
+        expected.front() = "SetTagName()";
+        EXPECT_THAT(withEmptyName.calls, ElementsAreArray(expected));
+        EXPECT_EQ(withEmptyName.GetTagName(), VEKUnicodeString());
+      }
+    }
+  }
+}
+
+TEST(ConverterRules, AReaderLooksAtNoTagNameOrTypeAttribute) {
+  const char* const tags[] = {"Line", "Surface", "General", "Point", "Color", ""};
+  const char* const types[] = {
+      "LineAttributes", "SurfaceAttributes", "GeneralAttributes", "", "Other", nullptr};
+  for (std::size_t c = 0; c < std::size(CONVERTERS_S); ++c) {
+    const Rules& rules = RULES_S[c];
+    for (const char* tag : tags) {
+      for (const char* type : types) {
+        SCOPED_TRACE(std::string(CONVERTERS_S[c].name) + ", tag \"" + tag + "\", type " +
+                     (type != nullptr ? std::string("\"") + type + "\"" : "absent"));
+        Attributes attributes = rules.attributes;
+        if (type != nullptr) {
+          attributes.insert(attributes.begin(), {"xsi:type", type});
+        }
+        VEKFakeElement color("Color",
+                             {{"red", "10"}, {"green", "20"}, {"blue", "30"}, {"alpha", "9"}});
+        VEKFakeElement element(tag, attributes);
+        element.children = {&color};
+        VEKRecordDouble record;
+        EXPECT_EQ(CONVERTERS_S[c].read(&element, record), S_OK);
+        EXPECT_THAT(record.calls, ElementsAreArray(rules.settings));
+        EXPECT_THAT(element.attributeReads, ElementsAreArray(rules.reads));
+      }
+    }
+  }
+}
