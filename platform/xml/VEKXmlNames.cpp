@@ -69,7 +69,7 @@ constexpr bool IsNameChar(std::uint32_t c) {
 }
 
 // The table's ASCII classes of names and characters are those of the rules above.
-constexpr bool VEKAsciiClassesFollowTheRules() {
+constexpr bool AsciiClassesFollowTheRules() {
   for (std::uint32_t c = 0; c < 0x80; ++c) {
     const unsigned char of = XML_CHAR_CLASS_S.of[c];
     if (((of & VEKXmlCharClass::NAME_START_S) != 0) != IsNameStartChar(c) ||
@@ -80,7 +80,7 @@ constexpr bool VEKAsciiClassesFollowTheRules() {
   }
   return true;
 }
-static_assert(VEKAsciiClassesFollowTheRules(), "the character classes disagree with the rules");
+static_assert(AsciiClassesFollowTheRules(), "the character classes disagree with the rules");
 
 // True when `c` is an ASCII byte of one of `classes`: the common case, which needs no decoding.
 bool IsAscii(unsigned char c, unsigned char classes) {

@@ -66,6 +66,15 @@ TEST(CreateOrvoRGBColor, AcceptsComponentsFrom0To255) {
                                         Named(BLUE_S, std::to_string(c.b).c_str())}));
     EXPECT_EQ(out.GetChildCount(), 0);
   }
+  // Every component's text, which the writers copy from a table, is the library's decimal.
+  for (int v = 0; v < 256; ++v) {
+    VEKLightXmlElement out;
+    ASSERT_EQ(VEKOrvoLightGeneratorServices::CreateOrvoRGBColor(v, 255 - v, v, COLOR_S, out), S_OK);
+    EXPECT_EQ(Attributes(out),
+              (std::vector<std::string>{Named(RED_S, std::to_string(v).c_str()),
+                                        Named(GREEN_S, std::to_string(255 - v).c_str()),
+                                        Named(BLUE_S, std::to_string(v).c_str())}));
+  }
 }
 
 TEST(CreateOrvoRGBColor, RefusesAnyComponentOutside0To255) {
