@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <langinfo.h>
 #include <locale.h>
 
@@ -21,6 +22,24 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace {
+
+// Calls of uselocale that set the calling thread's locale (not the queries), counted below.
+thread_local int localeSwitches = 0;
+
+} // namespace
+
+// Counts the switches and passes every call on to the C library's uselocale (visible, so that
+// the platform library binds to it).
+extern "C" [[gnu::visibility("default")]] locale_t uselocale(locale_t locale) noexcept {
+  using Function = locale_t (*)(locale_t);
+  static const auto NEXT_S = reinterpret_cast<Function>(dlsym(RTLD_NEXT, "uselocale"));
+  if (locale != static_cast<locale_t>(0)) {
+    ++localeSwitches;
+  }
+  return NEXT_S(locale);
+}
 
 namespace {
 
@@ -451,6 +470,22 @@ TEST(NumberText, ThreadsInTheirOwnLocalesGetTheSameOutcomes) {
   if (comma != static_cast<locale_t>(0)) {
     freelocale(comma);
   }
+}
+
+// The short ways carry the common cases without the C library, which is called only in a
+// locale of the thread's own: "%g" of a thickness and a plain decimal switch no locale.
+TEST(NumberText, CommonCasesTakeTheShortWays) {
+  VEKUnicodeString text;
+  double value = 0.0;
+  const int before = localeSwitches;
+  ASSERT_EQ(text.BuildFromNum(static_cast<double>(0.35f), "%g"), S_OK);
+  ASSERT_EQ(text.BuildFromNum(-1234.5, "%.6g"), S_OK);
+  ASSERT_EQ(VEKUnicodeString("0.35").ConvertToNum(&value, "%le"), S_OK);
+  ASSERT_EQ(VEKUnicodeString(" -12.5x").ConvertToNum(&value, "%lf"), S_OK);
+  EXPECT_EQ(localeSwitches, before);
+  ASSERT_EQ(text.BuildFromNum(0.35, "%e"), S_OK);
+  ASSERT_EQ(VEKUnicodeString("3.5e-1").ConvertToNum(&value, "%le"), S_OK);
+  EXPECT_EQ(localeSwitches, before + 4); // to the "C" locale and back, twice
 }
 
 // A number beyond the double range ends at a second point: what follows it, an exponent
