@@ -36,13 +36,14 @@ exported() {
 
 # The project's names that the object files listed in `objects` define with default visibility:
 # the VEK types and functions, the marker, the vocabulary constants, and the type information
-# and virtual tables of the VEK classes. A name starting with a VEK word and a space is the
-# return type of a standard library template, which is not the project's.
+# and virtual tables of the VEK classes. A VEK type followed by anything but a member, `(` or
+# the end is the return type of a standard library template (`VEKLightXmlElement::Children&
+# std::vector<...>::emplace_back`, in a debug build), which is not the project's.
 marked() {
   xargs -d '\n' readelf -sW <"$1" |
     awk '($5 == "GLOBAL" || $5 == "WEAK") && $6 == "DEFAULT" && $7 != "UND" { print $8 }' |
     normalised |
-    grep -E '^(VEK[A-Za-z0-9_]*(::|\(|$)|VALMORA_[A-Za-z0-9_]*$|[A-Z][A-Z0-9_]*_S$|(typeinfo|typeinfo name|vtable) for VEK)' ||
+    grep -E '^(VEK[A-Za-z0-9_:~]*(\(|::operator|$)|VALMORA_[A-Za-z0-9_]*$|[A-Z][A-Z0-9_]*_S$|(typeinfo|typeinfo name|vtable) for VEK)' ||
     true
 }
 
