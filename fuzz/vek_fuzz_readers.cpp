@@ -46,11 +46,13 @@ bool Is(const std::vector<VEKRecordCall>& calls, std::size_t i, Member member) {
 
 // Argument `n` of a call, and its trailing mode argument.
 std::int64_t Arg(const VEKRecordCall& call, std::size_t n) {
-  return call.arguments.at(n);
+  VEK_FUZZ_CHECK(n < call.argumentCount);
+  return call.arguments[n];
 }
 
 std::int64_t Mode(const VEKRecordCall& call) {
-  return call.arguments.back();
+  VEK_FUZZ_CHECK(call.argumentCount > 0);
+  return call.arguments[call.argumentCount - 1];
 }
 
 // Checks a SetColor call (and the SetOpacity after it, if any) starting at `i`; moves `i` past

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <type_traits>
-#include <utility>
 
 namespace {
 
@@ -31,6 +30,13 @@ std::int64_t Int(int value) {
 }
 
 } // namespace
+
+VEKRecordCall::VEKRecordCall(VEKRecordMember called, std::initializer_list<std::int64_t> given)
+    : member(called) {
+  for (const std::int64_t argument : given) {
+    arguments[argumentCount++] = argument;
+  }
+}
 
 const char* VEKRecordCall::Name() const {
   switch (member) {
@@ -74,16 +80,16 @@ const char* VEKRecordCall::Name() const {
 
 std::string VEKRecordCall::Text() const {
   std::string text = Name();
-  if (arguments.empty()) {
+  if (argumentCount == 0) {
     return text;
   }
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
+  for (std::size_t i = 0; i < argumentCount; ++i) {
     text += (i == 0 ? "(" : ",") + std::to_string(arguments[i]);
   }
   return text + ")";
 }
 
-void VEKRecordDouble::Enter(VEKRecordCall call) const {
+void VEKRecordDouble::Enter(const VEKRecordCall& call) const {
   calls.push_back(call.Text());
   if (hook) {
     hook(call);

@@ -6,8 +6,10 @@
 
 #include "VEKVisPropertiesValues.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,8 +39,12 @@ enum class VEKRecordMember {
 // the caller preset them where the caller presets them (colour, opacity, inheritance flag, after
 // the type); the other getters have none, as their out-values need not be set.
 struct VEKRecordCall {
+  // Holds the arguments in place: a call allocates nothing until it is logged.
+  VEKRecordCall(VEKRecordMember called, std::initializer_list<std::int64_t> given);
+
   VEKRecordMember member;
-  std::vector<std::int64_t> arguments;
+  std::int64_t arguments[4] = {0, 0, 0, 0};
+  std::size_t argumentCount = 0;
 
   bool IsGetter() const { return member <= VEKRecordMember::GET_INHERITANCE; }
   // The member's name, e.g. "GetColor".
@@ -99,7 +105,7 @@ public:
 
 private:
   // Logs `call` and shows it to the hook.
-  void Enter(VEKRecordCall call) const;
+  void Enter(const VEKRecordCall& call) const;
 };
 
 #endif
