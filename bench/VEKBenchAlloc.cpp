@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: MIT
+// The allocator behind the benchmark program's replaced operator new and delete
+// (VEKReplacedNew.h), which pugixml's allocations go through too.
 #include "VEKBenchAlloc.h"
+
+#include "VEKReplacedNew.h"
 
 #include <pugixml.hpp>
 
@@ -19,8 +23,7 @@ struct ThreadHeap {
 
 thread_local ThreadHeap heap = {0, 0, 0, false};
 
-void* Allocate(std::size_t size) {
-  void* block = std::malloc(size == 0 ? 1 : size);
+void* Counted(void* block) {
   if (block == nullptr) {
     return nullptr;
   }
@@ -34,28 +37,10 @@ void* Allocate(std::size_t size) {
   return block;
 }
 
-void Release(void* block) {
-  if (block == nullptr) {
-    return;
-  }
-  if (heap.trackBytes) {
-    heap.bytesInUse -= static_cast<std::int64_t>(malloc_usable_size(block));
-  }
-  std::free(block);
-}
-
-void* AllocateOrThrow(std::size_t size) {
-  void* block = Allocate(size);
-  if (block == nullptr) {
-    throw std::bad_alloc();
-  }
-  return block;
-}
-
 } // namespace
 
 void VEKCountPugixmlAllocations() {
-  pugi::set_memory_management_functions(Allocate, Release);
+  pugi::set_memory_management_functions(VEKHeapAllocate, VEKReleaseBlock);
 }
 
 void VEKResetHeapCounters(bool trackBytes) {
@@ -70,34 +55,17 @@ VEKHeapCounters VEKGetHeapCounters() {
   return counters;
 }
 
-// The replaced global allocation functions; the aligned forms keep the library's own.
-void* operator new(std::size_t size) {
-  return AllocateOrThrow(size);
+void* VEKHeapAllocate(std::size_t size) noexcept {
+  return Counted(VEKMallocBlock(size));
 }
-void* operator new[](std::size_t size) {
-  return AllocateOrThrow(size);
+
+void* VEKHeapAllocateAligned(std::size_t size, std::align_val_t alignment) noexcept {
+  return Counted(VEKAlignedBlock(size, alignment));
 }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return Allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return Allocate(size);
-}
-void operator delete(void* block) noexcept {
-  Release(block);
-}
-void operator delete[](void* block) noexcept {
-  Release(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-  Release(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-  Release(block);
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept {
-  Release(block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept {
-  Release(block);
+
+void VEKHeapRelease(void* block) noexcept {
+  if (heap.trackBytes) {
+    heap.bytesInUse -= static_cast<std::int64_t>(malloc_usable_size(block));
+  }
+  std::free(block);
 }

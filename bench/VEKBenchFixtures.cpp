@@ -3,9 +3,9 @@
 
 #include "VEKBenchBaselines.h"
 #include "VEKLightXmlDocument.h"
+#include "VEKRecordSnapshot.h"
 
 #include <cstdio>
-#include <sstream>
 
 namespace {
 
@@ -14,40 +14,6 @@ std::string NodeText(pugi::xml_node node) {
   VEKBenchStringWriter writer(text);
   node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
   return text;
-}
-
-// Every property the getters give, as one line.
-std::string DescribeRecord(const VEKVisPropertiesValues& values) {
-  std::ostringstream out;
-  unsigned int r = 0;
-  unsigned int g = 0;
-  unsigned int b = 0;
-  unsigned int value = 0;
-  if (values.GetColor(r, g, b) == S_OK) {
-    out << "color " << r << ',' << g << ',' << b << ' ';
-  }
-  if (values.GetOpacity(value) == S_OK) {
-    out << "alpha " << value << ' ';
-  }
-  if (values.GetLineType(value) == S_OK) {
-    out << "lineType " << value << ' ';
-  }
-  if (values.GetWidth(value) == S_OK) {
-    out << "width " << value << ' ';
-  }
-  VEKSymbolType symbol = VEK_SYMBOL_DOT;
-  if (values.GetSymbolType(symbol) == S_OK) {
-    out << "symbol " << symbol << ' ';
-  }
-  VEKShowAttribut show = VEK_SHOW;
-  if (values.GetShowAttr(show) == S_OK) {
-    out << "show " << show << ' ';
-  }
-  VEKPickAttribut pick = VEK_PICK;
-  if (values.GetPickAttr(pick) == S_OK) {
-    out << "pick " << pick;
-  }
-  return out.str();
 }
 
 bool Same(const char* what, const std::string& module, const std::string& byHand) {
@@ -71,7 +37,8 @@ bool SameReading(const VEKConverterCase& entry, const std::string& text) {
   VEKVisPropertiesValues baseline;
   entry.read(document.GetRoot(), module);
   entry.readByHand(byHand.document_element(), baseline);
-  return Same(entry.readerName, DescribeRecord(module), DescribeRecord(baseline));
+  return Same(entry.readerName, VEKRecordSnapshot::Of(module).ToString(),
+              VEKRecordSnapshot::Of(baseline).ToString());
 }
 
 } // namespace

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The replaced global operator new and delete of the hostile input test
-// program. Blocks come from malloc (or aligned_alloc) and are sized by
-// malloc_usable_size on both sides, so that sized and unsized deletes count
-// alike and AddressSanitizer still sees every block.
+// The allocator behind the hostile input test program's replaced operator new and delete
+// (VEKReplacedNew.h). Blocks are sized by malloc_usable_size on both sides, so that sized and
+// unsized deletes count alike.
 #include "VEKCountingAllocator.h"
+
+#include "VEKReplacedNew.h"
 
 #include <malloc.h>
 
 #include <atomic>
 #include <cstdlib>
-#include <new>
 
 namespace {
 
@@ -36,31 +36,6 @@ void* Counted(void* block) {
   return block;
 }
 
-void* Allocate(std::size_t size) {
-  return Counted(std::malloc(size == 0 ? 1 : size));
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
-  const auto align = static_cast<std::size_t>(alignment);
-  // aligned_alloc wants a size that is a multiple of the alignment.
-  const std::size_t rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
-  return Counted(std::aligned_alloc(align, rounded));
-}
-
-void Release(void* block) noexcept {
-  if (block != nullptr) {
-    Figures().live -= malloc_usable_size(block);
-    std::free(block);
-  }
-}
-
-void* AllocateOrThrow(void* block) {
-  if (block == nullptr) {
-    throw std::bad_alloc();
-  }
-  return block;
-}
-
 } // namespace
 
 std::size_t VEKLiveHeapBytes() {
@@ -75,64 +50,15 @@ void VEKResetPeakHeapBytes() {
   Figures().peak = Figures().live.load();
 }
 
-void* operator new(std::size_t size) {
-  return AllocateOrThrow(Allocate(size));
-}
-void* operator new[](std::size_t size) {
-  return AllocateOrThrow(Allocate(size));
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return Allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return Allocate(size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment) {
-  return AllocateOrThrow(AllocateAligned(size, alignment));
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-  return AllocateOrThrow(AllocateAligned(size, alignment));
-}
-void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-  return AllocateAligned(size, alignment);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-  return AllocateAligned(size, alignment);
+void* VEKHeapAllocate(std::size_t size) noexcept {
+  return Counted(VEKMallocBlock(size));
 }
 
-void operator delete(void* block) noexcept {
-  Release(block);
+void* VEKHeapAllocateAligned(std::size_t size, std::align_val_t alignment) noexcept {
+  return Counted(VEKAlignedBlock(size, alignment));
 }
-void operator delete[](void* block) noexcept {
-  Release(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-  Release(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-  Release(block);
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept {
-  Release(block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept {
-  Release(block);
-}
-void operator delete(void* block, std::align_val_t) noexcept {
-  Release(block);
-}
-void operator delete[](void* block, std::align_val_t) noexcept {
-  Release(block);
-}
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept {
-  Release(block);
-}
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept {
-  Release(block);
-}
-void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept {
-  Release(block);
-}
-void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept {
-  Release(block);
+
+void VEKHeapRelease(void* block) noexcept {
+  Figures().live -= malloc_usable_size(block);
+  std::free(block);
 }

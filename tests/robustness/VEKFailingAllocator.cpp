@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The replaced global operator new and delete of the allocation failure test program. All
-// forms allocate with malloc (or aligned_alloc) and free with free, so that AddressSanitizer,
-// LeakSanitizer and valgrind still see every block.
+// The allocator behind the allocation failure test program's replaced operator new and delete
+// (VEKReplacedNew.h), which pugixml's allocations go through too.
 #include "VEKFailingAllocator.h"
+
+#include "VEKReplacedNew.h"
 
 #include <pugixml.hpp>
 
@@ -81,42 +82,6 @@ void Untrack(void* block) {
   }
 }
 
-void* Allocate(std::size_t size) {
-  if (!MayAllocate()) {
-    return nullptr;
-  }
-  void* block = std::malloc(size == 0 ? 1 : size);
-  Track(block);
-  return block;
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
-  if (!MayAllocate()) {
-    return nullptr;
-  }
-  const auto align = static_cast<std::size_t>(alignment);
-  // aligned_alloc wants a size that is a multiple of the alignment.
-  const std::size_t rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
-  void* block = std::aligned_alloc(align, rounded);
-  Track(block);
-  return block;
-}
-
-void Release(void* block) noexcept {
-  if (block != nullptr) {
-    Untrack(block);
-    std::free(block);
-  }
-}
-
-void* PugixmlAllocate(std::size_t size) {
-  return Allocate(size);
-}
-
-void PugixmlDeallocate(void* block) {
-  Release(block);
-}
-
 } // namespace
 
 void VEKArmAllocationFailure(std::size_t failAt) {
@@ -158,82 +123,29 @@ VEKAllocationPause::~VEKAllocationPause() {
 }
 
 void VEKRoutePugixmlAllocations() {
-  pugi::set_memory_management_functions(PugixmlAllocate, PugixmlDeallocate);
+  pugi::set_memory_management_functions(VEKHeapAllocate, VEKReleaseBlock);
 }
 
-void* operator new(std::size_t size) {
-  void* block = Allocate(size);
-  if (block == nullptr) {
-    throw std::bad_alloc();
+// Each allocation is counted while armed, and the armed one fails.
+void* VEKHeapAllocate(std::size_t size) noexcept {
+  if (!MayAllocate()) {
+    return nullptr;
   }
+  void* block = VEKMallocBlock(size);
+  Track(block);
   return block;
 }
 
-void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return Allocate(size);
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return Allocate(size);
-}
-
-void* operator new(std::size_t size, std::align_val_t alignment) {
-  void* block = AllocateAligned(size, alignment);
-  if (block == nullptr) {
-    throw std::bad_alloc();
+void* VEKHeapAllocateAligned(std::size_t size, std::align_val_t alignment) noexcept {
+  if (!MayAllocate()) {
+    return nullptr;
   }
+  void* block = VEKAlignedBlock(size, alignment);
+  Track(block);
   return block;
 }
 
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-  return operator new(size, alignment);
-}
-
-void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-  return AllocateAligned(size, alignment);
-}
-
-void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-  return AllocateAligned(size, alignment);
-}
-
-void operator delete(void* block) noexcept {
-  Release(block);
-}
-void operator delete[](void* block) noexcept {
-  Release(block);
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept {
-  Release(block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept {
-  Release(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-  Release(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-  Release(block);
-}
-void operator delete(void* block, std::align_val_t) noexcept {
-  Release(block);
-}
-void operator delete[](void* block, std::align_val_t) noexcept {
-  Release(block);
-}
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept {
-  Release(block);
-}
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept {
-  Release(block);
-}
-void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept {
-  Release(block);
-}
-void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept {
-  Release(block);
+void VEKHeapRelease(void* block) noexcept {
+  Untrack(block);
+  std::free(block);
 }
