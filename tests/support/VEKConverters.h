@@ -11,20 +11,21 @@ using VEKWriter = HRESULT (*)(VEKVisPropertiesValues&, int, const VEKUnicodeStri
 using VEKReader = HRESULT (*)(VEKLightXmlElementItf*, VEKVisPropertiesValues&);
 
 struct VEKConverterPair {
-  const char* name; // "general", "surface", "line", "point"
+  const char* name;        // "general", "surface", "line", "point"
+  const char* elementName; // the kind's element in a scene: "GeneralAttributes" ...
   VEKWriter write;
   VEKReader read;
   int fullKind; // the writer's kind that asks for every item it has (0, 1, 2, 4)
 };
 
 inline const VEKConverterPair CONVERTERS_S[] = {
-    {"general", &VEKOrvoGeneratorServices::CreateOrvoGeneralAttributes,
+    {"general", "GeneralAttributes", &VEKOrvoGeneratorServices::CreateOrvoGeneralAttributes,
      &VEKOrvoTranslatorServices::TranslateOrvoGeneralAttributes, 0},
-    {"surface", &VEKOrvoGeneratorServices::CreateOrvoSurfaceAttributes,
+    {"surface", "SurfaceAttributes", &VEKOrvoGeneratorServices::CreateOrvoSurfaceAttributes,
      &VEKOrvoTranslatorServices::TranslateOrvoSurfaceAttributes, 1},
-    {"line", &VEKOrvoGeneratorServices::CreateOrvoLineAttributes,
+    {"line", "LineAttributes", &VEKOrvoGeneratorServices::CreateOrvoLineAttributes,
      &VEKOrvoTranslatorServices::TranslateOrvoLineAttributes, 2},
-    {"point", &VEKOrvoGeneratorServices::CreateOrvoPointAttributes,
+    {"point", "PointAttributes", &VEKOrvoGeneratorServices::CreateOrvoPointAttributes,
      &VEKOrvoTranslatorServices::TranslateOrvoPointAttributes, 4},
 };
 

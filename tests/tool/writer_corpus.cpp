@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Prints a scene holding every element that the four writers produce for every kind from -1
 // to 6 and a spread of records, for validation against docs/attributes.xsd.
+#include "VEKConverters.h"
 #include "VEKLightXmlDocument.h"
 #include "VEKOrvoBaseServices.h"
 
@@ -9,9 +10,6 @@
 #include <vector>
 
 namespace {
-
-using Writer = HRESULT (*)(VEKVisPropertiesValues&, int, const VEKUnicodeString&,
-                           VEKLightXmlElement&);
 
 // Records that reach every branch of the writers: each property alone and together, every
 // line type and symbol code with the unnamed ones, widths inside and outside the table, every
@@ -84,27 +82,18 @@ std::vector<VEKVisPropertiesValues> Records() {
 } // namespace
 
 int main() {
-  struct Entry {
-    const char* tag;
-    Writer write;
-  };
-  const Entry writers[] = {
-      {"GeneralAttributes", &VEKOrvoGeneratorServices::CreateOrvoGeneralAttributes},
-      {"SurfaceAttributes", &VEKOrvoGeneratorServices::CreateOrvoSurfaceAttributes},
-      {"LineAttributes", &VEKOrvoGeneratorServices::CreateOrvoLineAttributes},
-      {"PointAttributes", &VEKOrvoGeneratorServices::CreateOrvoPointAttributes},
-  };
   VEKLightXmlElement scene;
   scene.SetTagName("Scene");
   scene.SetAttribute("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
   int written = 0;
   for (VEKVisPropertiesValues& record : Records()) {
-    for (const Entry& writer : writers) {
+    for (const VEKConverterPair& writer : CONVERTERS_S) {
       for (int kind = -1; kind <= 6; ++kind) {
         VEKLightXmlElement element;
-        const HRESULT hr = writer.write(record, kind, VEKUnicodeString(writer.tag), element);
+        const HRESULT hr =
+            writer.write(record, kind, VEKUnicodeString(writer.elementName), element);
         if (FAILED(hr)) {
-          std::fprintf(stderr, "%s kind %d failed: 0x%08X\n", writer.tag, kind,
+          std::fprintf(stderr, "%s kind %d failed: 0x%08X\n", writer.elementName, kind,
                        static_cast<unsigned>(hr));
           return 1;
         }
