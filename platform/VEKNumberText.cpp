@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "VEKNumberText.h"
 
-#include <locale.h>
-
 #include <cerrno>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -34,9 +33,9 @@ bool ReadField(const char*& p, int limit, int& value) {
   return true;
 }
 
-// The "C" locale, made once and never changed or freed; (locale_t)0 if it cannot be made.
+// The "C" locale, made once and never changed or freed; null if it cannot be made.
 locale_t CLocale() {
-  static const locale_t C_LOCALE_S = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  static const locale_t C_LOCALE_S = newlocale(LC_ALL_MASK, "C", nullptr);
   return C_LOCALE_S;
 }
 
@@ -261,7 +260,7 @@ bool VEKParsePrintfFloatFormat(const char* format, VEKPrintfFloatSpec& form) {
 // global one proves nothing (any thread may change it), so then nothing is formatted.
 std::size_t VEKFormatFloat(double value, const char* format, char* buffer) {
   const locale_t c = CLocale();
-  if (c == static_cast<locale_t>(0)) {
+  if (c == nullptr) {
     return 0;
   }
   const VEKThreadLocaleScope scope(c);
@@ -310,10 +309,10 @@ bool VEKScanFloat(const char* text, std::size_t size, std::size_t width, double&
     value = negative ? -magnitude : magnitude;
     return true;
   }
-  // Everything else is read by sscanf itself with the same field width, as the conversion is
-  // defined by it ("0x" without digits, "infin" and a width that cuts an exponent are its own).
+  // Every other text is read by sscanf itself, with the same field width: strtod differs from it
+  // on "0x" without digits, on "infin" and on "nan(...)", and has no field width.
   const locale_t c = CLocale();
-  if (c == static_cast<locale_t>(0)) {
+  if (c == nullptr) {
     return false; // no "C" locale: see VEKFormatFloat
   }
   char format[24] = "%";

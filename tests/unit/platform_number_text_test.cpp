@@ -35,7 +35,7 @@ thread_local int localeSwitches = 0;
 extern "C" [[gnu::visibility("default")]] locale_t uselocale(locale_t locale) noexcept {
   using Function = locale_t (*)(locale_t);
   static const auto NEXT_S = reinterpret_cast<Function>(dlsym(RTLD_NEXT, "uselocale"));
-  if (locale != static_cast<locale_t>(0)) {
+  if (locale != nullptr) {
     ++localeSwitches;
   }
   return NEXT_S(locale);
@@ -396,18 +396,18 @@ std::string Outcomes() {
   return out;
 }
 
-// A locale of its own with a decimal comma, or (locale_t)0 when none is installed.
+// A locale of its own with a decimal comma, or null when none is installed.
 locale_t NewDecimalCommaLocale() {
   for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8"}) {
-    const locale_t locale = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(0));
-    if (locale != static_cast<locale_t>(0)) {
+    const locale_t locale = newlocale(LC_ALL_MASK, name, nullptr);
+    if (locale != nullptr) {
       if (std::strcmp(nl_langinfo_l(RADIXCHAR, locale), ",") == 0) {
         return locale;
       }
       freelocale(locale);
     }
   }
-  return static_cast<locale_t>(0);
+  return nullptr;
 }
 
 TEST(NumberText, GivesTheSameOutcomesUnderADecimalCommaLocale) {
@@ -423,7 +423,7 @@ TEST(NumberText, GivesTheSameOutcomesUnderADecimalCommaLocale) {
 // errno (which sscanf sets for a number out of range) are as they were after each call.
 TEST(NumberText, LeavesTheThreadsLocaleAndErrnoAsTheyWere) {
   const locale_t comma = NewDecimalCommaLocale();
-  if (comma == static_cast<locale_t>(0)) {
+  if (comma == nullptr) {
     GTEST_SKIP() << "no locale with a decimal comma is installed";
   }
   const locale_t previous = uselocale(comma);
@@ -437,7 +437,7 @@ TEST(NumberText, LeavesTheThreadsLocaleAndErrnoAsTheyWere) {
   EXPECT_EQ(VEKUnicodeString("2.5e1").ConvertToNum(&value), S_OK);
   EXPECT_EQ(value, 25.0);
   EXPECT_EQ(errno, 0);
-  EXPECT_EQ(uselocale(static_cast<locale_t>(0)), comma);
+  EXPECT_EQ(uselocale(nullptr), comma);
   EXPECT_EQ(CFormat("%g", 0.5), "0,5");
   uselocale(previous);
   freelocale(comma);
@@ -447,12 +447,12 @@ TEST(NumberText, LeavesTheThreadsLocaleAndErrnoAsTheyWere) {
 // thread alone.
 TEST(NumberText, ThreadsInTheirOwnLocalesGetTheSameOutcomes) {
   const std::string expected = Outcomes();
-  const locale_t comma = NewDecimalCommaLocale(); // (locale_t)0: every thread in the global one
+  const locale_t comma = NewDecimalCommaLocale(); // null: every thread in the global one
   std::atomic<int> mismatches{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&, t] {
-      if (t % 2 == 1 && comma != static_cast<locale_t>(0)) {
+      if (t % 2 == 1 && comma != nullptr) {
         uselocale(comma);
       }
       for (int round = 0; round < 10; ++round) {
@@ -467,7 +467,7 @@ TEST(NumberText, ThreadsInTheirOwnLocalesGetTheSameOutcomes) {
     thread.join();
   }
   EXPECT_EQ(mismatches.load(), 0);
-  if (comma != static_cast<locale_t>(0)) {
+  if (comma != nullptr) {
     freelocale(comma);
   }
 }
