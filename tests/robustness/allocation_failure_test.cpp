@@ -171,31 +171,15 @@ std::vector<std::pair<std::string, VEKVisPropertiesValues>> Records() {
   return records;
 }
 
-// A record whose every getter answers and logs the call, so that the record itself allocates.
-VEKRecordDouble ScriptedRecord() {
-  VEKRecordDouble record;
-  record.GiveColor(1, 2, 3);
-  record.GiveOpacity(4);
-  record.GiveLineType(5);
-  record.GiveWidth(6);
-  record.GiveSymbol(9);
-  record.GiveShow(0);
-  record.GivePick(1);
-  for (int type = 0; type <= 4; ++type) {
-    record.GiveInheritance(type, 1);
-  }
-  return record;
-}
-
 const int KINDS[] = {-1, 0, 1, 2, 3, 4, 5, 6};
 // A short name fits in the string's own buffer; a long one allocates.
 const char* const NAMES[] = {"Pt", "GraphicAttributesOfTheDisplayedLine"};
 
-Outcome RunWriter(VEKWriter write, VEKVisPropertiesValues& record, int kind,
-                  const VEKUnicodeString& name, std::size_t failAt) {
+// Runs `write` into `element` with the n-th allocation failing; the state is the element as the
+// run left it.
+Outcome RunWriterInto(VEKElementDouble& element, VEKWriter write, VEKVisPropertiesValues& record,
+                      int kind, const VEKUnicodeString& name, std::size_t failAt) {
   Outcome outcome;
-  SteppingElement stepping;
-  VEKElementDouble& element = stepping.element;
   bool escaped = false;
   VEKArmAllocationFailure(failAt);
   try {
@@ -207,35 +191,29 @@ Outcome RunWriter(VEKWriter write, VEKVisPropertiesValues& record, int kind,
   outcome.failed = VEKAllocationFailed();
   EXPECT_FALSE(escaped) << "an exception left a writer";
   outcome.state = VEKDescribe(element);
-  outcome.steps = std::move(stepping.steps);
   if (outcome.failed) {
     EXPECT_TRUE(outcome.result == E_OUTOFMEMORY) << Hex(outcome.result);
   }
   return outcome;
 }
 
-// The same with an element that logs every call it receives, so that each element operation of
+// The same into an element that notes its state after each operation.
+Outcome RunWriter(VEKWriter write, VEKVisPropertiesValues& record, int kind,
+                  const VEKUnicodeString& name, std::size_t failAt) {
+  SteppingElement stepping;
+  Outcome outcome = RunWriterInto(stepping.element, write, record, kind, name, failAt);
+  outcome.steps = std::move(stepping.steps);
+  return outcome;
+}
+
+// The same into an element that logs every call it receives, so that each element operation of
 // a writer can fail.
 Outcome RunWriterOnRecordingElement(VEKWriter write, VEKVisPropertiesValues& record, int kind,
                                     const VEKUnicodeString& name, std::size_t failAt) {
-  Outcome outcome;
   VEKElementDouble element;
-  bool escaped = false;
-  VEKArmAllocationFailure(failAt);
-  try {
-    outcome.result = write(record, kind, name, element);
-  } catch (...) {
-    escaped = true;
-  }
-  outcome.allocations = VEKDisarmAllocationFailure();
-  outcome.failed = VEKAllocationFailed();
-  EXPECT_FALSE(escaped) << "an exception left a writer";
-  outcome.state = VEKDescribe(element);
+  Outcome outcome = RunWriterInto(element, write, record, kind, name, failAt);
   for (const std::string& call : element.calls) {
     outcome.state += " | " + call;
-  }
-  if (outcome.failed) {
-    EXPECT_TRUE(outcome.result == E_OUTOFMEMORY) << Hex(outcome.result);
   }
   return outcome;
 }
@@ -439,7 +417,8 @@ TEST(AllocationFailure, EveryWriterPathOfEveryKind) {
         points += Sweep(
             label,
             [&](std::size_t failAt) {
-              VEKRecordDouble record = ScriptedRecord();
+              // Every getter answers and logs the call, so that the record itself allocates.
+              VEKRecordDouble record = VEKFullRecordDouble();
               Outcome outcome = RunWriter(writer.write, record, kind, name, failAt);
               outcome.state += " | " + DescribeCalls(record);
               return outcome;

@@ -24,6 +24,21 @@ struct VEKColorScript {
 // Installs a VEKColorScript for the life of the object.
 using VEKColorStandIn = VEKStandIn<VEKColorScript>;
 
+// Logs a call of `reader` on `element` and writes the scripted components unless the scripted
+// result is negative; gives that result.
+inline HRESULT VEKAnswerColor(VEKColorScript& script, const char* reader,
+                              const VEKLightXmlElementItf* element, int& red, int& green,
+                              int& blue) {
+  script.calls.push_back(std::string(reader) + "(" +
+                         (element != nullptr ? element->GetTagName().ToUtf8() : "null") + ")");
+  if (script.result >= 0) {
+    red = script.red;
+    green = script.green;
+    blue = script.blue;
+  }
+  return script.result;
+}
+
 HRESULT VEKOrvoLightTranslatorServices::TranslateOrvoRGBColor(VEKLightXmlElementItf* element,
                                                               int& red, int& green, int& blue) {
   VEKColorScript* script = VEKColorStandIn::Current();
@@ -34,14 +49,7 @@ HRESULT VEKOrvoLightTranslatorServices::TranslateOrvoRGBColor(VEKLightXmlElement
                                     "VEKLightXmlElementItfRiS2_S2_");
     return platform(element, red, green, blue);
   }
-  script->calls.push_back(std::string("TranslateOrvoRGBColor(") +
-                          (element != nullptr ? element->GetTagName().ToUtf8() : "null") + ")");
-  if (script->result >= 0) {
-    red = script->red;
-    green = script->green;
-    blue = script->blue;
-  }
-  return script->result;
+  return VEKAnswerColor(*script, "TranslateOrvoRGBColor", element, red, green, blue);
 }
 
 HRESULT VEKOrvoLightTranslatorServices::TranslateOrvoRGBAColor(VEKLightXmlElementItf* element,
@@ -55,15 +63,12 @@ HRESULT VEKOrvoLightTranslatorServices::TranslateOrvoRGBAColor(VEKLightXmlElemen
         "S2_S2_");
     return platform(element, red, green, blue, alpha);
   }
-  script->calls.push_back(std::string("TranslateOrvoRGBAColor(") +
-                          (element != nullptr ? element->GetTagName().ToUtf8() : "null") + ")");
-  if (script->result >= 0) {
-    red = script->red;
-    green = script->green;
-    blue = script->blue;
+  const HRESULT result =
+      VEKAnswerColor(*script, "TranslateOrvoRGBAColor", element, red, green, blue);
+  if (result >= 0) {
     alpha = script->alpha;
   }
-  return script->result;
+  return result;
 }
 
 #endif

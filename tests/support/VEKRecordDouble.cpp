@@ -187,3 +187,18 @@ HRESULT VEKRecordDouble::SetInheritance(VEKVisPropertyType type, unsigned int fl
   Enter({Member::SET_INHERITANCE, {Int(type), flag}});
   return VEKVisPropertiesValues::SetInheritance(type, flag);
 }
+
+VEKRecordDouble VEKFullRecordDouble() {
+  VEKRecordDouble record;
+  record.GiveColor(10, 20, 30);
+  record.GiveOpacity(128);
+  record.GiveLineType(2);
+  record.GiveWidth(5);
+  record.GiveSymbol(7);
+  record.GiveShow(0);
+  record.GivePick(1);
+  for (int type = 0; type < 8; ++type) {
+    record.GiveInheritance(type, 1);
+  }
+  return record;
+}

@@ -108,4 +108,8 @@ private:
   void Enter(const VEKRecordCall& call) const;
 };
 
+// A record double whose getters give every property: colour 10, 20, 30, opacity 128, line type 2
+// (dotted), width 5, symbol 7 (star), shown, pickable, and inheritance flag 1 for types 0 to 7.
+VEKRecordDouble VEKFullRecordDouble();
+
 #endif

@@ -18,6 +18,7 @@
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
 
 namespace {
 
@@ -129,28 +130,43 @@ const Reading READINGS_S[] = {
      {"SetSymbol(7)"}},
 };
 
+// What a reader did with the colour reader's answer.
+struct Outcome {
+  HRESULT result;
+  Calls settings;       // the calls on the record
+  Calls attributeReads; // the attributes of its own it asked for
+  Calls colorCalls;     // the calls on the colour readers
+};
+
+// Runs `reading`'s reader on its element, whose colour child the stand-in reads as given.
+Outcome Read(const Reading& reading, HRESULT result, int red, int green, int blue, int alpha) {
+  VEKColorScript script;
+  script.result = result;
+  script.red = red;
+  script.green = green;
+  script.blue = blue;
+  script.alpha = alpha;
+  VEKColorStandIn installed(script);
+  VEKFakeElement color("Color");
+  VEKFakeElement element("Any", reading.attributes);
+  element.children = {&color};
+  VEKRecordDouble record;
+  const HRESULT read = reading.read(&element, record);
+  return {read, record.calls, element.attributeReads, script.calls};
+}
+
 } // namespace
 
 TEST(ColorReaderComponents, ReachTheSettersAsTheColourReaderGaveThem) {
   for (const Reading& reading : READINGS_S) {
     for (const Row& row : ROWS_S) {
       SCOPED_TRACE(std::string(reading.name) + ": " + row.what);
-      VEKColorScript script;
-      script.result = row.result;
-      script.red = row.red;
-      script.green = row.green;
-      script.blue = row.blue;
-      script.alpha = row.alpha;
-      VEKColorStandIn installed(script);
-      VEKFakeElement color("Color");
-      VEKFakeElement element("Any", reading.attributes);
-      element.children = {&color};
-      VEKRecordDouble record;
-      EXPECT_EQ(reading.read(&element, record), S_OK);
+      const Outcome outcome = Read(reading, row.result, row.red, row.green, row.blue, row.alpha);
+      EXPECT_EQ(outcome.result, S_OK);
       Calls expected = row.*reading.expected;
       expected.insert(expected.end(), reading.after.begin(), reading.after.end());
-      EXPECT_THAT(record.calls, ElementsAreArray(expected));
-      EXPECT_THAT(script.calls, ElementsAre(reading.colorReader));
+      EXPECT_THAT(outcome.settings, ElementsAreArray(expected));
+      EXPECT_THAT(outcome.colorCalls, ElementsAre(reading.colorReader));
     }
   }
 }
@@ -159,21 +175,11 @@ TEST(ColorReaderComponents, ANegativeResultStopsTheReaderBeforeAnySetter) {
   for (const Reading& reading : READINGS_S) {
     for (const HRESULT result : {E_INVALIDARG, E_FAIL, static_cast<HRESULT>(INT_MIN), -1}) {
       SCOPED_TRACE(std::string(reading.name) + ": " + std::to_string(result));
-      VEKColorScript script;
-      script.result = result;
-      script.red = 1;
-      script.green = 2;
-      script.blue = 3;
-      script.alpha = 4;
-      VEKColorStandIn installed(script);
-      VEKFakeElement color("Color");
-      VEKFakeElement element("Any", reading.attributes);
-      element.children = {&color};
-      VEKRecordDouble record;
-      EXPECT_EQ(reading.read(&element, record), E_FAIL);
-      EXPECT_THAT(record.calls, ::testing::IsEmpty());
-      EXPECT_THAT(element.attributeReads, ::testing::IsEmpty());
-      EXPECT_THAT(script.calls, ElementsAre(reading.colorReader));
+      const Outcome outcome = Read(reading, result, 1, 2, 3, 4);
+      EXPECT_EQ(outcome.result, E_FAIL);
+      EXPECT_THAT(outcome.settings, IsEmpty());
+      EXPECT_THAT(outcome.attributeReads, IsEmpty());
+      EXPECT_THAT(outcome.colorCalls, ElementsAre(reading.colorReader));
     }
   }
 }

@@ -26,22 +26,6 @@ namespace {
 using Calls = std::vector<std::string>;
 using Attributes = std::vector<std::pair<std::string, std::string>>;
 
-// A record that gives everything a converter could ask for.
-VEKRecordDouble FullRecord() {
-  VEKRecordDouble record;
-  record.GiveColor(10, 20, 30);
-  record.GiveOpacity(128);
-  record.GiveLineType(3);
-  record.GiveWidth(10);
-  record.GiveSymbol(7);
-  record.GiveShow(1);
-  record.GivePick(0);
-  for (int type = 0; type < 8; ++type) {
-    record.GiveInheritance(type, 1);
-  }
-  return record;
-}
-
 // For each entry of CONVERTERS_S: the kinds its writer acts on, what it does with any other
 // kind, and what its reader sets from an element holding its own attributes and a colour child.
 struct Rules {
@@ -83,7 +67,7 @@ struct Records {
   VEKRecordDouble (*make)();
 };
 const Records RECORDS_S[] = {
-    {"full record", &FullRecord},
+    {"full record", &VEKFullRecordDouble},
     {"colour only",
      [] {
        VEKRecordDouble record;
@@ -109,7 +93,7 @@ bool Acts(const Rules& rules, int kind) {
 TEST(ConverterRules, AReaderRefusesANullElementBeforeAnyCall) {
   for (const VEKConverterPair& converter : CONVERTERS_S) {
     SCOPED_TRACE(converter.name);
-    VEKRecordDouble record = FullRecord();
+    VEKRecordDouble record = VEKFullRecordDouble();
     EXPECT_EQ(converter.read(nullptr, record), E_INVALIDARG);
     EXPECT_THAT(record.calls, IsEmpty());
   }
@@ -122,7 +106,7 @@ TEST(ConverterRules, AWriterGivenAKindItDoesNotActOnFollowsTheKindTable) {
         continue;
       }
       SCOPED_TRACE(std::string(CONVERTERS_S[c].name) + ", kind " + std::to_string(kind));
-      VEKRecordDouble record = FullRecord();
+      VEKRecordDouble record = VEKFullRecordDouble();
       VEKElementDouble element;
       EXPECT_EQ(CONVERTERS_S[c].write(record, kind, "A", element), RULES_S[c].otherKindResult);
       EXPECT_THAT(element.calls, ElementsAreArray(RULES_S[c].otherKindCalls));

@@ -51,22 +51,6 @@ const FaultRow FAULTS[] = {
   throw 0;
 }
 
-// A record that holds everything a converter could ask for.
-VEKRecordDouble FullRecord() {
-  VEKRecordDouble record;
-  record.GiveColor(10, 20, 30);
-  record.GiveOpacity(128);
-  record.GiveLineType(2);
-  record.GiveWidth(5);
-  record.GiveSymbol(7);
-  record.GiveShow(0);
-  record.GivePick(1);
-  for (int type = 0; type < 8; ++type) {
-    record.GiveInheritance(type, 1);
-  }
-  return record;
-}
-
 using Member = VEKElementMember;
 
 // Operations of the two element doubles, as bits.
@@ -135,7 +119,7 @@ TEST(NoThrowWriters, AThrowingGetterBecomesAResult) {
     for (const FaultRow& fault : FAULTS) {
       SCOPED_TRACE(std::string(converter.name) + ", " + fault.label);
       int throws = 0;
-      VEKRecordDouble record = FullRecord();
+      VEKRecordDouble record = VEKFullRecordDouble();
       record.hook = ThrowFrom(true, fault.fault, throws);
       VEKLightXmlElement element;
       EXPECT_EQ(converter.write(record, converter.fullKind, "A", element), fault.expected);
@@ -155,7 +139,7 @@ TEST(NoThrowWriters, AThrowingElementBecomesAResult) {
         SCOPED_TRACE(std::string(converter.name) + ", " + VEKElementCall{operation}.Name() + ", " +
                      fault.label);
         int throws = 0;
-        VEKRecordDouble record = FullRecord();
+        VEKRecordDouble record = VEKFullRecordDouble();
         VEKElementDouble element;
         element.hook = ThrowOn(operation, fault.fault, throws);
         EXPECT_EQ(converter.write(record, converter.fullKind, "A", element), fault.expected);
@@ -173,7 +157,7 @@ TEST(NoThrowReaders, AThrowingSetterBecomesAResult) {
       VEKFakeElement element("A", ElementAttributes());
       element.children = {&color};
       int throws = 0;
-      VEKRecordDouble record = FullRecord();
+      VEKRecordDouble record = VEKFullRecordDouble();
       record.hook = ThrowFrom(false, fault.fault, throws);
       EXPECT_EQ(converter.read(&element, record), fault.expected);
       EXPECT_EQ(throws, 1);
@@ -196,7 +180,7 @@ TEST(NoThrowReaders, AThrowingElementBecomesAResult) {
         VEKFakeElement element("A", ElementAttributes());
         element.children = {&color};
         color.hook = element.hook = ThrowOn(operation, fault.fault, throws);
-        VEKRecordDouble record = FullRecord();
+        VEKRecordDouble record = VEKFullRecordDouble();
         EXPECT_EQ(converter.read(&element, record), fault.expected);
         EXPECT_EQ(throws, 1);
       }

@@ -63,23 +63,10 @@ const SymbolRow SYMBOL_ROWS[] = {
     {8, &DOT_S},        {9, &SMALLDOT_S},   {10, nullptr},      {INT_MAX, nullptr},
 };
 
-// A record that holds everything a writer could ask for.
-VEKRecordDouble FullRecord() {
-  VEKRecordDouble record;
-  record.GiveColor(10, 20, 30);
-  record.GiveOpacity(128);
-  record.GiveSymbol(7);
-  record.GiveLineType(2);
-  record.GiveWidth(5);
-  record.GiveShow(0);
-  record.GivePick(1);
-  return record;
-}
-
 } // namespace
 
 TEST(PointWriter, KindFourWritesColourWithoutAlphaThenSymbolAndNoType) {
-  VEKRecordDouble record = FullRecord(); // opacity 128 is held but plays no part
+  VEKRecordDouble record = VEKFullRecordDouble(); // opacity 128 is held but plays no part
   VEKElementDouble element;
   EXPECT_EQ(Write(record, 4, element), S_OK);
   EXPECT_THAT(element.calls,
