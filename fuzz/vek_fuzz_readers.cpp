@@ -5,6 +5,7 @@
 // text that parses to the same tree.
 #include "VEKFuzzSupport.h"
 
+#include "VEKConverters.h"
 #include "VEKElementTree.h"
 #include "VEKLightXmlDocument.h"
 #include "VEKOrvoBaseServices.h"
@@ -20,21 +21,15 @@ namespace {
 
 using Member = VEKRecordMember;
 
-// A record double that keeps every setter call it receives.
-struct LoggingRecord {
-  LoggingRecord() {
-    record.hook = [this](const VEKRecordCall& call) {
-      if (!call.IsGetter()) {
-        calls.push_back(call);
-      }
-    };
-  }
-  LoggingRecord(const LoggingRecord&) = delete;
-  LoggingRecord& operator=(const LoggingRecord&) = delete;
-
+// The result of `read` on `element`, and the calls it made on the record; a reader that fails
+// has made none.
+HRESULT Read(VEKReader read, VEKLightXmlElementItf* element, std::vector<VEKRecordCall>& calls) {
   VEKRecordDouble record;
-  std::vector<VEKRecordCall> calls;
-};
+  record.hook = [&calls](const VEKRecordCall& call) { calls.push_back(call); };
+  const HRESULT hr = read(element, record);
+  VEK_FUZZ_CHECK(hr == S_OK || calls.empty());
+  return hr;
+}
 
 bool IsSymbolCode(unsigned int code) {
   return (code >= 1 && code <= 5) || (code >= 7 && code <= 9);
@@ -55,13 +50,18 @@ std::int64_t Mode(const VEKRecordCall& call) {
   return call.arguments[call.argumentCount - 1];
 }
 
+// A SetColor call's components come from the colour reader: 0 to 255.
+void CheckComponents(const VEKRecordCall& call) {
+  for (std::size_t n = 0; n < 3; ++n) {
+    VEK_FUZZ_CHECK(Arg(call, n) >= 0 && Arg(call, n) <= 255);
+  }
+}
+
 // Checks a SetColor call (and the SetOpacity after it, if any) starting at `i`; moves `i` past
 // them. Components come from the colour reader: 0 to 255, and an alpha of 255 is never passed.
 void CheckColorCalls(const std::vector<VEKRecordCall>& calls, std::size_t& i) {
   if (Is(calls, i, Member::SET_COLOR)) {
-    for (std::size_t n = 0; n < 3; ++n) {
-      VEK_FUZZ_CHECK(Arg(calls[i], n) >= 0 && Arg(calls[i], n) <= 255);
-    }
+    CheckComponents(calls[i]);
     VEK_FUZZ_CHECK(Mode(calls[i]) == 0);
     ++i;
   }
@@ -73,10 +73,9 @@ void CheckColorCalls(const std::vector<VEKRecordCall>& calls, std::size_t& i) {
 }
 
 void CheckGeneral(VEKLightXmlElementItf* element) {
-  LoggingRecord log;
-  const HRESULT hr = VEKOrvoTranslatorServices::TranslateOrvoGeneralAttributes(element, log.record);
-  VEK_FUZZ_CHECK(hr == S_OK);
-  const std::vector<VEKRecordCall>& calls = log.calls;
+  std::vector<VEKRecordCall> calls;
+  VEK_FUZZ_CHECK(Read(VEKOrvoTranslatorServices::TranslateOrvoGeneralAttributes, element, calls) ==
+                 S_OK);
   VEK_FUZZ_CHECK(calls.size() == 2);
   VEK_FUZZ_CHECK(Is(calls, 0, Member::SET_SHOW_ATTR) && Arg(calls[0], 0) >= 0 &&
                  Arg(calls[0], 0) <= 1);
@@ -87,25 +86,20 @@ void CheckGeneral(VEKLightXmlElementItf* element) {
 }
 
 void CheckSurface(VEKLightXmlElementItf* element) {
-  LoggingRecord log;
-  const HRESULT hr = VEKOrvoTranslatorServices::TranslateOrvoSurfaceAttributes(element, log.record);
+  std::vector<VEKRecordCall> calls;
+  const HRESULT hr =
+      Read(VEKOrvoTranslatorServices::TranslateOrvoSurfaceAttributes, element, calls);
   VEK_FUZZ_CHECK(hr == S_OK || hr == E_NOTIMPL || hr == E_FAIL);
-  if (hr != S_OK) {
-    VEK_FUZZ_CHECK(log.calls.empty());
-    return;
-  }
   std::size_t i = 0;
-  CheckColorCalls(log.calls, i);
-  VEK_FUZZ_CHECK(i == log.calls.size());
+  CheckColorCalls(calls, i);
+  VEK_FUZZ_CHECK(i == calls.size());
 }
 
 void CheckLine(VEKLightXmlElementItf* element) {
-  LoggingRecord log;
-  const HRESULT hr = VEKOrvoTranslatorServices::TranslateOrvoLineAttributes(element, log.record);
+  std::vector<VEKRecordCall> calls;
+  const HRESULT hr = Read(VEKOrvoTranslatorServices::TranslateOrvoLineAttributes, element, calls);
   VEK_FUZZ_CHECK(hr == S_OK || hr == E_FAIL);
-  const std::vector<VEKRecordCall>& calls = log.calls;
   if (hr != S_OK) {
-    VEK_FUZZ_CHECK(calls.empty());
     return;
   }
   std::size_t i = 0;
@@ -128,19 +122,15 @@ void CheckLine(VEKLightXmlElementItf* element) {
 }
 
 void CheckPoint(VEKLightXmlElementItf* element) {
-  LoggingRecord log;
-  const HRESULT hr = VEKOrvoTranslatorServices::TranslateOrvoPointAttributes(element, log.record);
+  std::vector<VEKRecordCall> calls;
+  const HRESULT hr = Read(VEKOrvoTranslatorServices::TranslateOrvoPointAttributes, element, calls);
   VEK_FUZZ_CHECK(hr == S_OK || hr == E_FAIL);
-  const std::vector<VEKRecordCall>& calls = log.calls;
   if (hr != S_OK) {
-    VEK_FUZZ_CHECK(calls.empty());
     return;
   }
   std::size_t i = 0;
   if (Is(calls, i, Member::SET_COLOR)) {
-    for (std::size_t n = 0; n < 3; ++n) {
-      VEK_FUZZ_CHECK(Arg(calls[i], n) >= 0 && Arg(calls[i], n) <= 255);
-    }
+    CheckComponents(calls[i]);
     ++i;
   }
   VEK_FUZZ_CHECK(i + 1 == calls.size() && Is(calls, i, Member::SET_SYMBOL));
