@@ -44,10 +44,10 @@ HRESULT VEKOrvoLightTranslatorServices::TranslateOrvoRGBColor(VEKLightXmlElement
   VEKColorScript* script = VEKColorStandIn::Current();
   if (script == nullptr) {
     using Reader = HRESULT (*)(VEKLightXmlElementItf*, int&, int&, int&);
-    static const auto platform =
+    static const auto PLATFORM_S =
         VEKPlatformFunction<Reader>("_ZN30VEKOrvoLightTranslatorServices21TranslateOrvoRGBColorEP21"
                                     "VEKLightXmlElementItfRiS2_S2_");
-    return platform(element, red, green, blue);
+    return PLATFORM_S(element, red, green, blue);
   }
   return VEKAnswerColor(*script, "TranslateOrvoRGBColor", element, red, green, blue);
 }
@@ -58,10 +58,10 @@ HRESULT VEKOrvoLightTranslatorServices::TranslateOrvoRGBAColor(VEKLightXmlElemen
   VEKColorScript* script = VEKColorStandIn::Current();
   if (script == nullptr) {
     using Reader = HRESULT (*)(VEKLightXmlElementItf*, int&, int&, int&, int&);
-    static const auto platform = VEKPlatformFunction<Reader>(
+    static const auto PLATFORM_S = VEKPlatformFunction<Reader>(
         "_ZN30VEKOrvoLightTranslatorServices22TranslateOrvoRGBAColorEP21VEKLightXmlElementItfRiS2_"
         "S2_S2_");
-    return platform(element, red, green, blue, alpha);
+    return PLATFORM_S(element, red, green, blue, alpha);
   }
   const HRESULT result =
       VEKAnswerColor(*script, "TranslateOrvoRGBAColor", element, red, green, blue);

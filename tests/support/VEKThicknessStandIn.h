@@ -26,9 +26,9 @@ using VEKThicknessStandIn = VEKStandIn<VEKThicknessScript>;
 float VEKGetMMThickness(int index, int mode) {
   VEKThicknessScript* script = VEKThicknessStandIn::Current();
   if (script == nullptr) {
-    static const auto platform =
+    static const auto PLATFORM_S =
         VEKPlatformFunction<float (*)(int, int)>("_Z17VEKGetMMThicknessii");
-    return platform(index, mode);
+    return PLATFORM_S(index, mode);
   }
   script->calls.emplace_back(index, mode);
   return index >= 0 && static_cast<std::size_t>(index) < script->mm.size()

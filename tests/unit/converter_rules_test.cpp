@@ -151,13 +151,13 @@ TEST(ConverterRules, TheNameGoesToSetTagNameUnchangedAndNowhereElse) {
 }
 
 TEST(ConverterRules, AReaderLooksAtNoTagNameOrTypeAttribute) {
-  const char* const tags[] = {"Line", "Surface", "General", "Point", "Color", ""};
-  const char* const types[] = {
+  const char* const TAGS_S[] = {"Line", "Surface", "General", "Point", "Color", ""};
+  const char* const TYPES_S[] = {
       "LineAttributes", "SurfaceAttributes", "GeneralAttributes", "", "Other", nullptr};
   for (std::size_t c = 0; c < std::size(CONVERTERS_S); ++c) {
     const Rules& rules = RULES_S[c];
-    for (const char* tag : tags) {
-      for (const char* type : types) {
+    for (const char* tag : TAGS_S) {
+      for (const char* type : TYPES_S) {
         SCOPED_TRACE(std::string(CONVERTERS_S[c].name) + ", tag \"" + tag + "\", type " +
                      (type != nullptr ? std::string("\"") + type + "\"" : "absent"));
         Attributes attributes = rules.attributes;

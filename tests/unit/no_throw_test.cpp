@@ -30,7 +30,7 @@ struct FaultRow {
   HRESULT expected;
   const char* label;
 };
-const FaultRow FAULTS[] = {
+const FaultRow FAULTS_S[] = {
     {Fault::BadAlloc, E_OUTOFMEMORY, "std::bad_alloc"},
     {Fault::BadArrayNewLength, E_OUTOFMEMORY, "std::bad_array_new_length"},
     {Fault::RuntimeError, E_FAIL, "std::runtime_error"},
@@ -116,7 +116,7 @@ std::vector<std::pair<std::string, std::string>> ElementAttributes() {
 
 TEST(NoThrowWriters, AThrowingGetterBecomesAResult) {
   for (const VEKConverterPair& converter : CONVERTERS_S) {
-    for (const FaultRow& fault : FAULTS) {
+    for (const FaultRow& fault : FAULTS_S) {
       SCOPED_TRACE(std::string(converter.name) + ", " + fault.label);
       int throws = 0;
       VEKRecordDouble record = VEKFullRecordDouble();
@@ -135,7 +135,7 @@ TEST(NoThrowWriters, AThrowingElementBecomesAResult) {
       if ((OPERATIONS_S[c].writer & Bit(operation)) == 0) {
         continue;
       }
-      for (const FaultRow& fault : FAULTS) {
+      for (const FaultRow& fault : FAULTS_S) {
         SCOPED_TRACE(std::string(converter.name) + ", " + VEKElementCall{operation}.Name() + ", " +
                      fault.label);
         int throws = 0;
@@ -151,7 +151,7 @@ TEST(NoThrowWriters, AThrowingElementBecomesAResult) {
 
 TEST(NoThrowReaders, AThrowingSetterBecomesAResult) {
   for (const VEKConverterPair& converter : CONVERTERS_S) {
-    for (const FaultRow& fault : FAULTS) {
+    for (const FaultRow& fault : FAULTS_S) {
       SCOPED_TRACE(std::string(converter.name) + ", " + fault.label);
       VEKFakeElement color(Text(COLOR_S).c_str(), FullColor());
       VEKFakeElement element("A", ElementAttributes());
@@ -172,7 +172,7 @@ TEST(NoThrowReaders, AThrowingElementBecomesAResult) {
       if ((OPERATIONS_S[c].reader & Bit(operation)) == 0) {
         continue;
       }
-      for (const FaultRow& fault : FAULTS) {
+      for (const FaultRow& fault : FAULTS_S) {
         SCOPED_TRACE(std::string(converter.name) + ", " + VEKElementCall{operation}.Name() + ", " +
                      fault.label);
         int throws = 0;
