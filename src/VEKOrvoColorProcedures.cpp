@@ -3,8 +3,6 @@
 
 #include "VEKOrvoLightServices.h"
 
-#include <limits>
-
 HRESULT VEKAddColorChild(VEKLightXmlElement& element, int red, int green, int blue,
                          const int* alpha) {
   VEKLightXmlElement local;
@@ -18,12 +16,6 @@ HRESULT VEKAddColorChild(VEKLightXmlElement& element, int red, int green, int bl
   }
   element.AddChild(local);
   return S_OK;
-}
-
-int VEKColorArgument(unsigned int value) {
-  return value > static_cast<unsigned int>(std::numeric_limits<int>::max())
-             ? std::numeric_limits<int>::max()
-             : static_cast<int>(value);
 }
 
 VEKColorQuery VEKQueryColor(const VEKVisPropertiesValues& values) {

@@ -9,6 +9,8 @@
 #include "VEKResult.h"
 #include "VEKVisPropertiesValues.h"
 
+#include <limits>
+
 // Colour child build: a local colour element, filled by the platform's colour writer (with
 // alpha when `alpha` is given) and appended to `element`. E_FAIL, nothing added, when the
 // colour writer refuses.
@@ -17,8 +19,12 @@ HRESULT VEKAddColorChild(VEKLightXmlElement& element, int red, int green, int bl
 
 // A record component as the colour writer's int argument. Values above INT_MAX saturate
 // instead of wrapping, so that 4294967295 is refused like any other value above 255 and never
-// reaches the colour writer as -1, its "no colour" marker.
-int VEKColorArgument(unsigned int value);
+// reaches the colour writer as -1, its "no colour" marker. Inline: the point writer makes three.
+inline int VEKColorArgument(unsigned int value) {
+  return value > static_cast<unsigned int>(std::numeric_limits<int>::max())
+             ? std::numeric_limits<int>::max()
+             : static_cast<int>(value);
+}
 
 // What a writer learnt of the record's colour and opacity.
 struct VEKColorQuery {

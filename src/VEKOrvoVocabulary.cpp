@@ -51,23 +51,6 @@ unsigned int VEKFindCode(const VEKOrvoNamedCode (&table)[N], const VEKUnicodeStr
   return otherwise;
 }
 
-// The kind table, rows 0 to 5; fields in the order of VEKOrvoKindWrites: general states,
-// surface colour, line colour, line style, point items, inherited.
-constexpr VEKOrvoKindWrites KIND_WRITES_S[] = {
-    {true, false, false, false, false, false}, // 0: show and pick states
-    {false, true, false, false, false, false}, // 1: surface colour with alpha
-    {false, false, true, true, false, false},  // 2: line colour, type and thickness
-    {false, false, true, true, false, false},  // 3: the same as 2
-    {false, false, false, false, true, false}, // 4: point colour and symbol
-    {false, true, false, true, false, true},   // 5: surface colour, line type and thickness,
-                                               //    as the inheritance flags let them through
-};
-
-// Every kind outside the table.
-constexpr VEKOrvoKindWrites OTHER_KIND_WRITES_S = {false, false, false, false, false, false};
-
-constexpr int KIND_COUNT_S = static_cast<int>(sizeof KIND_WRITES_S / sizeof KIND_WRITES_S[0]);
-
 } // namespace
 
 const VEKUnicodeString& VEKGetLineTypeName(unsigned int code) {
@@ -86,10 +69,6 @@ const VEKUnicodeString* VEKGetSymbolName(VEKSymbolType code) {
 
 unsigned int VEKGetSymbolCode(const VEKUnicodeString& text) {
   return VEKFindCode(SYMBOLS_S, text, VEK_SYMBOL_DOT);
-}
-
-const VEKOrvoKindWrites& VEKGetKindWrites(int kind) {
-  return kind >= 0 && kind < KIND_COUNT_S ? KIND_WRITES_S[kind] : OTHER_KIND_WRITES_S;
 }
 
 unsigned int VEKGetInheritanceFlag(const VEKVisPropertiesValues& values, VEKVisPropertyType type) {

@@ -28,8 +28,27 @@ struct VEKOrvoKindWrites {
   bool inherited;     // surface and line: only what the record's inheritance flags let through
 };
 
+// The kind table, rows 0 to 5; fields in the order of VEKOrvoKindWrites: general states,
+// surface colour, line colour, line style, point items, inherited.
+inline constexpr VEKOrvoKindWrites KIND_WRITES_S[] = {
+    {true, false, false, false, false, false}, // 0: show and pick states
+    {false, true, false, false, false, false}, // 1: surface colour with alpha
+    {false, false, true, true, false, false},  // 2: line colour, type and thickness
+    {false, false, true, true, false, false},  // 3: the same as 2
+    {false, false, false, false, true, false}, // 4: point colour and symbol
+    {false, true, false, true, false, true},   // 5: surface colour, line type and thickness,
+                                               //    as the inheritance flags let them through
+};
+
+// Every kind outside the table.
+inline constexpr VEKOrvoKindWrites OTHER_KIND_WRITES_S = {false, false, false, false, false, false};
+
 // The row of `kind`: kinds 0 to 5 have their own, every other value writes nothing on top.
-const VEKOrvoKindWrites& VEKGetKindWrites(int kind);
+// Inline, as every writer asks it first and the general writer does little else.
+inline const VEKOrvoKindWrites& VEKGetKindWrites(int kind) {
+  constexpr int KIND_ROWS_S = static_cast<int>(sizeof KIND_WRITES_S / sizeof KIND_WRITES_S[0]);
+  return kind >= 0 && kind < KIND_ROWS_S ? KIND_WRITES_S[kind] : OTHER_KIND_WRITES_S;
+}
 
 // The record's inheritance flag of `type`, 0 when the record writes none.
 unsigned int VEKGetInheritanceFlag(const VEKVisPropertiesValues& values, VEKVisPropertyType type);
