@@ -8,7 +8,7 @@
 namespace {
 
 // Width index to millimetres: index i holds the float nearest to i * 0.05 mm.
-constexpr float THICKNESS_MM[64] = {
+constexpr float THICKNESS_MM_S[64] = {
     0.0f,  0.05f, 0.10f, 0.15f, 0.20f, 0.25f, 0.30f, 0.35f, 0.40f, 0.45f, 0.50f, 0.55f, 0.60f,
     0.65f, 0.70f, 0.75f, 0.80f, 0.85f, 0.90f, 0.95f, 1.00f, 1.05f, 1.10f, 1.15f, 1.20f, 1.25f,
     1.30f, 1.35f, 1.40f, 1.45f, 1.50f, 1.55f, 1.60f, 1.65f, 1.70f, 1.75f, 1.80f, 1.85f, 1.90f,
@@ -16,15 +16,15 @@ constexpr float THICKNESS_MM[64] = {
     2.60f, 2.65f, 2.70f, 2.75f, 2.80f, 2.85f, 2.90f, 2.95f, 3.00f, 3.05f, 3.10f, 3.15f};
 
 // Line type names by code 1..7; code 0 and codes above 7 are written as solid.
-const char* const LINE_TYPES[8] = {"solid",     "solid",   "dotted",      "dashed",
-                                   "dotDashed", "phantom", "smallDotted", "axis"};
+const char* const LINE_TYPES_S[8] = {"solid",     "solid",   "dotted",      "dashed",
+                                     "dotDashed", "phantom", "smallDotted", "axis"};
 
 struct Symbol {
   const char* name;
   unsigned int code;
 };
-const Symbol SYMBOLS[8] = {{"cross", 1},      {"plus", 2}, {"concentric", 3}, {"coincident", 4},
-                           {"fullCircle", 5}, {"star", 7}, {"dot", 8},        {"smallDot", 9}};
+const Symbol SYMBOLS_S[8] = {{"cross", 1},      {"plus", 2}, {"concentric", 3}, {"coincident", 4},
+                             {"fullCircle", 5}, {"star", 7}, {"dot", 8},        {"smallDot", 9}};
 
 bool Equal(const char* a, const char* b) {
   return std::strcmp(a, b) == 0;
@@ -122,13 +122,13 @@ pugi::xml_node VEKWriteLineByHand(const VEKVisPropertiesValues& values, const ch
   }
   unsigned int code = 0;
   if (values.GetLineType(code) == S_OK) {
-    element.append_attribute("lineType").set_value(LINE_TYPES[code <= 7 ? code : 0]);
+    element.append_attribute("lineType").set_value(LINE_TYPES_S[code <= 7 ? code : 0]);
   }
   unsigned int width = 0;
   if (values.GetWidth(width) == S_OK) {
     char text[32];
     std::snprintf(text, sizeof text, "%g",
-                  static_cast<double>(width >= 1 && width <= 63 ? THICKNESS_MM[width] : 0.0f));
+                  static_cast<double>(width >= 1 && width <= 63 ? THICKNESS_MM_S[width] : 0.0f));
     element.append_attribute("thickness").set_value(text);
   }
   return element;
@@ -145,7 +145,7 @@ pugi::xml_node VEKWritePointByHand(const VEKVisPropertiesValues& values, const c
   }
   VEKSymbolType symbol = VEK_SYMBOL_DOT;
   if (values.GetSymbolType(symbol) == S_OK) {
-    for (const Symbol& entry : SYMBOLS) {
+    for (const Symbol& entry : SYMBOLS_S) {
       if (entry.code == static_cast<unsigned int>(symbol)) {
         element.append_attribute("symbol").set_value(entry.name);
         break;
@@ -214,7 +214,7 @@ bool VEKReadLineByHand(pugi::xml_node element, VEKVisPropertiesValues& values) {
   const char* lineType = element.attribute("lineType").value();
   unsigned int code = 1;
   for (unsigned int i = 1; i <= 7; ++i) {
-    if (Equal(lineType, LINE_TYPES[i])) {
+    if (Equal(lineType, LINE_TYPES_S[i])) {
       code = i;
       break;
     }
@@ -226,7 +226,7 @@ bool VEKReadLineByHand(pugi::xml_node element, VEKVisPropertiesValues& values) {
     float best = 1000.0f;
     unsigned int nearest = 0;
     for (unsigned int index = 1; index <= 63; ++index) {
-      const float distance = std::fabs(target - THICKNESS_MM[index]);
+      const float distance = std::fabs(target - THICKNESS_MM_S[index]);
       if (distance < best) {
         best = distance;
         nearest = index;
@@ -254,7 +254,7 @@ bool VEKReadPointByHand(pugi::xml_node element, VEKVisPropertiesValues& values) 
   }
   const char* symbol = element.attribute("symbol").value();
   unsigned int code = 8;
-  for (const Symbol& entry : SYMBOLS) {
+  for (const Symbol& entry : SYMBOLS_S) {
     if (Equal(symbol, entry.name)) {
       code = entry.code;
       break;

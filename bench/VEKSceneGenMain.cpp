@@ -16,9 +16,9 @@ int main(int argc, char** argv) {
   }
   const unsigned long long count = std::strtoull(argv[1], nullptr, 10);
   // The records repeat with a period, so that any size needs them made once.
-  constexpr std::size_t PERIOD = 4096;
+  constexpr std::size_t PERIOD_S = 4096;
   std::vector<VEKVisPropertiesValues> records;
-  for (std::size_t i = 0; i < PERIOD; ++i) {
+  for (std::size_t i = 0; i < PERIOD_S; ++i) {
     records.push_back(VEKSceneRecord(i));
   }
   VEKLightXmlElement scene;
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   }
   for (unsigned long long i = 0; i < count && hr == S_OK; ++i) {
     VEKLightXmlElement line;
-    VEKOrvoGeneratorServices::CreateOrvoLineAttributes(records[i % PERIOD], 2, lineName, line);
+    VEKOrvoGeneratorServices::CreateOrvoLineAttributes(records[i % PERIOD_S], 2, lineName, line);
     VEKLightXmlElement object;
     object.SetTagName("Object");
     object.AddChild(line);

@@ -19,7 +19,7 @@
 
 namespace {
 
-const int UNSET = 12345;
+const int UNSET_S = 12345;
 
 // The value of a component text by the documented rule; false when it must be refused.
 bool Component(const std::string& text, int emptyValue, int& value) {
@@ -92,21 +92,21 @@ void CheckReaders(VEKLightXmlElementItf* element, std::map<std::string, std::str
                      Component(values[BLUE_S.ToUtf8()], -1, expected[2]);
   const bool alphaOk = Component(values[ALPHA_S.ToUtf8()], 255, expected[3]);
 
-  int rgb[3] = {UNSET, UNSET, UNSET};
+  int rgb[3] = {UNSET_S, UNSET_S, UNSET_S};
   const HRESULT hr =
       VEKOrvoLightTranslatorServices::TranslateOrvoRGBColor(element, rgb[0], rgb[1], rgb[2]);
   VEK_FUZZ_CHECK(hr == (rgbOk ? S_OK : E_INVALIDARG));
   for (int i = 0; i < 3; ++i) {
-    VEK_FUZZ_CHECK(rgb[i] == (rgbOk ? expected[i] : UNSET));
+    VEK_FUZZ_CHECK(rgb[i] == (rgbOk ? expected[i] : UNSET_S));
   }
 
-  int rgba[4] = {UNSET, UNSET, UNSET, UNSET};
+  int rgba[4] = {UNSET_S, UNSET_S, UNSET_S, UNSET_S};
   const HRESULT hra = VEKOrvoLightTranslatorServices::TranslateOrvoRGBAColor(
       element, rgba[0], rgba[1], rgba[2], rgba[3]);
   const bool ok = rgbOk && alphaOk;
   VEK_FUZZ_CHECK(hra == (ok ? S_OK : E_INVALIDARG));
   for (int i = 0; i < 4; ++i) {
-    VEK_FUZZ_CHECK(rgba[i] == (ok ? expected[i] : UNSET));
+    VEK_FUZZ_CHECK(rgba[i] == (ok ? expected[i] : UNSET_S));
   }
 }
 
@@ -135,8 +135,8 @@ void CheckThroughText(const VEKLightXmlElement& element) {
   VEKLightXmlDocument document;
   VEK_FUZZ_CHECK(document.Parse(text.data(), text.size()) == S_OK);
   VEK_FUZZ_CHECK(VEKSameTree(element, *document.GetRoot()));
-  int a[4] = {UNSET, UNSET, UNSET, UNSET};
-  int b[4] = {UNSET, UNSET, UNSET, UNSET};
+  int a[4] = {UNSET_S, UNSET_S, UNSET_S, UNSET_S};
+  int b[4] = {UNSET_S, UNSET_S, UNSET_S, UNSET_S};
   VEKLightXmlElementItf* direct = const_cast<VEKLightXmlElement*>(&element);
   const HRESULT ha =
       VEKOrvoLightTranslatorServices::TranslateOrvoRGBAColor(direct, a[0], a[1], a[2], a[3]);
@@ -161,7 +161,7 @@ void CheckWriters(FuzzedDataProvider& in) {
   VEK_FUZZ_CHECK(hr == (rgbOk ? S_OK : E_INVALIDARG));
   if (hr == S_OK) {
     VEK_FUZZ_CHECK(rgb.GetTagName() == COLOR_S && rgb.GetChildCount() == 0);
-    int r = UNSET, g = UNSET, b = UNSET, a = UNSET;
+    int r = UNSET_S, g = UNSET_S, b = UNSET_S, a = UNSET_S;
     VEK_FUZZ_CHECK(VEKOrvoLightTranslatorServices::TranslateOrvoRGBColor(&rgb, r, g, b) == S_OK);
     VEK_FUZZ_CHECK(r == red && g == green && b == blue);
     VEK_FUZZ_CHECK(VEKOrvoLightTranslatorServices::TranslateOrvoRGBAColor(&rgb, r, g, b, a) ==
@@ -181,7 +181,7 @@ void CheckWriters(FuzzedDataProvider& in) {
     VEKLightXmlElement fresh;
     VEK_FUZZ_CHECK(VEKOrvoLightGeneratorServices::CreateOrvoRGBAColor(red, green, blue, alpha,
                                                                       COLOR_S, fresh) == S_OK);
-    int r = UNSET, g = UNSET, b = UNSET, a = UNSET;
+    int r = UNSET_S, g = UNSET_S, b = UNSET_S, a = UNSET_S;
     VEK_FUZZ_CHECK(VEKOrvoLightTranslatorServices::TranslateOrvoRGBAColor(&fresh, r, g, b, a) ==
                    S_OK);
     VEK_FUZZ_CHECK(r == red && g == green && b == blue && a == alpha);
@@ -204,9 +204,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckReaders(&element, values);
   CheckThroughText(element);
 
-  int red = UNSET, green = UNSET, blue = UNSET, alpha = UNSET;
+  int red = UNSET_S, green = UNSET_S, blue = UNSET_S, alpha = UNSET_S;
   VEK_FUZZ_CHECK(VEKOrvoLightTranslatorServices::TranslateOrvoRGBAColor(nullptr, red, green, blue,
                                                                         alpha) == E_INVALIDARG);
-  VEK_FUZZ_CHECK(red == UNSET && green == UNSET && blue == UNSET && alpha == UNSET);
+  VEK_FUZZ_CHECK(red == UNSET_S && green == UNSET_S && blue == UNSET_S && alpha == UNSET_S);
   return 0;
 }

@@ -100,10 +100,10 @@ bool SameNumber(double a, double b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-const char* const PRINTF_FORMATS[] = {"%g",    "%e",      "%f",       "%G",    "%.17g",
-                                      "%#g",   "%+.3e",   "%-12.4f",  "%010g", "% .0e",
-                                      "%#.0f", "%.4096f", "%4096.3g", "%lf",   "%#.0g"};
-const char* const SCANF_FORMATS[] = {"%le", "%lf", "%lg", "%e", "%3le", "%1lf", "%10g", "%lE"};
+const char* const PRINTF_FORMATS_S[] = {"%g",    "%e",      "%f",       "%G",    "%.17g",
+                                        "%#g",   "%+.3e",   "%-12.4f",  "%010g", "% .0e",
+                                        "%#.0f", "%.4096f", "%4096.3g", "%lf",   "%#.0g"};
+const char* const SCANF_FORMATS_S[] = {"%le", "%lf", "%lg", "%e", "%3le", "%1lf", "%10g", "%lE"};
 
 std::string ConsumeFormat(FuzzedDataProvider& in, const char* const* table, std::size_t count) {
   const std::size_t choice = in.ConsumeIntegralInRange<std::size_t>(0, count);
@@ -171,9 +171,9 @@ void CheckRoundTrip(double value) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
   const std::string printfFormat =
-      ConsumeFormat(in, PRINTF_FORMATS, sizeof PRINTF_FORMATS / sizeof *PRINTF_FORMATS);
+      ConsumeFormat(in, PRINTF_FORMATS_S, sizeof PRINTF_FORMATS_S / sizeof *PRINTF_FORMATS_S);
   const std::string scanfFormat =
-      ConsumeFormat(in, SCANF_FORMATS, sizeof SCANF_FORMATS / sizeof *SCANF_FORMATS);
+      ConsumeFormat(in, SCANF_FORMATS_S, sizeof SCANF_FORMATS_S / sizeof *SCANF_FORMATS_S);
   const std::uint64_t bits = in.ConsumeIntegral<std::uint64_t>();
   double value = 0.0;
   std::memcpy(&value, &bits, sizeof value);

@@ -345,14 +345,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   c.p = Decode(in);
   c.kind = NearInt(in, -1, 7);
   c.flags = in.ConsumeIntegralInRange<unsigned>(0, 3);
-  static const char* const NAMES[] = {"Attributes", "Line", "GraphicAttributesOfTheObject",
-                                      "\xC3\x9C"
-                                      "bergr\xC3\xB6\xC3\x9F"
-                                      "e",
-                                      "a:b"};
+  static const char* const NAMES_S[] = {"Attributes", "Line", "GraphicAttributesOfTheObject",
+                                        "\xC3\x9C"
+                                        "bergr\xC3\xB6\xC3\x9F"
+                                        "e",
+                                        "a:b"};
   const unsigned choice = in.ConsumeIntegralInRange<unsigned>(0, 5);
   if (choice < 5) {
-    c.name = NAMES[choice];
+    c.name = NAMES_S[choice];
     c.nameIsValid = true;
   } else {
     const std::string name = in.ConsumeRandomLengthString(40);

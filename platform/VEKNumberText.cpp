@@ -57,19 +57,19 @@ private:
 };
 
 // Powers of ten that a double holds exactly.
-constexpr double EXACT_POWERS_OF_TEN[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double EXACT_POWERS_OF_TEN_S[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // `value` (finite, positive) times 10^power with one rounding, or false when 10^power is not
 // exact.
 bool ScaleByPowerOfTen(double value, int power, double& scaled) {
   if (power >= 0 && power <= 22) {
-    scaled = value * EXACT_POWERS_OF_TEN[power];
+    scaled = value * EXACT_POWERS_OF_TEN_S[power];
     return true;
   }
   if (power < 0 && power >= -22) {
-    scaled = value / EXACT_POWERS_OF_TEN[-power];
+    scaled = value / EXACT_POWERS_OF_TEN_S[-power];
     return true;
   }
   return false;
@@ -115,7 +115,7 @@ bool ScanPlainDecimal(const char* p, const char* end, double& magnitude) {
   if (!anyDigit || (p < end && (*p == 'e' || *p == 'E')) || fraction > 22) {
     return false;
   }
-  magnitude = static_cast<double>(digits) / EXACT_POWERS_OF_TEN[fraction];
+  magnitude = static_cast<double>(digits) / EXACT_POWERS_OF_TEN_S[fraction];
   return true;
 }
 
@@ -151,8 +151,8 @@ std::size_t VEKFormatFloatFast(double value, const VEKPrintfFloatSpec& form, cha
   if (exponent > estimate) {
     --exponent; // floor, not truncation, below zero
   }
-  const double low = EXACT_POWERS_OF_TEN[precision - 1];
-  const double high = EXACT_POWERS_OF_TEN[precision];
+  const double low = EXACT_POWERS_OF_TEN_S[precision - 1];
+  const double high = EXACT_POWERS_OF_TEN_S[precision];
   double scaled = 0.0;
   if (!ScaleByPowerOfTen(value, precision - 1 - exponent, scaled)) {
     return 0;

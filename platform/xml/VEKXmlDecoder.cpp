@@ -14,7 +14,7 @@ struct Alias {
   const char* name;
   int family; // 0 UTF-8, 1 UTF-16, 2 ISO-8859-1, 3 US-ASCII
 };
-constexpr Alias ALIASES[] = {
+constexpr Alias ALIASES_S[] = {
     {"UTF-8", 0},       {"UTF8", 0},           {"UTF-16", 1},
     {"UTF-16LE", 1},    {"UTF-16BE", 1},       {"ISO-10646-UCS-2", 1},
     {"ISO-8859-1", 2},  {"ISO_8859-1", 2},     {"ISO8859-1", 2},
@@ -26,7 +26,7 @@ constexpr Alias ALIASES[] = {
 };
 
 int Family(std::string_view name) {
-  for (const Alias& alias : ALIASES) {
+  for (const Alias& alias : ALIASES_S) {
     const std::size_t size = std::strlen(alias.name);
     if (size == name.size() && std::equal(name.begin(), name.end(), alias.name, [](char a, char b) {
           return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;

@@ -171,9 +171,9 @@ std::vector<std::pair<std::string, VEKVisPropertiesValues>> Records() {
   return records;
 }
 
-const int KINDS[] = {-1, 0, 1, 2, 3, 4, 5, 6};
+const int KINDS_S[] = {-1, 0, 1, 2, 3, 4, 5, 6};
 // A short name fits in the string's own buffer; a long one allocates.
-const char* const NAMES[] = {"Pt", "GraphicAttributesOfTheDisplayedLine"};
+const char* const NAMES_S[] = {"Pt", "GraphicAttributesOfTheDisplayedLine"};
 
 // Runs `write` into `element` with the n-th allocation failing; the state is the element as the
 // run left it.
@@ -219,7 +219,7 @@ Outcome RunWriterOnRecordingElement(VEKWriter write, VEKVisPropertiesValues& rec
 }
 
 // The reader inputs, one text for each path of the readers.
-const char* const READER_TEXTS[] = {
+const char* const READER_TEXTS_S[] = {
     "<General xsi:type='GeneralAttributes' visible='false' selectable='false'/>",
     "<Surface xsi:type='SurfaceAttributes'><Other/><Color red='10' green='20' blue='30' "
     "alpha='128'/></Surface>",
@@ -255,7 +255,7 @@ Outcome RunReader(VEKReader read, VEKLightXmlElementItf* element, Record& record
 
 // XML texts for the parser: every reader input, a larger scene, and refused texts.
 std::vector<std::string> XmlTexts() {
-  std::vector<std::string> texts(std::begin(READER_TEXTS), std::end(READER_TEXTS));
+  std::vector<std::string> texts(std::begin(READER_TEXTS_S), std::end(READER_TEXTS_S));
   std::string scene = "<?xml version='1.0' encoding='UTF-8'?>\n<!-- scene -->\n<Scene name='";
   scene += std::string(200, 'n') + "' note='&lt;&amp;&#233;&#x1F600;'>";
   for (int i = 0; i < 30; ++i) {
@@ -390,8 +390,8 @@ TEST(AllocationFailure, EveryWriterPathOfEveryKind) {
   std::size_t points = 0;
   std::size_t cases = 0;
   for (const VEKConverterPair& writer : CONVERTERS_S) {
-    for (int kind : KINDS) {
-      for (const char* nameText : NAMES) {
+    for (int kind : KINDS_S) {
+      for (const char* nameText : NAMES_S) {
         const VEKUnicodeString name(nameText);
         for (auto& record : Records()) {
           const std::string label = std::string(writer.name) + " writer, kind " +
@@ -437,7 +437,7 @@ TEST(AllocationFailure, EveryWriterPathOfEveryKind) {
 TEST(AllocationFailure, EveryReaderCase) {
   std::size_t points = 0;
   std::size_t cases = 0;
-  for (const char* text : READER_TEXTS) {
+  for (const char* text : READER_TEXTS_S) {
     VEKLightXmlDocument document;
     ASSERT_EQ(document.Parse(VEKUnicodeString(text)), S_OK) << text;
     VEKLightXmlElement written;

@@ -249,7 +249,7 @@ std::vector<std::string> BrokenBytes() {
 }
 
 TEST(HostileInput, BrokenUtf8AndNul) {
-  const BrokenPlace PLACES[] = {
+  const BrokenPlace PLACES_S[] = {
       {"", "<r/>", 0},
       {"<r", "/>", 1},
       {"<r a", "='1'/>", 3},
@@ -262,7 +262,7 @@ TEST(HostileInput, BrokenUtf8AndNul) {
       {"<r></r", ">", 3},
       {"<!DOCTYPE r [<!ENTITY e '", "'>]><r/>", 25},
   };
-  for (const BrokenPlace& place : PLACES) {
+  for (const BrokenPlace& place : PLACES_S) {
     for (const std::string& bad : BrokenBytes()) {
       const std::string text = std::string(place.before) + bad + place.after;
       VEKLightXmlDocument document;

@@ -52,7 +52,7 @@ VEKVisPropertiesValues MakeRecord(unsigned seed) {
   return record;
 }
 
-const char* const TEXTS[] = {
+const char* const TEXTS_S[] = {
     "<General xsi:type='GeneralAttributes' visible='false' selectable='true'/>",
     "<Surface><Other/><Color red='10' green='20' blue='30' alpha='128'/></Surface>",
     "<Surface><Material/><Color red='1' green='2' blue='3'/></Surface>",
@@ -87,7 +87,7 @@ std::vector<Case> Cases() {
     }
   }
   for (int r = 0; r < 4; ++r) {
-    for (const char* source : TEXTS) {
+    for (const char* source : TEXTS_S) {
       cases.push_back([r, source] {
         VEKLightXmlDocument document;
         const HRESULT parsed = document.Parse(VEKUnicodeString(source));

@@ -33,9 +33,9 @@ using Calls = std::vector<std::string>;
 using Attributes = std::vector<std::pair<std::string, std::string>>;
 using Answer = VEKRecordDouble::Answer;
 
-const char* const TAG = "Line";
-const char* const TAG_CALL = "SetTagName(Line)";
-const char* const TYPE_CALL = "SetAttribute(xsi:type=LineAttributes)";
+const char* const TAG_S = "Line";
+const char* const TAG_CALL_S = "SetTagName(Line)";
+const char* const TYPE_CALL_S = "SetAttribute(xsi:type=LineAttributes)";
 
 // A getter answer that is not S_OK but writes its values all the same: only the result counts.
 Answer Refused(unsigned a, unsigned b = 0, unsigned c = 0) {
@@ -61,7 +61,7 @@ Calls Join(Calls head, const Calls& tail) {
 }
 
 HRESULT Write(VEKVisPropertiesValues& values, int kind, VEKLightXmlElement& element) {
-  return VEKOrvoGeneratorServices::CreateOrvoLineAttributes(values, kind, TAG, element);
+  return VEKOrvoGeneratorServices::CreateOrvoLineAttributes(values, kind, TAG_S, element);
 }
 
 HRESULT Read(VEKLightXmlElementItf* element, VEKVisPropertiesValues& values) {
@@ -70,7 +70,7 @@ HRESULT Read(VEKLightXmlElementItf* element, VEKVisPropertiesValues& values) {
 
 // The reader's calls for a line attributes element that holds only this thickness text.
 Calls ReadThickness(const char* text) {
-  VEKFakeElement element(TAG, {{"thickness", text}});
+  VEKFakeElement element(TAG_S, {{"thickness", text}});
   VEKRecordDouble record;
   EXPECT_EQ(Read(&element, record), S_OK) << text;
   return record.calls;
@@ -111,7 +111,7 @@ TEST(LineWriter, KindsTwoAndThreeChooseTheColourChild) {
       record.GiveWidth(10);
       VEKElementDouble element;
       EXPECT_EQ(Write(record, kind, element), S_OK) << row.what << ", kind " << kind;
-      Calls expected = {TAG_CALL, TYPE_CALL};
+      Calls expected = {TAG_CALL_S, TYPE_CALL_S};
       if (row.child != nullptr) {
         expected.push_back(row.child);
       }
@@ -137,7 +137,7 @@ TEST(LineWriter, KindsTwoAndThreeWithNothingGivenWriteTagAndType) {
       }
       VEKElementDouble element;
       EXPECT_EQ(Write(record, kind, element), S_OK);
-      EXPECT_THAT(element.calls, ElementsAre(TAG_CALL, TYPE_CALL));
+      EXPECT_THAT(element.calls, ElementsAre(TAG_CALL_S, TYPE_CALL_S));
       EXPECT_THAT(record.calls,
                   ElementsAre("GetColor(0,0,0)", "GetOpacity(255)", "GetLineType", "GetWidth"));
     }
@@ -184,7 +184,7 @@ TEST(LineWriter, KindFiveFollowsTheInheritanceFlags) {
       EXPECT_EQ(Write(record, 5, element), row.result) << what;
       Calls expectedElement;
       if (row.result == S_OK) {
-        expectedElement = Join({TAG_CALL, TYPE_CALL}, row.attributes);
+        expectedElement = Join({TAG_CALL_S, TYPE_CALL_S}, row.attributes);
       }
       EXPECT_EQ(element.calls, expectedElement) << what;
       Calls expectedRecord = {"GetInheritance(3,0)", "GetInheritance(4,0)"};
@@ -208,7 +208,7 @@ TEST(LineWriter, KindFiveTakesTheFlagWhateverGetInheritanceReturns) {
   record.GiveWidth(10);
   VEKElementDouble element;
   EXPECT_EQ(Write(record, 5, element), S_OK);
-  EXPECT_THAT(element.calls, ElementsAre(TAG_CALL, TYPE_CALL, "SetAttribute(lineType=dotted)",
+  EXPECT_THAT(element.calls, ElementsAre(TAG_CALL_S, TYPE_CALL_S, "SetAttribute(lineType=dotted)",
                                          "SetAttribute(thickness=0.5)"));
 
   // A flag left unwritten keeps its preset 0.
@@ -234,7 +234,7 @@ TEST(LineWriter, LineTypeCodesGetTheirNamesAndTheRestSolid) {
       VEKElementDouble element;
       EXPECT_EQ(Write(record, kind, element), S_OK);
       EXPECT_THAT(element.calls,
-                  ElementsAre(TAG_CALL, TYPE_CALL,
+                  ElementsAre(TAG_CALL_S, TYPE_CALL_S,
                               std::string("SetAttribute(lineType=") + row.second + ")"))
           << "code " << row.first << ", kind " << kind;
     }
@@ -259,7 +259,7 @@ TEST(LineWriter, ThicknessIsTheTableValueInShortestDecimal) {
       VEKElementDouble element;
       EXPECT_EQ(Write(record, kind, element), S_OK);
       EXPECT_THAT(element.calls,
-                  ElementsAre(TAG_CALL, TYPE_CALL,
+                  ElementsAre(TAG_CALL_S, TYPE_CALL_S,
                               std::string("SetAttribute(thickness=") + row.second + ")"))
           << "index " << row.first << ", kind " << kind;
     }
@@ -290,7 +290,7 @@ TEST(LineWriter, ColourWriterFailureStopsAfterTheType) {
       record.GiveWidth(10);
       VEKElementDouble element;
       EXPECT_EQ(Write(record, kind, element), E_FAIL) << row.what;
-      EXPECT_THAT(element.calls, ElementsAre(TAG_CALL, TYPE_CALL)) << row.what;
+      EXPECT_THAT(element.calls, ElementsAre(TAG_CALL_S, TYPE_CALL_S)) << row.what;
       EXPECT_EQ(VEKDescribe(element), "Line xsi:type=LineAttributes") << row.what;
       EXPECT_THAT(record.calls, ElementsAre("GetColor(0,0,0)", "GetOpacity(255)")) << row.what;
     }
@@ -300,7 +300,7 @@ TEST(LineWriter, ColourWriterFailureStopsAfterTheType) {
 // ---- Reader ----
 
 TEST(LineReader, EmptyElementSetsOnlyTheSolidLineType) {
-  VEKFakeElement element(TAG, {{"xsi:type", "LineAttributes"}});
+  VEKFakeElement element(TAG_S, {{"xsi:type", "LineAttributes"}});
   VEKRecordDouble record;
   EXPECT_EQ(Read(&element, record), S_OK);
   EXPECT_THAT(record.calls, ElementsAre("SetLineType(1,0)"));
@@ -329,7 +329,7 @@ TEST(LineReader, ColourChildSetsColourOpacityOrReset) {
   };
   for (const Row& row : rows) {
     VEKFakeElement color("Color", row.color);
-    VEKFakeElement element(TAG);
+    VEKFakeElement element(TAG_S);
     element.children = {&color};
     VEKRecordDouble record;
     EXPECT_EQ(Read(&element, record), S_OK);
@@ -348,7 +348,7 @@ TEST(LineReader, ColourReaderFailureSetsNothing) {
   };
   for (const Attributes& attributes : rows) {
     VEKFakeElement color("Color", attributes);
-    VEKFakeElement element(TAG, {{"lineType", "dashed"}, {"thickness", "0.5"}});
+    VEKFakeElement element(TAG_S, {{"lineType", "dashed"}, {"thickness", "0.5"}});
     element.children = {&color};
     VEKRecordDouble record;
     EXPECT_EQ(Read(&element, record), E_FAIL);
@@ -361,7 +361,7 @@ TEST(LineReader, OnlyTheFirstColourChildIsRead) {
   VEKFakeElement material("Material");
   VEKFakeElement first("Color", {{"red", "10"}, {"green", "20"}, {"blue", "30"}});
   VEKFakeElement second("Color", {{"red", "bad"}});
-  VEKFakeElement element(TAG);
+  VEKFakeElement element(TAG_S);
   element.children = {nullptr, &material, &first, &second};
   VEKRecordDouble record;
   EXPECT_EQ(Read(&element, record), S_OK);
@@ -376,7 +376,7 @@ TEST(LineReader, LineTypeNamesMatchExactlyOrReadAsSolid) {
       {"Dashed", 1},  {"DOTTED", 1},      {"dotdashed", 1}, {" dashed", 1},
       {"dashed ", 1}, {"dot Dashed", 1},  {"3", 1},         {"unknown", 1}};
   for (const auto& row : rows) {
-    VEKFakeElement element(TAG, {{"lineType", row.first}});
+    VEKFakeElement element(TAG_S, {{"lineType", row.first}});
     VEKRecordDouble record;
     EXPECT_EQ(Read(&element, record), S_OK);
     EXPECT_THAT(record.calls, ElementsAre("SetLineType(" + std::to_string(row.second) + ",0)"))
@@ -477,7 +477,7 @@ TEST(LineThicknessTable, WriterAsksOnceForTheRecordsIndexUnchanged) {
       VEKElementDouble element;
       EXPECT_EQ(Write(record, kind, element), S_OK);
       EXPECT_THAT(element.calls,
-                  ElementsAre(TAG_CALL, TYPE_CALL,
+                  ElementsAre(TAG_CALL_S, TYPE_CALL_S,
                               std::string("SetAttribute(thickness=") + row.second + ")"))
           << "index " << row.first;
       EXPECT_THAT(script.calls, ElementsAre(std::make_pair(static_cast<int>(row.first), 1)))
@@ -513,8 +513,8 @@ TEST(LineThicknessTable, ReaderAsksForEveryIndexOnceForAnyNonEmptyText) {
   // An empty or absent thickness asks nothing.
   VEKThicknessScript script;
   VEKThicknessStandIn installed(script);
-  VEKFakeElement empty(TAG, {{"thickness", ""}});
-  VEKFakeElement absent(TAG);
+  VEKFakeElement empty(TAG_S, {{"thickness", ""}});
+  VEKFakeElement absent(TAG_S);
   VEKRecordDouble record;
   EXPECT_EQ(Read(&empty, record), S_OK);
   EXPECT_EQ(Read(&absent, record), S_OK);

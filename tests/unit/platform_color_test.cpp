@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int SENTINEL = -77;
+constexpr int SENTINEL_S = -77;
 
 // An element that already holds something, to show that a refusal leaves it alone.
 VEKLightXmlElement UsedElement() {
@@ -170,7 +170,7 @@ struct TextCase {
 };
 
 // A decimal integer is ASCII digits only, of value 0..255; an empty text reads as absent.
-const TextCase COMPONENT_TEXTS[] = {
+const TextCase COMPONENT_TEXTS_S[] = {
     {"0", true, 0},
     {"7", true, 7},
     {"255", true, 255},
@@ -216,12 +216,12 @@ VEKLightXmlElement ColourElement(const char* red, const char* green, const char*
 }
 
 TEST(TranslateOrvoRGBColor, ReadsEachComponentByTheDecimalRule) {
-  for (const TextCase& c : COMPONENT_TEXTS) {
+  for (const TextCase& c : COMPONENT_TEXTS_S) {
     for (int position = 0; position < 3; ++position) {
       const char* texts[3] = {"10", "20", "30"};
       texts[position] = c.text;
       VEKLightXmlElement element = ColourElement(texts[0], texts[1], texts[2], "junk");
-      int rgb[3] = {SENTINEL, SENTINEL, SENTINEL};
+      int rgb[3] = {SENTINEL_S, SENTINEL_S, SENTINEL_S};
       const HRESULT hr =
           VEKOrvoLightTranslatorServices::TranslateOrvoRGBColor(&element, rgb[0], rgb[1], rgb[2]);
       if (c.ok) {
@@ -233,21 +233,21 @@ TEST(TranslateOrvoRGBColor, ReadsEachComponentByTheDecimalRule) {
         EXPECT_EQ(rgb[2], expected[2]) << '"' << c.text << '"';
       } else {
         EXPECT_EQ(hr, E_INVALIDARG) << '"' << c.text << "\" at " << position;
-        EXPECT_EQ(rgb[0], SENTINEL) << '"' << c.text << '"';
-        EXPECT_EQ(rgb[1], SENTINEL) << '"' << c.text << '"';
-        EXPECT_EQ(rgb[2], SENTINEL) << '"' << c.text << '"';
+        EXPECT_EQ(rgb[0], SENTINEL_S) << '"' << c.text << '"';
+        EXPECT_EQ(rgb[1], SENTINEL_S) << '"' << c.text << '"';
+        EXPECT_EQ(rgb[2], SENTINEL_S) << '"' << c.text << '"';
       }
     }
   }
 }
 
 TEST(TranslateOrvoRGBAColor, ReadsEachComponentAndTheAlphaByTheDecimalRule) {
-  for (const TextCase& c : COMPONENT_TEXTS) {
+  for (const TextCase& c : COMPONENT_TEXTS_S) {
     for (int position = 0; position < 4; ++position) {
       const char* texts[4] = {"10", "20", "30", "40"};
       texts[position] = c.text;
       VEKLightXmlElement element = ColourElement(texts[0], texts[1], texts[2], texts[3]);
-      int rgba[4] = {SENTINEL, SENTINEL, SENTINEL, SENTINEL};
+      int rgba[4] = {SENTINEL_S, SENTINEL_S, SENTINEL_S, SENTINEL_S};
       const HRESULT hr = VEKOrvoLightTranslatorServices::TranslateOrvoRGBAColor(
           &element, rgba[0], rgba[1], rgba[2], rgba[3]);
       int expected[4] = {10, 20, 30, 40};
@@ -257,7 +257,7 @@ TEST(TranslateOrvoRGBAColor, ReadsEachComponentAndTheAlphaByTheDecimalRule) {
         EXPECT_EQ(hr, S_OK) << '"' << c.text << "\" at " << position;
       } else {
         EXPECT_EQ(hr, E_INVALIDARG) << '"' << c.text << "\" at " << position;
-        expected[0] = expected[1] = expected[2] = expected[3] = SENTINEL;
+        expected[0] = expected[1] = expected[2] = expected[3] = SENTINEL_S;
       }
       for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(rgba[i], expected[i]) << '"' << c.text << "\" at " << position << ", value " << i;
@@ -270,20 +270,20 @@ TEST(TranslateOrvoRGBAColor, ReadsEachComponentAndTheAlphaByTheDecimalRule) {
 TEST(ColorReaders, RefuseATextWithANullByte) {
   VEKLightXmlElement element = ColourElement("1", "2", "3", "4");
   element.SetAttribute(GREEN_S, VEKUnicodeString("7\0", 2));
-  int r = SENTINEL, g = SENTINEL, b = SENTINEL, a = SENTINEL;
+  int r = SENTINEL_S, g = SENTINEL_S, b = SENTINEL_S, a = SENTINEL_S;
   EXPECT_EQ(VEKOrvoLightTranslatorServices::TranslateOrvoRGBColor(&element, r, g, b), E_INVALIDARG);
   EXPECT_EQ(VEKOrvoLightTranslatorServices::TranslateOrvoRGBAColor(&element, r, g, b, a),
             E_INVALIDARG);
-  EXPECT_EQ(r, SENTINEL);
-  EXPECT_EQ(g, SENTINEL);
-  EXPECT_EQ(b, SENTINEL);
-  EXPECT_EQ(a, SENTINEL);
+  EXPECT_EQ(r, SENTINEL_S);
+  EXPECT_EQ(g, SENTINEL_S);
+  EXPECT_EQ(b, SENTINEL_S);
+  EXPECT_EQ(a, SENTINEL_S);
 }
 
 TEST(ColorReaders, AbsentAttributesReadAsNoColourAndFullOpacity) {
   VEKLightXmlElement bare;
   bare.SetTagName(COLOR_S);
-  int r = SENTINEL, g = SENTINEL, b = SENTINEL, a = SENTINEL;
+  int r = SENTINEL_S, g = SENTINEL_S, b = SENTINEL_S, a = SENTINEL_S;
   ASSERT_EQ(VEKOrvoLightTranslatorServices::TranslateOrvoRGBAColor(&bare, r, g, b, a), S_OK);
   EXPECT_EQ(r, -1);
   EXPECT_EQ(g, -1);
@@ -292,7 +292,7 @@ TEST(ColorReaders, AbsentAttributesReadAsNoColourAndFullOpacity) {
 
   // Components stand alone: a missing one does not spoil the others.
   VEKLightXmlElement partial = ColourElement(nullptr, "5", nullptr, nullptr);
-  r = g = b = SENTINEL;
+  r = g = b = SENTINEL_S;
   ASSERT_EQ(VEKOrvoLightTranslatorServices::TranslateOrvoRGBColor(&partial, r, g, b), S_OK);
   EXPECT_EQ(r, -1);
   EXPECT_EQ(g, 5);
@@ -300,14 +300,14 @@ TEST(ColorReaders, AbsentAttributesReadAsNoColourAndFullOpacity) {
 }
 
 TEST(ColorReaders, RefuseANullElement) {
-  int r = SENTINEL, g = SENTINEL, b = SENTINEL, a = SENTINEL;
+  int r = SENTINEL_S, g = SENTINEL_S, b = SENTINEL_S, a = SENTINEL_S;
   EXPECT_EQ(VEKOrvoLightTranslatorServices::TranslateOrvoRGBColor(nullptr, r, g, b), E_INVALIDARG);
   EXPECT_EQ(VEKOrvoLightTranslatorServices::TranslateOrvoRGBAColor(nullptr, r, g, b, a),
             E_INVALIDARG);
-  EXPECT_EQ(r, SENTINEL);
-  EXPECT_EQ(g, SENTINEL);
-  EXPECT_EQ(b, SENTINEL);
-  EXPECT_EQ(a, SENTINEL);
+  EXPECT_EQ(r, SENTINEL_S);
+  EXPECT_EQ(g, SENTINEL_S);
+  EXPECT_EQ(b, SENTINEL_S);
+  EXPECT_EQ(a, SENTINEL_S);
 }
 
 // Every colour a writer accepts reads back through the matching reader, directly and through
@@ -320,7 +320,7 @@ TEST(ColorServices, WriteThenReadGivesTheSameComponents) {
         const int a = (r + 2 * g + 3 * b) % 256;
         VEKLightXmlElement rgb;
         ASSERT_EQ(VEKOrvoLightGeneratorServices::CreateOrvoRGBColor(r, g, b, COLOR_S, rgb), S_OK);
-        int rr = SENTINEL, rg = SENTINEL, rb = SENTINEL, ra = SENTINEL;
+        int rr = SENTINEL_S, rg = SENTINEL_S, rb = SENTINEL_S, ra = SENTINEL_S;
         ASSERT_EQ(VEKOrvoLightTranslatorServices::TranslateOrvoRGBColor(&rgb, rr, rg, rb), S_OK);
         EXPECT_EQ(rr, r);
         EXPECT_EQ(rg, g);
@@ -342,7 +342,7 @@ TEST(ColorServices, WriteThenReadGivesTheSameComponents) {
     VEKLightXmlElement alphaOnly;
     ASSERT_EQ(VEKOrvoLightGeneratorServices::CreateOrvoRGBAColor(-1, -1, -1, a, COLOR_S, alphaOnly),
               S_OK);
-    int rr = SENTINEL, rg = SENTINEL, rb = SENTINEL, ra = SENTINEL;
+    int rr = SENTINEL_S, rg = SENTINEL_S, rb = SENTINEL_S, ra = SENTINEL_S;
     ASSERT_EQ(VEKOrvoLightTranslatorServices::TranslateOrvoRGBAColor(&alphaOnly, rr, rg, rb, ra),
               S_OK);
     EXPECT_EQ(rr, -1);
@@ -358,7 +358,7 @@ TEST(ColorServices, WriteThenReadGivesTheSameComponents) {
   ASSERT_EQ(VEKWriteXml(written, text), S_OK);
   VEKLightXmlDocument document;
   ASSERT_EQ(document.Parse(text.c_str(), text.size()), S_OK) << text;
-  int rr = SENTINEL, rg = SENTINEL, rb = SENTINEL, ra = SENTINEL;
+  int rr = SENTINEL_S, rg = SENTINEL_S, rb = SENTINEL_S, ra = SENTINEL_S;
   ASSERT_EQ(
       VEKOrvoLightTranslatorServices::TranslateOrvoRGBAColor(document.GetRoot(), rr, rg, rb, ra),
       S_OK);
@@ -373,12 +373,12 @@ TEST(ColorServices, WriteThenReadGivesTheSameComponents) {
 TEST(ColorServices, AlphaCrossesBetweenTheTwoForms) {
   VEKLightXmlElement rgb;
   ASSERT_EQ(VEKOrvoLightGeneratorServices::CreateOrvoRGBColor(1, 2, 3, COLOR_S, rgb), S_OK);
-  int r = SENTINEL, g = SENTINEL, b = SENTINEL, a = SENTINEL;
+  int r = SENTINEL_S, g = SENTINEL_S, b = SENTINEL_S, a = SENTINEL_S;
   ASSERT_EQ(VEKOrvoLightTranslatorServices::TranslateOrvoRGBAColor(&rgb, r, g, b, a), S_OK);
   EXPECT_EQ(a, 255);
   VEKLightXmlElement rgba;
   ASSERT_EQ(VEKOrvoLightGeneratorServices::CreateOrvoRGBAColor(1, 2, 3, 4, COLOR_S, rgba), S_OK);
-  r = g = b = SENTINEL;
+  r = g = b = SENTINEL_S;
   ASSERT_EQ(VEKOrvoLightTranslatorServices::TranslateOrvoRGBColor(&rgba, r, g, b), S_OK);
   EXPECT_EQ(r, 1);
   EXPECT_EQ(g, 2);

@@ -165,13 +165,13 @@ TEST(LightXmlElement, CopiesAndMovesOfATree) {
 
 // ---- Deep trees: built, copied, written, parsed and destroyed without recursion.
 
-constexpr int DEPTH = 100000;
+constexpr int DEPTH_S = 100000;
 
 // A chain of DEPTH nested elements, built in place through the children's positions.
 VEKLightXmlElement DeepChain() {
   VEKLightXmlElement root = Leaf("n");
   VEKLightXmlElement* last = &root;
-  for (int i = 1; i < DEPTH; ++i) {
+  for (int i = 1; i < DEPTH_S; ++i) {
     VEKLightXmlElement child = Leaf("n");
     child.SetAttribute("i", VEKUnicodeString(std::to_string(i).c_str()));
     last->AddChild(child);
@@ -194,19 +194,19 @@ int Depth(const VEKLightXmlElementItf& root) {
 
 TEST(DeepTree, CopiesWritesAndParsesWithoutRecursion) {
   VEKLightXmlElement root = DeepChain();
-  ASSERT_EQ(Depth(root), DEPTH);
+  ASSERT_EQ(Depth(root), DEPTH_S);
   {
     const VEKLightXmlElement copy(root);
-    EXPECT_EQ(Depth(copy), DEPTH);
+    EXPECT_EQ(Depth(copy), DEPTH_S);
     VEKLightXmlElement assigned;
     assigned = copy;
-    EXPECT_EQ(Depth(assigned), DEPTH);
+    EXPECT_EQ(Depth(assigned), DEPTH_S);
   }
   std::string text;
   ASSERT_EQ(VEKWriteXml(root, text), S_OK);
   VEKLightXmlDocument document;
   ASSERT_EQ(document.Parse(text.data(), text.size()), S_OK);
-  EXPECT_EQ(Depth(*document.GetRoot()), DEPTH);
+  EXPECT_EQ(Depth(*document.GetRoot()), DEPTH_S);
 
   std::string bad = text;
   bad.resize(bad.size() - 4); // cut into the last end tags
@@ -215,7 +215,7 @@ TEST(DeepTree, CopiesWritesAndParsesWithoutRecursion) {
 
   VEKLightXmlElement parent = Leaf("p");
   parent.AddChild(root);
-  EXPECT_EQ(Depth(parent), DEPTH + 1);
+  EXPECT_EQ(Depth(parent), DEPTH_S + 1);
 }
 
 // ---- Many attributes: past a few, names are found through a hash index
@@ -295,18 +295,18 @@ TEST(ManyAttributes, SetsAsThePlainSearchDoesAcrossTheIndexThreshold) {
 }
 
 TEST(ManyAttributes, AMillionAttributesAreSet) {
-  constexpr int COUNT = 1000000;
+  constexpr int COUNT_S = 1000000;
   VEKLightXmlElement element;
-  for (int i = 0; i < COUNT; ++i) {
+  for (int i = 0; i < COUNT_S; ++i) {
     element.SetAttribute(("a" + std::to_string(i)).c_str(), "1");
   }
-  for (int i = 0; i < COUNT; i += 2) {
+  for (int i = 0; i < COUNT_S; i += 2) {
     element.SetAttribute(("a" + std::to_string(i)).c_str(), "2");
   }
-  ASSERT_EQ(element.GetAttributeCount(), COUNT);
-  EXPECT_STREQ(element.GetAttributeName(COUNT - 1).ToUtf8(), "a999999");
-  EXPECT_STREQ(element.GetAttributeValue(COUNT - 2).ToUtf8(), "2");
-  EXPECT_STREQ(element.GetAttributeValue(COUNT - 1).ToUtf8(), "1");
+  ASSERT_EQ(element.GetAttributeCount(), COUNT_S);
+  EXPECT_STREQ(element.GetAttributeName(COUNT_S - 1).ToUtf8(), "a999999");
+  EXPECT_STREQ(element.GetAttributeValue(COUNT_S - 2).ToUtf8(), "2");
+  EXPECT_STREQ(element.GetAttributeValue(COUNT_S - 1).ToUtf8(), "1");
   EXPECT_STREQ(element.GetAttribute("a123456").ToUtf8(), "2");
 }
 

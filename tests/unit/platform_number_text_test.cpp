@@ -43,8 +43,8 @@ extern "C" [[gnu::visibility("default")]] locale_t uselocale(locale_t locale) no
 
 namespace {
 
-constexpr double INF = std::numeric_limits<double>::infinity();
-const double NAN_VALUE = std::numeric_limits<double>::quiet_NaN();
+constexpr double INF_S = std::numeric_limits<double>::infinity();
+const double NAN_VALUE_S = std::numeric_limits<double>::quiet_NaN();
 
 // What glibc's snprintf makes of `value` under `format`.
 std::string CFormat(const char* format, double value) {
@@ -65,47 +65,47 @@ std::string Built(const char* format, double value) {
 // Values where formatting goes wrong first: signs, zeros, rounding ties, the limits of the
 // double range, the switch between the fixed and exponent forms of %g (also where rounding
 // carries into one more digit), and the non-finite ones.
-const double VALUES[] = {0.0,
-                         -0.0,
-                         static_cast<double>(0.35f),
-                         0.35,
-                         1e-5,
-                         1e-4,
-                         0.0001234,
-                         0.1,
-                         1.0 / 3.0,
-                         0.5,
-                         1.5,
-                         2.5,
-                         -2.5,
-                         0.125,
-                         9.9999995,
-                         9.5, // rounding carries into one more digit under %.0g, %.1g, %.2g
-                         99.6,
-                         999.5,
-                         9999.5,
-                         99.96,
-                         123456,
-                         999999.4,
-                         999999.5,
-                         1234567,
-                         1e15,
-                         1e16,
-                         1e22,
-                         1e23,
-                         1e300,
-                         -123.456,
-                         3.141592653589793,
-                         DBL_MAX,
-                         -DBL_MAX,
-                         DBL_MIN,
-                         2.2250738585072009e-308, // largest denormal
-                         5e-324,                  // smallest denormal
-                         -5e-324,
-                         INF,
-                         -INF,
-                         NAN_VALUE,
-                         -NAN_VALUE};
+const double VALUES_S[] = {0.0,
+                           -0.0,
+                           static_cast<double>(0.35f),
+                           0.35,
+                           1e-5,
+                           1e-4,
+                           0.0001234,
+                           0.1,
+                           1.0 / 3.0,
+                           0.5,
+                           1.5,
+                           2.5,
+                           -2.5,
+                           0.125,
+                           9.9999995,
+                           9.5, // rounding carries into one more digit under %.0g, %.1g, %.2g
+                           99.6,
+                           999.5,
+                           9999.5,
+                           99.96,
+                           123456,
+                           999999.4,
+                           999999.5,
+                           1234567,
+                           1e15,
+                           1e16,
+                           1e22,
+                           1e23,
+                           1e300,
+                           -123.456,
+                           3.141592653589793,
+                           DBL_MAX,
+                           -DBL_MAX,
+                           DBL_MIN,
+                           2.2250738585072009e-308, // largest denormal
+                           5e-324,                  // smallest denormal
+                           -5e-324,
+                           INF_S,
+                           -INF_S,
+                           NAN_VALUE_S,
+                           -NAN_VALUE_S};
 
 TEST(BuildFromNum, MatchesTheCLibraryForEveryAcceptedFormat) {
   const char* const formats[] = {
@@ -117,7 +117,7 @@ TEST(BuildFromNum, MatchesTheCLibraryForEveryAcceptedFormat) {
       "%.f",      "%.e",    "%30.20g", "%#30.20g", "%.100g",   "%.340f",    "%000010.3f",
       "%-#15.6e", "%--10g", "%++g",    "%#.17G",   "%#.1000e", "%-30F",     "%030F"};
   for (const char* format : formats) {
-    for (const double value : VALUES) {
+    for (const double value : VALUES_S) {
       EXPECT_EQ(Built(format, value), CFormat(format, value))
           << "format " << format << ", value " << CFormat("%.17g", value);
     }
@@ -138,7 +138,7 @@ TEST(BuildFromNum, DefaultFormatIsPercentG) {
 TEST(BuildFromNum, AcceptsFieldsUpToTheLimit) {
   const char* const formats[] = {"%4096g",        "%.4096f",     "%-4096.4096e", "%#.4096g",
                                  "%+04096.4096f", "%4096.4096F", "%04096g"};
-  const double values[] = {0.0, -DBL_MAX, 5e-324, 1.0 / 3.0, -INF, NAN_VALUE};
+  const double values[] = {0.0, -DBL_MAX, 5e-324, 1.0 / 3.0, -INF_S, NAN_VALUE_S};
   for (const char* format : formats) {
     for (const double value : values) {
       EXPECT_EQ(Built(format, value), CFormat(format, value)) << format;
@@ -255,7 +255,7 @@ struct ScanFormat {
   const char* reference;
 };
 
-const ScanFormat SCAN_FORMATS[] = {
+const ScanFormat SCAN_FORMATS_S[] = {
     {"%le", "%le"},   {"%lf", "%lf"},   {"%lg", "%lg"},   {"%e", "%le"},
     {"%E", "%lE"},    {"%f", "%lf"},    {"%F", "%lF"},    {"%G", "%lG"},
     {"%lE", "%lE"},   {"%1le", "%1le"}, {"%2le", "%2le"}, {"%3le", "%3le"},
@@ -264,88 +264,88 @@ const ScanFormat SCAN_FORMATS[] = {
 // Texts where reading a number goes wrong first: blanks, signs, a lone point or exponent,
 // hexadecimal forms and their bare prefix, the words inf, infinity and nan and their
 // fragments, numbers beyond the double range in both directions, and trailing text.
-const char* const SCAN_TEXTS[] = {"  0.35",
-                                  "+1.5e3",
-                                  "-.5",
-                                  ".5",
-                                  "5.",
-                                  "1.e5",
-                                  "1e",
-                                  "1e+",
-                                  "1e-",
-                                  "1.5E",
-                                  "1e5x",
-                                  "12abc",
-                                  "12345",
-                                  "00.5",
-                                  "-0",
-                                  "1,5",
-                                  "abc",
-                                  "",
-                                  " ",
-                                  "\t\n5",
-                                  "\v\f\r7",
-                                  "-",
-                                  "+",
-                                  "+.",
-                                  ".",
-                                  ".e5",
-                                  "- 5",
-                                  "--5",
-                                  "0x1p3",
-                                  "0X1P+3",
-                                  "-0x1",
-                                  "0x1p",
-                                  "0x1.8p1",
-                                  "0x.8",
-                                  "0x.",
-                                  "0x.p1",
-                                  "0x",
-                                  "0X",
-                                  "+0x",
-                                  "0xg",
-                                  "0xp1",
-                                  "0x ",
-                                  "0x1p-1075",
-                                  "0x1p99999",
-                                  "0x1e+5",
-                                  "0x6P+-3",
-                                  "0x6p-",
-                                  "0x1.2.3",
-                                  "0x0.1p1240",
-                                  "0x.0001p-1100",
-                                  "0x1.fffffffffffff8p1023",
-                                  "1e+-3",
-                                  "00x1",
-                                  "inf",
-                                  "-Infinity",
-                                  "INFINITY",
-                                  "infinityx",
-                                  "infx",
-                                  "infin",
-                                  "infinit",
-                                  "in",
-                                  "nan",
-                                  "-nan",
-                                  "NaN(12)",
-                                  "nanx",
-                                  "na",
-                                  "1e400",
-                                  "-1e400",
-                                  "1e-400",
-                                  "1.7976931348623157e308",
-                                  "1.7976931348623159e308",
-                                  "2.2250738585072011e-308",
-                                  "1e-310",
-                                  "4.9406564584124654e-324",
-                                  "3e-324",
-                                  "2e-324",
-                                  "0e99999",
-                                  "1e0000000000000000003",
-                                  "1e99999999999999999999",
-                                  "0.000000000000000000000000000000001e-300",
-                                  "123456789012345678901234567890e-330",
-                                  "3.14159265358979323846264338327950288"};
+const char* const SCAN_TEXTS_S[] = {"  0.35",
+                                    "+1.5e3",
+                                    "-.5",
+                                    ".5",
+                                    "5.",
+                                    "1.e5",
+                                    "1e",
+                                    "1e+",
+                                    "1e-",
+                                    "1.5E",
+                                    "1e5x",
+                                    "12abc",
+                                    "12345",
+                                    "00.5",
+                                    "-0",
+                                    "1,5",
+                                    "abc",
+                                    "",
+                                    " ",
+                                    "\t\n5",
+                                    "\v\f\r7",
+                                    "-",
+                                    "+",
+                                    "+.",
+                                    ".",
+                                    ".e5",
+                                    "- 5",
+                                    "--5",
+                                    "0x1p3",
+                                    "0X1P+3",
+                                    "-0x1",
+                                    "0x1p",
+                                    "0x1.8p1",
+                                    "0x.8",
+                                    "0x.",
+                                    "0x.p1",
+                                    "0x",
+                                    "0X",
+                                    "+0x",
+                                    "0xg",
+                                    "0xp1",
+                                    "0x ",
+                                    "0x1p-1075",
+                                    "0x1p99999",
+                                    "0x1e+5",
+                                    "0x6P+-3",
+                                    "0x6p-",
+                                    "0x1.2.3",
+                                    "0x0.1p1240",
+                                    "0x.0001p-1100",
+                                    "0x1.fffffffffffff8p1023",
+                                    "1e+-3",
+                                    "00x1",
+                                    "inf",
+                                    "-Infinity",
+                                    "INFINITY",
+                                    "infinityx",
+                                    "infx",
+                                    "infin",
+                                    "infinit",
+                                    "in",
+                                    "nan",
+                                    "-nan",
+                                    "NaN(12)",
+                                    "nanx",
+                                    "na",
+                                    "1e400",
+                                    "-1e400",
+                                    "1e-400",
+                                    "1.7976931348623157e308",
+                                    "1.7976931348623159e308",
+                                    "2.2250738585072011e-308",
+                                    "1e-310",
+                                    "4.9406564584124654e-324",
+                                    "3e-324",
+                                    "2e-324",
+                                    "0e99999",
+                                    "1e0000000000000000003",
+                                    "1e99999999999999999999",
+                                    "0.000000000000000000000000000000001e-300",
+                                    "123456789012345678901234567890e-330",
+                                    "3.14159265358979323846264338327950288"};
 
 bool SameDouble(double a, double b) {
   if (std::isnan(a) || std::isnan(b)) {
@@ -355,19 +355,19 @@ bool SameDouble(double a, double b) {
 }
 
 TEST(ConvertToNum, ReadsAsTheCLibraryDoes) {
-  constexpr double SENTINEL = -7.25;
-  for (const ScanFormat& format : SCAN_FORMATS) {
-    for (const char* text : SCAN_TEXTS) {
-      double expected = SENTINEL;
+  constexpr double SENTINEL_S = -7.25;
+  for (const ScanFormat& format : SCAN_FORMATS_S) {
+    for (const char* text : SCAN_TEXTS_S) {
+      double expected = SENTINEL_S;
       const bool read = std::sscanf(text, format.reference, &expected) == 1;
-      double value = SENTINEL;
+      double value = SENTINEL_S;
       const HRESULT hr = VEKUnicodeString(text).ConvertToNum(&value, format.format);
       if (read) {
         EXPECT_EQ(hr, S_OK) << format.format << " on \"" << text << '"';
         EXPECT_PRED2(SameDouble, value, expected) << format.format << " on \"" << text << '"';
       } else {
         EXPECT_TRUE(FAILED(hr)) << format.format << " on \"" << text << '"';
-        EXPECT_EQ(value, SENTINEL) << format.format << " on \"" << text << '"';
+        EXPECT_EQ(value, SENTINEL_S) << format.format << " on \"" << text << '"';
       }
     }
   }
@@ -378,14 +378,14 @@ TEST(ConvertToNum, ReadsAsTheCLibraryDoes) {
 std::string Outcomes() {
   std::string out;
   for (const char* format : {"%g", "%.17g", "%#.3g", "%+12.4e", "%-#10.0f", "%.30f", "%G"}) {
-    for (const double value : VALUES) {
+    for (const double value : VALUES_S) {
       VEKUnicodeString text;
       const HRESULT hr = text.BuildFromNum(value, format);
       out += std::to_string(hr) + ' ' + text.ToUtf8() + '\n';
     }
   }
-  for (const ScanFormat& format : SCAN_FORMATS) {
-    for (const char* text : SCAN_TEXTS) {
+  for (const ScanFormat& format : SCAN_FORMATS_S) {
+    for (const char* text : SCAN_TEXTS_S) {
       double value = -7.25;
       const HRESULT hr = VEKUnicodeString(text).ConvertToNum(&value, format.format);
       std::uint64_t bits = 0;
@@ -433,7 +433,7 @@ TEST(NumberText, LeavesTheThreadsLocaleAndErrnoAsTheyWere) {
   EXPECT_STREQ(text.ToUtf8(), "5.000000e-01");
   double value = 0.0;
   EXPECT_EQ(VEKUnicodeString("1e400").ConvertToNum(&value), S_OK);
-  EXPECT_EQ(value, INF);
+  EXPECT_EQ(value, INF_S);
   EXPECT_EQ(VEKUnicodeString("2.5e1").ConvertToNum(&value), S_OK);
   EXPECT_EQ(value, 25.0);
   EXPECT_EQ(errno, 0);
@@ -517,14 +517,14 @@ TEST(ConvertToNum, LongMantissaWithAnExponent) {
                         {small + "e501", 1.0},
                         {"-" + small + "e400", -1.0000000000000001e-101},
                         {small + "e809", 1e308},
-                        {small + "e810", INF},
+                        {small + "e810", INF_S},
                         {small + "e178", 9.8813129168249309e-324}, // two smallest denormals
                         {small + "e177", 0.0},
                         {"-" + small + "e-100", -0.0},
                         {large + "e-400", 1e100},
                         {large + "e-192", 1e308},
-                        {large + "e-191", INF},
-                        {"-" + large + "e-191", -INF},
+                        {large + "e-191", INF_S},
+                        {"-" + large + "e-191", -INF_S},
                         {large + "e-900", 0.0},
                         {large + "." + std::string(300, '0') + "e-500", 1.0}};
   for (const Case& c : cases) {
@@ -543,10 +543,10 @@ TEST(ConvertToNum, NamedCases) {
     double value;
   };
   const Case cases[] = {
-      {"  0.35", "%le", 0.35}, {"+1.5e3", "%le", 1500.0},  {"-.5", "%le", -0.5},
-      {"5.", "%le", 5.0},      {"1e", "%le", 1.0},         {"0x1p3", "%le", 8.0},
-      {"1e400", "%le", INF},   {"-Infinity", "%le", -INF}, {"1e-400", "%le", 0.0},
-      {"12abc", "%le", 12.0},  {"12345", "%3le", 123.0},   {"  -1.5", "%2le", -1.0}};
+      {"  0.35", "%le", 0.35}, {"+1.5e3", "%le", 1500.0},    {"-.5", "%le", -0.5},
+      {"5.", "%le", 5.0},      {"1e", "%le", 1.0},           {"0x1p3", "%le", 8.0},
+      {"1e400", "%le", INF_S}, {"-Infinity", "%le", -INF_S}, {"1e-400", "%le", 0.0},
+      {"12abc", "%le", 12.0},  {"12345", "%3le", 123.0},     {"  -1.5", "%2le", -1.0}};
   for (const Case& c : cases) {
     double value = -7.25;
     EXPECT_EQ(VEKUnicodeString(c.text).ConvertToNum(&value, c.format), S_OK) << c.text;
@@ -599,7 +599,7 @@ TEST(ConvertToNum, NullOutIsAFailure) {
 
 // What BuildFromNum writes under %.17g reads back through ConvertToNum to the same double.
 TEST(NumberText, RoundTripsThroughSeventeenDigits) {
-  for (const double value : VALUES) {
+  for (const double value : VALUES_S) {
     VEKUnicodeString text;
     ASSERT_EQ(text.BuildFromNum(value, "%.17g"), S_OK);
     double back = 0.0;

@@ -10,16 +10,16 @@
 
 namespace {
 
-constexpr unsigned SENTINEL = 0xDEADBEEFu;
-const VEKVisPropertyType ALL_TYPES[] = {
+constexpr unsigned SENTINEL_S = 0xDEADBEEFu;
+const VEKVisPropertyType ALL_TYPES_S[] = {
     VEK_PROPERTY_COLOR, VEK_PROPERTY_OPACITY, VEK_PROPERTY_SYMBOL, VEK_PROPERTY_LINE_TYPE,
     VEK_PROPERTY_WIDTH, VEK_PROPERTY_SHOW,    VEK_PROPERTY_PICK};
 
 // What the getters give: a result and the out-values, preset to sentinels.
 struct Reading {
   HRESULT color, opacity, lineType, width, symbol, show, pick;
-  unsigned red = SENTINEL, green = SENTINEL, blue = SENTINEL, alpha = SENTINEL;
-  unsigned code = SENTINEL, index = SENTINEL;
+  unsigned red = SENTINEL_S, green = SENTINEL_S, blue = SENTINEL_S, alpha = SENTINEL_S;
+  unsigned code = SENTINEL_S, index = SENTINEL_S;
   VEKSymbolType symbolCode = static_cast<VEKSymbolType>(-99);
   VEKShowAttribut showState = static_cast<VEKShowAttribut>(-99);
   VEKPickAttribut pickState = static_cast<VEKPickAttribut>(-99);
@@ -46,19 +46,19 @@ void ExpectHoldsNothing(const VEKVisPropertiesValues& record) {
   EXPECT_NE(r.symbol, S_OK);
   EXPECT_NE(r.show, S_OK);
   EXPECT_NE(r.pick, S_OK);
-  EXPECT_EQ(r.red, SENTINEL);
-  EXPECT_EQ(r.green, SENTINEL);
-  EXPECT_EQ(r.blue, SENTINEL);
-  EXPECT_EQ(r.alpha, SENTINEL);
-  EXPECT_EQ(r.code, SENTINEL);
-  EXPECT_EQ(r.index, SENTINEL);
+  EXPECT_EQ(r.red, SENTINEL_S);
+  EXPECT_EQ(r.green, SENTINEL_S);
+  EXPECT_EQ(r.blue, SENTINEL_S);
+  EXPECT_EQ(r.alpha, SENTINEL_S);
+  EXPECT_EQ(r.code, SENTINEL_S);
+  EXPECT_EQ(r.index, SENTINEL_S);
   EXPECT_EQ(r.symbolCode, -99);
   EXPECT_EQ(r.showState, -99);
   EXPECT_EQ(r.pickState, -99);
-  for (const VEKVisPropertyType type : ALL_TYPES) {
-    unsigned flag = SENTINEL;
+  for (const VEKVisPropertyType type : ALL_TYPES_S) {
+    unsigned flag = SENTINEL_S;
     EXPECT_NE(record.GetInheritance(type, flag), S_OK) << type;
-    EXPECT_EQ(flag, SENTINEL) << type;
+    EXPECT_EQ(flag, SENTINEL_S) << type;
   }
 }
 
@@ -122,9 +122,9 @@ TEST(VisPropertiesValues, EachSetterHoldsOnlyItsProperty) {
   EXPECT_NE(r.symbol, S_OK);
   EXPECT_NE(r.show, S_OK);
   EXPECT_NE(r.pick, S_OK);
-  EXPECT_EQ(r.red, SENTINEL);
-  EXPECT_EQ(r.alpha, SENTINEL);
-  EXPECT_EQ(r.code, SENTINEL);
+  EXPECT_EQ(r.red, SENTINEL_S);
+  EXPECT_EQ(r.alpha, SENTINEL_S);
+  EXPECT_EQ(r.code, SENTINEL_S);
 }
 
 TEST(VisPropertiesValues, ResetColorDropsTheColourOnly) {
@@ -136,12 +136,12 @@ TEST(VisPropertiesValues, ResetColorDropsTheColourOnly) {
   EXPECT_EQ(record.ResetColor(), S_OK);
   Reading r = Read(record);
   EXPECT_NE(r.color, S_OK);
-  EXPECT_EQ(r.red, SENTINEL);
-  EXPECT_EQ(r.green, SENTINEL);
-  EXPECT_EQ(r.blue, SENTINEL);
+  EXPECT_EQ(r.red, SENTINEL_S);
+  EXPECT_EQ(r.green, SENTINEL_S);
+  EXPECT_EQ(r.blue, SENTINEL_S);
   EXPECT_EQ(r.opacity, S_OK);
   EXPECT_EQ(r.alpha, 40u);
-  unsigned flag = SENTINEL;
+  unsigned flag = SENTINEL_S;
   EXPECT_EQ(record.GetInheritance(VEK_PROPERTY_COLOR, flag), S_OK);
   EXPECT_EQ(flag, 1u);
 
@@ -154,33 +154,33 @@ TEST(VisPropertiesValues, ResetColorDropsTheColourOnly) {
 }
 
 TEST(VisPropertiesValues, InheritanceFlagsStandPerType) {
-  for (const VEKVisPropertyType set : ALL_TYPES) {
+  for (const VEKVisPropertyType set : ALL_TYPES_S) {
     VEKVisPropertiesValues record;
     EXPECT_EQ(record.SetInheritance(set, 4000000000u), S_OK);
-    for (const VEKVisPropertyType type : ALL_TYPES) {
-      unsigned flag = SENTINEL;
+    for (const VEKVisPropertyType type : ALL_TYPES_S) {
+      unsigned flag = SENTINEL_S;
       const HRESULT hr = record.GetInheritance(type, flag);
       if (type == set) {
         EXPECT_EQ(hr, S_OK) << type;
         EXPECT_EQ(flag, 4000000000u) << type;
       } else {
         EXPECT_NE(hr, S_OK) << type << " after setting " << set;
-        EXPECT_EQ(flag, SENTINEL) << type << " after setting " << set;
+        EXPECT_EQ(flag, SENTINEL_S) << type << " after setting " << set;
       }
     }
     // Zero is a flag like any other, and the last one set counts.
     EXPECT_EQ(record.SetInheritance(set, 0), S_OK);
-    unsigned flag = SENTINEL;
+    unsigned flag = SENTINEL_S;
     EXPECT_EQ(record.GetInheritance(set, flag), S_OK);
     EXPECT_EQ(flag, 0u);
   }
 
   VEKVisPropertiesValues record;
-  for (const VEKVisPropertyType type : ALL_TYPES) {
+  for (const VEKVisPropertyType type : ALL_TYPES_S) {
     record.SetInheritance(type, 100u + static_cast<unsigned>(type));
   }
-  for (const VEKVisPropertyType type : ALL_TYPES) {
-    unsigned flag = SENTINEL;
+  for (const VEKVisPropertyType type : ALL_TYPES_S) {
+    unsigned flag = SENTINEL_S;
     EXPECT_EQ(record.GetInheritance(type, flag), S_OK);
     EXPECT_EQ(flag, 100u + static_cast<unsigned>(type));
   }
@@ -193,21 +193,21 @@ TEST(VisPropertiesValues, InheritanceOfAnyTypeValueIsKept) {
   VEKVisPropertiesValues record;
   const int types[] = {-1, 7, 8, 1000, INT_MIN, INT_MAX};
   for (const int type : types) {
-    unsigned flag = SENTINEL;
+    unsigned flag = SENTINEL_S;
     EXPECT_NE(record.GetInheritance(static_cast<VEKVisPropertyType>(type), flag), S_OK) << type;
-    EXPECT_EQ(flag, SENTINEL) << type;
+    EXPECT_EQ(flag, SENTINEL_S) << type;
   }
   for (const int type : types) {
     EXPECT_EQ(record.SetInheritance(static_cast<VEKVisPropertyType>(type), 5), S_OK) << type;
   }
   record.SetInheritance(static_cast<VEKVisPropertyType>(8), 6);
   for (const int type : types) {
-    unsigned flag = SENTINEL;
+    unsigned flag = SENTINEL_S;
     EXPECT_EQ(record.GetInheritance(static_cast<VEKVisPropertyType>(type), flag), S_OK) << type;
     EXPECT_EQ(flag, type == 8 ? 6u : 5u) << type;
   }
   const VEKVisPropertiesValues copy = record;
-  unsigned flag = SENTINEL;
+  unsigned flag = SENTINEL_S;
   EXPECT_EQ(copy.GetInheritance(static_cast<VEKVisPropertyType>(INT_MIN), flag), S_OK);
   EXPECT_EQ(flag, 5u);
   for (int type = 0; type < VEK_PROPERTY_TYPE_COUNT; ++type) {
@@ -231,7 +231,7 @@ TEST(VisPropertiesValues, CopiesAreIndependent) {
   EXPECT_EQ(r.show, S_OK);
   EXPECT_EQ(r.showState, VEK_NO_SHOW);
   EXPECT_NE(r.opacity, S_OK);
-  unsigned flag = SENTINEL;
+  unsigned flag = SENTINEL_S;
   EXPECT_EQ(copy.GetInheritance(VEK_PROPERTY_WIDTH, flag), S_OK);
   EXPECT_EQ(flag, 9u);
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::string DATA = VEK_XMLCONF_DIR;
+const std::string DATA_S = VEK_XMLCONF_DIR;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -28,7 +28,7 @@ std::string ReadFile(const std::string& path) {
 
 std::vector<std::pair<std::string, std::string>> Pairs(const std::string& list) {
   std::vector<std::pair<std::string, std::string>> pairs;
-  std::ifstream in(DATA + "/" + list);
+  std::ifstream in(DATA_S + "/" + list);
   std::string first;
   std::string second;
   while (in >> first >> second) {
@@ -113,7 +113,7 @@ TEST(XmlConformance, EveryCaseIsJudgedRightByBothWays) {
   ASSERT_EQ(cases.size(), 400u);
   int wrong = 0;
   for (const auto& [type, file] : cases) {
-    const std::string path = DATA + "/" + file;
+    const std::string path = DATA_S + "/" + file;
     const bool wellFormed = type != "not-wf";
     const Outcome parsed = ParseText(ReadFile(path));
     const bool accepted = parsed.result == S_OK;
@@ -138,8 +138,8 @@ TEST(XmlConformance, TreesAreThoseOfTheCanonicalOutputs) {
   const auto pairs = Pairs("outputs.txt");
   ASSERT_EQ(pairs.size(), 132u);
   for (const auto& [input, output] : pairs) {
-    const Outcome read = ParseText(ReadFile(DATA + "/" + input));
-    const Outcome canonical = ParseText(ReadFile(DATA + "/" + output));
+    const Outcome read = ParseText(ReadFile(DATA_S + "/" + input));
+    const Outcome canonical = ParseText(ReadFile(DATA_S + "/" + output));
     ASSERT_EQ(canonical.result, S_OK) << output << ": " << canonical.message;
     EXPECT_EQ(read.tree, canonical.tree) << input;
   }

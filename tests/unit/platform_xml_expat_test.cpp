@@ -220,7 +220,7 @@ TEST(XmlAgainstExpat, ConformanceCases) {
 
 // Small scene-like documents, with a DTD of defaults and entities in one of
 // them.
-const char* const SCENES[] = {
+const char* const SCENES_S[] = {
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Scene version=\"2\">\n  "
     "<Line "
     "xsi:type=\"LineAttributes\" lineType=\"dashed\" width=\"3\">\n    <Color "
@@ -248,10 +248,10 @@ std::vector<Case> MutatedCases() {
       sources.push_back(std::move(c));
     }
   }
-  for (const char* scene : SCENES) {
+  for (const char* scene : SCENES_S) {
     sources.push_back({"scene", scene});
   }
-  const char* const INSERTS[] = {"<", "&", "\"", "]]>", "--", "", "\xFF"};
+  const char* const INSERTS_S[] = {"<", "&", "\"", "]]>", "--", "", "\xFF"};
   std::mt19937 random(2024);
   std::vector<Case> cases;
   for (const Case& source : sources) {
@@ -266,7 +266,7 @@ std::vector<Case> MutatedCases() {
           {source.name + " less byte " + std::to_string(i), t.substr(0, i) + t.substr(i + 1)});
       for (std::size_t k = 0; k < 7; ++k) {
         const std::size_t j = at(1);
-        const std::string insert = k == 5 ? std::string(1, '\0') : std::string(INSERTS[k]);
+        const std::string insert = k == 5 ? std::string(1, '\0') : std::string(INSERTS_S[k]);
         cases.push_back({source.name + " insert " + std::to_string(k) + " at " + std::to_string(j),
                          t.substr(0, j) + insert + t.substr(j)});
       }

@@ -27,36 +27,36 @@ public:
   std::string text;
 };
 
-const char* const NAMES[] = {"a", "Line", "xsi:type", "_x-y.z", "\xC3\xA9l\xC3\xA9ment", "B1"};
-const char* const PIECES[] = {"0.35",
-                              "<",
-                              "&",
-                              "\"",
-                              "'",
-                              ">",
-                              "\t",
-                              "\n",
-                              "\r",
-                              " ",
-                              "]]>",
-                              "&amp;",
-                              "\xE2\x82\xAC",
-                              "\xF0\x9F\x98\x80",
-                              "x",
-                              ""};
+const char* const NAMES_S[] = {"a", "Line", "xsi:type", "_x-y.z", "\xC3\xA9l\xC3\xA9ment", "B1"};
+const char* const PIECES_S[] = {"0.35",
+                                "<",
+                                "&",
+                                "\"",
+                                "'",
+                                ">",
+                                "\t",
+                                "\n",
+                                "\r",
+                                " ",
+                                "]]>",
+                                "&amp;",
+                                "\xE2\x82\xAC",
+                                "\xF0\x9F\x98\x80",
+                                "x",
+                                ""};
 
 std::string RandomValue(std::mt19937& random) {
   std::string value;
   const int pieces = static_cast<int>(random() % 5);
   for (int i = 0; i < pieces; ++i) {
-    value += PIECES[random() % (sizeof PIECES / sizeof PIECES[0])];
+    value += PIECES_S[random() % (sizeof PIECES_S / sizeof PIECES_S[0])];
   }
   return value;
 }
 
 // Builds the same random tree twice: as an element and under a pugixml node.
 void Grow(std::mt19937& random, int depth, VEKLightXmlElement& element, pugi::xml_node node) {
-  const char* tag = NAMES[random() % (sizeof NAMES / sizeof NAMES[0])];
+  const char* tag = NAMES_S[random() % (sizeof NAMES_S / sizeof NAMES_S[0])];
   element.SetTagName(tag);
   node.set_name(tag);
   const int attributes = static_cast<int>(random() % 7);

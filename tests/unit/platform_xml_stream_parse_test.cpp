@@ -172,9 +172,9 @@ std::string Differs(const Reading& stream, const Reading& parse) {
 // Names of 17 to 24 bytes, some with a two- or three-byte character, so that
 // chunk boundaries fall in every byte of names, values, references and markup.
 std::string Name(int i) {
-  static const char* const STEMS[] = {"LineAttributesElem", "Surface.Attribute_", "Point-Symbol",
-                                      "Col\xC3\xB6rComponentVal", "Widt\xE2\x82\xAChOfTheLine"};
-  std::string name = STEMS[i % 5];
+  static const char* const STEMS_S[] = {"LineAttributesElem", "Surface.Attribute_", "Point-Symbol",
+                                        "Col\xC3\xB6rComponentVal", "Widt\xE2\x82\xAChOfTheLine"};
+  std::string name = STEMS_S[i % 5];
   while (name.size() < static_cast<std::size_t>(17 + i % 8)) {
     name += static_cast<char>('a' + (i * 7 + static_cast<int>(name.size())) % 26);
   }
@@ -182,12 +182,12 @@ std::string Name(int i) {
 }
 
 std::string Value(int i) {
-  static const char* const PIECES[] = {"0.35",        "&amp;",         "&#x20AC;", "\xE2\x82\xAC",
-                                       "&lt;tag&gt;", "&ent;",         " \t",      "&#10;",
-                                       "'",           "plain-text-run"};
+  static const char* const PIECES_S[] = {"0.35",        "&amp;",         "&#x20AC;", "\xE2\x82\xAC",
+                                         "&lt;tag&gt;", "&ent;",         " \t",      "&#10;",
+                                         "'",           "plain-text-run"};
   std::string value;
   for (int k = 0; k < i % 9; ++k) {
-    value += PIECES[(i + k * 3) % 10];
+    value += PIECES_S[(i + k * 3) % 10];
   }
   return value;
 }

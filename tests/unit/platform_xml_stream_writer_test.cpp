@@ -17,8 +17,8 @@
 
 namespace {
 
-const char* const TAGS[] = {"a", "Line", "xsi:type", "_x-y.z", "\xC3\xA9l\xC3\xA9ment"};
-const char* const PIECES[] = {
+const char* const TAGS_S[] = {"a", "Line", "xsi:type", "_x-y.z", "\xC3\xA9l\xC3\xA9ment"};
+const char* const PIECES_S[] = {
     "0.35", "<", "&", "\"", "'", ">", "\t", "\n", "\r", " ", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
     "x",    ""};
 
@@ -27,12 +27,12 @@ template <typename T, std::size_t N> const T& Pick(std::mt19937& random, const T
 }
 
 void Grow(std::mt19937& random, int depth, VEKLightXmlElement& element) {
-  element.SetTagName(Pick(random, TAGS));
+  element.SetTagName(Pick(random, TAGS_S));
   const int attributes = static_cast<int>(random() % 5);
   for (int i = 0; i < attributes; ++i) {
     std::string value;
     for (int piece = static_cast<int>(random() % 4); piece > 0; --piece) {
-      value += Pick(random, PIECES);
+      value += Pick(random, PIECES_S);
     }
     element.SetAttribute(("n" + std::to_string(i)).c_str(), value.c_str());
   }

@@ -57,7 +57,7 @@ struct SymbolRow {
   int code;
   const VEKUnicodeString* name;
 };
-const SymbolRow SYMBOL_ROWS[] = {
+const SymbolRow SYMBOL_ROWS_S[] = {
     {INT_MIN, nullptr}, {-1, nullptr},      {0, nullptr},       {1, &CROSS_S},      {2, &PLUS_S},
     {3, &CONCENTRIC_S}, {4, &COINCIDENT_S}, {5, &FULLCIRCLE_S}, {6, nullptr},       {7, &STAR_S},
     {8, &DOT_S},        {9, &SMALLDOT_S},   {10, nullptr},      {INT_MAX, nullptr},
@@ -79,7 +79,7 @@ TEST(PointWriter, KindFourWritesColourWithoutAlphaThenSymbolAndNoType) {
 }
 
 TEST(PointWriter, EachSymbolCodeIsWrittenByItsNameOrNotAtAll) {
-  for (const SymbolRow& row : SYMBOL_ROWS) {
+  for (const SymbolRow& row : SYMBOL_ROWS_S) {
     SCOPED_TRACE(row.code);
     VEKRecordDouble record;
     record.GiveSymbol(row.code);
@@ -261,7 +261,7 @@ TEST(PointReader, SymbolTextsMatchOnlyExactly) {
 }
 
 TEST(PointRoundTrip, SymbolCodesComeBackOrAsDot) {
-  for (const SymbolRow& row : SYMBOL_ROWS) {
+  for (const SymbolRow& row : SYMBOL_ROWS_S) {
     SCOPED_TRACE(row.code);
     VEKVisPropertiesValues written;
     written.SetColor(1, 2, 3, 0);
