@@ -36,20 +36,9 @@ std::string_view EscapeOf(char c) {
   }
 }
 
-// Checks that `value` is XML text and gives the bytes its escapes add; false for a value that
-// cannot be written. The common value, all bytes copied as they are, takes one pass that ands
-// their classes; any other takes a second pass.
-bool MeasureValue(const VEKUnicodeString& value, std::size_t& extra) {
-  const char* text = value.ToUtf8();
-  const std::size_t size = value.GetSizeInBytes();
-  extra = 0;
-  unsigned char every = VEKXmlCharClass::COPIED_S;
-  for (std::size_t i = 0; i < size; ++i) {
-    every &= XML_CHAR_CLASS_S.Of(text[i]);
-  }
-  if (every != 0) {
-    return true;
-  }
+// The second pass of MeasureValue, for a value with a byte to escape or to check; kept out of
+// line so that the first pass inlines into the start tag's loop.
+[[gnu::noinline]] bool MeasureEscapes(const char* text, std::size_t size, std::size_t& extra) {
   bool ascii = true; // of ASCII XML characters only, which need no check
   for (std::size_t i = 0; i < size; ++i) {
     if (XML_CHAR_CLASS_S.Is(text[i], VEKXmlCharClass::ESCAPED_S)) {
@@ -59,6 +48,20 @@ bool MeasureValue(const VEKUnicodeString& value, std::size_t& extra) {
     }
   }
   return ascii || VEKIsXmlText(text, size);
+}
+
+// Checks that `value` is XML text and gives the bytes its escapes add; false for a value that
+// cannot be written. The common value, all bytes copied as they are, takes one pass that ands
+// their classes.
+inline bool MeasureValue(const VEKUnicodeString& value, std::size_t& extra) {
+  const char* text = value.ToUtf8();
+  const std::size_t size = value.GetSizeInBytes();
+  extra = 0;
+  unsigned char every = VEKXmlCharClass::COPIED_S;
+  for (std::size_t i = 0; i < size; ++i) {
+    every &= XML_CHAR_CLASS_S.Of(text[i]);
+  }
+  return every != 0 || MeasureEscapes(text, size, extra);
 }
 
 char* PutEscaped(char* out, const VEKUnicodeString& value) {
