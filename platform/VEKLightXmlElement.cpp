@@ -164,24 +164,21 @@ void VEKLightXmlElement::DestroyChildren() noexcept {
     return;
   }
   std::vector<Children> detached;
-  Children current = std::move(children_);
-  children_ = Children();
-  for (;;) {
-    Storage::ChildrenIn(current).FreeEach([&detached](VEKLightXmlElement& child) {
-      if (child.children_.first != nullptr) {
-        try {
-          detached.push_back(std::move(child.children_));
-          child.children_ = Children();
-        } catch (...) {
-          // Out of memory for the list: this child's descendants go by recursion.
-        }
+  const auto detach = [&detached](VEKLightXmlElement& child) {
+    if (child.children_.first != nullptr) {
+      try {
+        detached.push_back(std::move(child.children_));
+        child.children_ = Children();
+      } catch (...) {
+        // Out of memory for the list: this child's descendants go by recursion.
       }
-    });
-    if (detached.empty()) {
-      return;
     }
-    current = std::move(detached.back());
+  };
+  Storage::ChildrenIn(children_).FreeEach(detach);
+  while (!detached.empty()) {
+    Children current = std::move(detached.back());
     detached.pop_back();
+    Storage::ChildrenIn(current).FreeEach(detach);
   }
 }
 

@@ -69,24 +69,28 @@ public:
   // one, and the rest holds empty items. On a throw the list is as it was.
   template <typename Make> T* AppendRun(std::uint32_t n, Make&& make) {
     static_assert(std::is_nothrow_default_constructible_v<T>, "the rest of a block is filled");
+    if (n == 0) {
+      return nullptr;
+    }
     const std::uint32_t start = table_.count;
-    T* run = nullptr;
     try {
       for (Place place = Locate(start); Capacity(place.block) - place.offset < n;
            place = Locate(table_.count)) {
         AppendMade([] { return T(); });
       }
-      for (std::uint32_t k = 0; k < n; ++k) {
-        T& item = AppendMade([&make, k] { return make(k); });
-        run = k == 0 ? &item : run;
+      // The first item opens a block when it must; the others follow it in that block.
+      T* run = &AppendMade([&make] { return make(0); });
+      for (std::uint32_t k = 1; k < n; ++k) {
+        ::new (static_cast<void*>(run + k)) T(make(k));
+        ++table_.count;
       }
+      return run;
     } catch (...) {
       while (table_.count != start) {
         PopBack();
       }
       throw;
     }
-    return run;
   }
 
   // Destroys the last item, which exists; a block left empty is freed.
@@ -125,6 +129,10 @@ public:
   void Free() noexcept {
     FreeEach([](T&) {});
   }
+  // Ends every item's life without its destructor, which the owner knows to do nothing (the
+  // parsed tree's elements, and its attributes while no value is long), so that Clear or Free
+  // after it frees the blocks without a pass over the items.
+  void Forget() noexcept { table_.count = 0; }
   // Destroys every item and frees every block but block 0, kept for the next items.
   void Clear() noexcept {
     ForEach([](T& item) { item.~T(); });

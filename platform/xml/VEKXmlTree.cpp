@@ -45,7 +45,8 @@ VEKLightXmlParsedElement* VEKXmlTree::Add(const VEKXmlName& tag, const VEKXmlPla
                                           const VEKXmlAttributeView* views, std::size_t count,
                                           VEKLightXmlParsedElement* parent,
                                           VEKLightXmlParsedElement*& last) {
-  const auto make = [views](std::size_t i) {
+  const auto make = [this, views](std::size_t i) {
+    longValues_ += views[i].size > 23 ? 1 : 0;
     return Attribute{&views[i].name->text, VEKUnicodeString(views[i].value, views[i].size)};
   };
   const Attribute* attributes = nullptr;
@@ -74,13 +75,26 @@ VEKLightXmlParsedElement* VEKXmlTree::Add(const VEKXmlName& tag, const VEKXmlPla
   return &element;
 }
 
+// A parsed element's destructor does nothing, nor does an attribute's unless its value is long:
+// without long values the blocks go without a pass over their items, which costs 4 to 5% of
+// parsing or streaming a scene of 10^5 lines.
+void VEKXmlTree::Forget() noexcept {
+  Elements(elements_).Forget();
+  if (longValues_ == 0) {
+    Attributes(attributes_).Forget();
+  }
+  longValues_ = 0;
+}
+
 void VEKXmlTree::Clear() {
+  Forget();
   Elements(elements_).Clear();
   Attributes(attributes_).Clear();
   longRuns_.clear();
 }
 
 VEKXmlTree::~VEKXmlTree() {
+  Forget();
   Elements(elements_).Free();
   Attributes(attributes_).Free();
 }

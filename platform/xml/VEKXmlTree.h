@@ -78,11 +78,15 @@ private:
   static constexpr std::uint32_t ATTRIBUTE_BLOCK_S = 256;
   using Elements = VEKStableBlocks<VEKLightXmlParsedElement, ELEMENT_BLOCK_S, ELEMENT_BLOCK_S>;
   using Attributes = VEKStableBlocks<Attribute, ATTRIBUTE_BLOCK_S, ATTRIBUTE_BLOCK_S>;
+  // Ends the items' lives in the blocks, with a pass over them only when one owns a heap block.
+  void Forget() noexcept;
 
   std::shared_ptr<VEKXmlNameTable> names_;
   VEKBlockTable<VEKLightXmlParsedElement> elements_;
   VEKBlockTable<Attribute> attributes_;
   std::vector<std::vector<Attribute>> longRuns_;
+  // Attributes in the blocks whose values are long texts, which alone own a heap block.
+  std::size_t longValues_ = 0;
 };
 
 #endif

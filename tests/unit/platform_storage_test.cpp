@@ -5,9 +5,11 @@
 // the element built on them left as it was when any allocation fails. This program replaces the
 // global operator new, so that the n-th allocation of a guarded call can fail.
 #include "VEKDescribe.h"
+#include "VEKLightXmlDocument.h"
 #include "VEKLightXmlElement.h"
 #include "VEKSmallVector.h"
 #include "VEKStableBlocks.h"
+#include "VEKXmlStreamReader.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,7 @@ struct AllocationState {
   std::size_t count = 0;
   std::size_t failAt = 0;
   bool failed = false;
+  std::size_t live = 0; // blocks allocated and not freed yet, armed or not
 };
 
 AllocationState& Allocations() {
@@ -43,6 +46,7 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
   }
   if (void* block = std::malloc(size == 0 ? 1 : size)) {
+    ++state.live;
     return block;
   }
   throw std::bad_alloc();
@@ -52,16 +56,19 @@ void* operator new[](std::size_t size) {
 }
 // Out of line, so that the compiler sees no free() of what operator new gave.
 [[gnu::noinline]] void operator delete(void* block) noexcept {
-  std::free(block);
+  if (block != nullptr) {
+    --Allocations().live;
+    std::free(block);
+  }
 }
-[[gnu::noinline]] void operator delete[](void* block) noexcept {
-  std::free(block);
+void operator delete[](void* block) noexcept {
+  ::operator delete(block);
 }
-[[gnu::noinline]] void operator delete(void* block, std::size_t /*size*/) noexcept {
-  std::free(block);
+void operator delete(void* block, std::size_t /*size*/) noexcept {
+  ::operator delete(block);
 }
-[[gnu::noinline]] void operator delete[](void* block, std::size_t /*size*/) noexcept {
-  std::free(block);
+void operator delete[](void* block, std::size_t /*size*/) noexcept {
+  ::operator delete(block);
 }
 
 namespace {
@@ -81,7 +88,10 @@ std::size_t SweepAllocationFailures(
       prepare();
     }
     AllocationState& allocations = Allocations();
-    allocations = AllocationState{true, 0, failAt, false};
+    allocations.armed = true;
+    allocations.count = 0;
+    allocations.failAt = failAt;
+    allocations.failed = false;
     bool threw = false;
     try {
       call();
@@ -239,6 +249,23 @@ TEST(StableBlocks, ClearKeepsTheFirstBlockForTheNextItems) {
   EXPECT_EQ(blocks[5].value, 4);
   blocks.Free();
   EXPECT_EQ(lives, 0);
+}
+
+TEST(StableBlocks, ForgetEndsTheItemsWithoutTheirDestructors) {
+  int lives = 0;
+  VEKBlockTable<Item> table;
+  VEKStableBlocks<Item, 4, 4> blocks(table);
+  for (int i = 0; i < 6; ++i) {
+    blocks.Append(Item(i, &lives));
+  }
+  blocks.Forget();
+  blocks.Clear();
+  EXPECT_EQ(lives, 6); // no destructor ran
+  EXPECT_EQ(blocks.GetSize(), 0u);
+  EXPECT_TRUE(table.more.empty());
+  blocks.Forget();
+  blocks.Free();
+  EXPECT_EQ(table.first, nullptr);
 }
 
 // ---- Small vector
@@ -424,6 +451,48 @@ TEST(StorageOfTheElement, AFailedAllocationLeavesTheElementAsItWas) {
       [&] { element = source; }, [&] { return VEKDescribe(element); }, [&] { element = start; });
   EXPECT_EQ(VEKDescribe(element), VEKDescribe(source));
   EXPECT_GT(failures, 100u);
+}
+
+// ---- The parsed tree: its blocks go without a pass over them unless a value is long
+
+// A root with 300 elements of three attributes (900 in blocks of 256) and one element of 300
+// (a vector of its own); attribute `longAt`, counted through all of them, has a value too long
+// to lie inside its string.
+std::string TreeWithALongValueAt(int longAt) {
+  std::string text = "<Root>";
+  int attribute = 0;
+  const auto value = [&] { return attribute++ == longAt ? std::string(40, 'x') : "v"; };
+  for (int i = 0; i < 300; ++i) {
+    text += "<E a=\"" + value() + "\" b=\"" + value() + "\" c=\"" + value() + "\"/>";
+  }
+  text += "<Many";
+  for (int i = 0; i < 300; ++i) {
+    text += " m" + std::to_string(i) + "=\"" + value() + "\"";
+  }
+  return text + "/></Root>";
+}
+
+TEST(StorageOfTheTree, ALongValueAnywhereIsFreedWithItsTree) {
+  for (const int longAt : {-1, 0, 255, 256, 511, 899, 900, 1199}) {
+    const std::string text = TreeWithALongValueAt(longAt);
+    const std::size_t live = Allocations().live;
+    {
+      VEKLightXmlDocument document;
+      ASSERT_EQ(document.Parse(text.data(), text.size()), S_OK);
+      ASSERT_EQ(document.Parse(text.data(), text.size()), S_OK); // the first tree goes
+      VEKXmlStreamReader reader;
+      ASSERT_EQ(reader.OpenText(text.data(), text.size()), S_OK);
+      const VEKLightXmlParsedElement* element = nullptr;
+      std::size_t longValues = 0;
+      while (reader.Next(element) == S_OK) { // each element goes at the next
+        for (int i = 0; i < element->GetAttributeCount(); ++i) {
+          longValues += element->GetAttributeValue(i).GetSizeInBytes() == 40 ? 1 : 0;
+        }
+      }
+      EXPECT_EQ(longValues, longAt < 0 ? 0u : 1u) << longAt;
+    }
+    EXPECT_EQ(Allocations().live, live) << "blocks left by a tree with a long value at " << longAt;
+  }
 }
 
 } // namespace
