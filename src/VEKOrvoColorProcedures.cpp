@@ -18,25 +18,6 @@ HRESULT VEKAddColorChild(VEKLightXmlElement& element, int red, int green, int bl
   return S_OK;
 }
 
-VEKColorQuery VEKQueryColor(const VEKVisPropertiesValues& values) {
-  VEKColorQuery query;
-  query.colorAvailable = values.GetColor(query.red, query.green, query.blue) == S_OK;
-  query.alphaAvailable = values.GetOpacity(query.alpha) == S_OK;
-  return query;
-}
-
-HRESULT VEKAddSelectedColorChild(VEKLightXmlElement& element, const VEKColorQuery& query) {
-  const int alpha = VEKColorArgument(query.alpha);
-  if (query.colorAvailable) {
-    return VEKAddColorChild(element, VEKColorArgument(query.red), VEKColorArgument(query.green),
-                            VEKColorArgument(query.blue), query.alphaAvailable ? &alpha : nullptr);
-  }
-  if (query.alphaAvailable) {
-    return VEKAddColorChild(element, -1, -1, -1, &alpha);
-  }
-  return S_OK;
-}
-
 VEKColorScan VEKScanForColorChild(const VEKLightXmlElementItf& element, bool materialStops) {
   VEKColorScan scan;
   ChildPosition position = element.GetFirstChildPosition();
@@ -56,14 +37,4 @@ VEKColorScan VEKScanForColorChild(const VEKLightXmlElementItf& element, bool mat
     }
   }
   return scan;
-}
-
-bool VEKReadColorWithAlpha(VEKLightXmlElementItf* child, VEKColorRead& color) {
-  return SUCCEEDED(VEKOrvoLightTranslatorServices::TranslateOrvoRGBAColor(
-      child, color.red, color.green, color.blue, color.alpha));
-}
-
-bool VEKReadColorWithoutAlpha(VEKLightXmlElementItf* child, VEKColorRead& color) {
-  return SUCCEEDED(VEKOrvoLightTranslatorServices::TranslateOrvoRGBColor(child, color.red,
-                                                                         color.green, color.blue));
 }
