@@ -36,7 +36,7 @@ std::string Escaped(std::string_view text, std::size_t limit) {
 } // namespace
 
 std::string VEKXmlQuote(std::string_view text) {
-  return Escaped(text, VEK_XML_QUOTED_CHARS_S);
+  return Escaped(text, QUOTED_CHARS_S);
 }
 
 std::string VEKXmlMessageText(std::string_view text) {

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-inline constexpr std::size_t VEK_XML_QUOTED_CHARS_S = 40;
+inline constexpr std::size_t QUOTED_CHARS_S = 40;
 
-// At most VEK_XML_QUOTED_CHARS_S characters of `text`, then "..." when it is longer; every byte
+// At most QUOTED_CHARS_S characters of `text`, then "..." when it is longer; every byte
 // that is not part of a valid UTF-8 character, and every control character, as \xNN.
 std::string VEKXmlQuote(std::string_view text);
 
