@@ -122,7 +122,7 @@ def main():
     parser.add_argument("--repeat", type=int, default=5)
     options = parser.parse_args()
     sys.path.insert(0, str(options.build / "python"))
-    tool = str(options.build / "examples" / "attribute_tool" / "vek_attribute_tool")
+    tool = str(options.build / "tool" / "vek_attribute_tool")
 
     ways = {"vekorvo.read_scene": with_vekorvo, "tool dump --json + json": with_tool_json,
             "ElementTree.iterparse by hand": with_iterparse}

@@ -19,7 +19,7 @@ build=${VEK_BENCH_DIR:-build/bench}
 cmake --preset bench -B "$build" >/dev/null
 cmake --build "$build" --target vek_scene_gen vek_attribute_tool >/dev/null
 generate=$build/bench/vek_scene_gen
-tool=$build/examples/attribute_tool/vek_attribute_tool
+tool=$build/tool/vek_attribute_tool
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

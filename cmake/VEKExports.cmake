@@ -43,7 +43,7 @@ if(VEK_MULTI_CONFIG)
 else()
   set(VEK_OBJECTS_SUFFIX "")
 endif()
-foreach(library IN ITEMS VEKOrvoBaseServices VEKPlatform)
+foreach(library IN ITEMS VEKOrvoBaseServices VEKPlatform VEKOrvoScene)
   vek_write_version_script(${PROJECT_SOURCE_DIR}/cmake/${library}.exports
     ${VEK_EXPORTS_DIR}/${library}.map)
   # The library's object files, for the symbol check to compare with the list.
@@ -54,7 +54,7 @@ endforeach()
 check_linker_flag(CXX "LINKER:--version-script=${VEK_EXPORTS_DIR}/VEKPlatform.map"
   VEK_LINKER_HAS_VERSION_SCRIPT)
 
-foreach(library IN ITEMS VEKOrvoBaseServices VEKPlatform)
+foreach(library IN ITEMS VEKOrvoBaseServices VEKPlatform VEKOrvoScene)
   if(VEK_LINKER_HAS_VERSION_SCRIPT)
     set(script ${VEK_EXPORTS_DIR}/${library}.map)
     target_link_options(${library} PRIVATE "LINKER:--version-script=${script}")

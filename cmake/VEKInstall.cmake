@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
-# Install rules and packaging: both shared libraries, their public headers, a CMake config
-# package (find_package(VEKOrvoBaseServices CONFIG) gives VEK::OrvoBaseServices and
-# VEK::Platform) and a pkg-config file for each library. On by default when this is the
+# Install rules and packaging: the three shared libraries, their public headers, a CMake config
+# package (find_package(VEKOrvoBaseServices CONFIG) gives VEK::OrvoBaseServices, VEK::Platform
+# and VEK::OrvoScene) and a pkg-config file for each library. On by default when this is the
 # top-level project; a parent project that uses add_subdirectory gets no install rules unless it
 # asks for them.
 option(VEK_INSTALL "Generate the install rules and the package files" ${VEK_TOP_LEVEL})
@@ -12,6 +12,7 @@ include(CMakePackageConfigHelpers)
 # Each library's headers go to a folder of its own and are included by their plain names.
 set(VEK_MODULE_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/VEKOrvoBaseServices)
 set(VEK_PLATFORM_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/VEKPlatform)
+set(VEK_SCENE_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/VEKOrvoScene)
 set(VEK_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/VEKOrvoBaseServices)
 
 # The platform headers a user includes, all in platform/ itself; the headers of platform/xml/ and
@@ -31,9 +32,16 @@ set(VEK_PLATFORM_PUBLIC_HEADERS
   VEKXmlWriter.h)
 list(TRANSFORM VEK_PLATFORM_PUBLIC_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/platform/)
 
-# Exported as VEK::OrvoBaseServices and VEK::Platform, the names of the build-tree aliases.
+# Every header of scene/ is public.
+file(GLOB VEK_SCENE_PUBLIC_HEADERS ${PROJECT_SOURCE_DIR}/scene/*.h)
+
+# Exported as VEK::OrvoBaseServices, VEK::Platform and VEK::OrvoScene, the names of the
+# build-tree aliases.
 set_target_properties(VEKOrvoBaseServices PROPERTIES EXPORT_NAME OrvoBaseServices)
 set_target_properties(VEKPlatform PROPERTIES EXPORT_NAME Platform)
+set_target_properties(VEKOrvoScene PROPERTIES EXPORT_NAME OrvoScene)
+target_include_directories(VEKOrvoScene PUBLIC
+  $<INSTALL_INTERFACE:${VEK_SCENE_INCLUDE_DIR}>)
 target_include_directories(VEKOrvoBaseServices PUBLIC
   $<INSTALL_INTERFACE:${VEK_MODULE_INCLUDE_DIR}>)
 target_include_directories(VEKPlatform PUBLIC
@@ -43,7 +51,7 @@ if(NOT VEK_INSTALL)
   return()
 endif()
 
-install(TARGETS VEKOrvoBaseServices VEKPlatform
+install(TARGETS VEKOrvoBaseServices VEKPlatform VEKOrvoScene
   EXPORT VEKOrvoBaseServicesTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     COMPONENT VEKOrvoBaseServices_Runtime
@@ -58,6 +66,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/public/VEKOrvoBaseServices.h
   COMPONENT VEKOrvoBaseServices_Development)
 install(FILES ${VEK_PLATFORM_PUBLIC_HEADERS}
   DESTINATION ${VEK_PLATFORM_INCLUDE_DIR}
+  COMPONENT VEKOrvoBaseServices_Development)
+install(FILES ${VEK_SCENE_PUBLIC_HEADERS}
+  DESTINATION ${VEK_SCENE_INCLUDE_DIR}
   COMPONENT VEKOrvoBaseServices_Development)
 
 # The CMake package, installed and also usable straight from the build tree
@@ -93,7 +104,7 @@ else()
   set(VEK_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
   set(VEK_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
 endif()
-foreach(library IN ITEMS VEKOrvoBaseServices VEKPlatform)
+foreach(library IN ITEMS VEKOrvoBaseServices VEKPlatform VEKOrvoScene)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/${library}.pc.in
     ${PROJECT_BINARY_DIR}/pkgconfig/${library}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${library}.pc

@@ -9,6 +9,6 @@ cmake --preset release >/dev/null
 cmake --build --preset release --target vek_example_job vek_attribute_tool
 ./build/release/examples/vek_example_job
 echo
-./build/release/examples/attribute_tool/vek_attribute_tool dump
+./build/release/tool/vek_attribute_tool dump
 echo
-./build/release/examples/attribute_tool/vek_attribute_tool roundtrip
+./build/release/tool/vek_attribute_tool roundtrip

@@ -44,6 +44,22 @@ VEKPLATFORM_API extern const VEKUnicodeString GREEN_S;                   // "gre
 VEKPLATFORM_API extern const VEKUnicodeString BLUE_S;                    // "blue"
 VEKPLATFORM_API extern const VEKUnicodeString ALPHA_S;                   // "alpha"
 
+// A code of the record and the vocabulary constant that names it in an element.
+struct VEKOrvoNamedCode {
+  unsigned int code;
+  const VEKUnicodeString* name;
+};
+
+// The line type names, codes 1 to 7 in order; the first, solid, is what the line writer writes
+// for any other code and what the line reader reads for a text that names none.
+VEKPLATFORM_API extern const VEKOrvoNamedCode LINE_TYPE_NAMES_S[7];
+// The symbol names, codes 1 to 9 in order but 6, which has no name.
+VEKPLATFORM_API extern const VEKOrvoNamedCode SYMBOL_NAMES_S[8];
+// What the line reader reads for a line type text that names none (solid), and the point reader
+// for a symbol text that names none (the dot).
+inline constexpr unsigned int DEFAULT_LINE_TYPE_CODE_S = 1;
+inline constexpr unsigned int DEFAULT_SYMBOL_CODE_S = 8;
+
 // Writers of the colour element. The element gets the tag name `tag`, no children, and the
 // attributes RED_S, GREEN_S, BLUE_S (decimal 0..255, when a colour is given) and ALPHA_S
 // (decimal 0..255, in the form with alpha), in this order.

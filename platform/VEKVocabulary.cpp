@@ -34,3 +34,10 @@ const VEKUnicodeString RED_S("red");
 const VEKUnicodeString GREEN_S("green");
 const VEKUnicodeString BLUE_S("blue");
 const VEKUnicodeString ALPHA_S("alpha");
+
+const VEKOrvoNamedCode LINE_TYPE_NAMES_S[7] = {
+    {1, &SOLID_S},   {2, &DOTTED_S},       {3, &DASHED_S},  {4, &DOT_DASHED_S},
+    {5, &PHANTOM_S}, {6, &SMALL_DOTTED_S}, {7, &JIS_AXIS_S}};
+const VEKOrvoNamedCode SYMBOL_NAMES_S[8] = {
+    {1, &CROSS_S},      {2, &PLUS_S}, {3, &CONCENTRIC_S}, {4, &COINCIDENT_S},
+    {5, &FULLCIRCLE_S}, {7, &STAR_S}, {8, &DOT_S},        {9, &SMALLDOT_S}};

@@ -87,6 +87,14 @@ public:
   std::size_t GetAncestorCount() const;
   const VEKLightXmlParsedElement* GetAncestor(std::size_t i) const;
 
+  // The offset just past the element last handed out (past its end tag or its "/>"), counted as
+  // the element's own offset is; for an element from an entity's replacement text, the offset
+  // just past the reference that brought it in. 0 before the first.
+  std::uint64_t GetElementEnd() const;
+  // True when the source is transcoded as it is read (UTF-16, ISO-8859-1), so that offsets
+  // count bytes of its UTF-8 form rather than of the source itself.
+  bool IsTranscoded() const;
+
   // Bytes taken from the source so far.
   std::uint64_t GetBytesRead() const;
   // The source's whole size when known (a regular file or a text in memory), 0 otherwise.

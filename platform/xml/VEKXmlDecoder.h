@@ -28,6 +28,10 @@ public:
   // reason in `why`, for an encoding that is not supported or does not fit the text.
   bool Declare(std::string_view name, std::string& why);
 
+  // True when the text is transcoded (UTF-16, ISO-8859-1) rather than passed on as it is.
+  bool IsTranscoded() const {
+    return mode_ == Mode::UTF16LE || mode_ == Mode::UTF16BE || mode_ == Mode::LATIN1;
+  }
   // True when the declaration's '>' has been given and Declare has not come yet.
   bool IsHeld() const { return mode_ == Mode::HELD_DONE; }
   // Reads on as UTF-8 when held (no complete declaration came to name the encoding).

@@ -113,6 +113,7 @@ public:
   bool Char(const char* p, std::size_t& length, const char* what);
 
   VEKXmlDecoder& Decoder() { return decoder_; }
+  const VEKXmlDecoder& Decoder() const { return decoder_; }
   std::uint64_t OffsetOf(const char* p) const {
     return base_ + static_cast<std::uint64_t>(p - data_);
   }

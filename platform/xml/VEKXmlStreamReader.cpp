@@ -47,6 +47,14 @@ const VEKLightXmlParsedElement* VEKXmlStreamReader::GetAncestor(std::size_t i) c
   return impl_ ? impl_->GetAncestor(i) : nullptr;
 }
 
+std::uint64_t VEKXmlStreamReader::GetElementEnd() const {
+  return impl_ ? impl_->GetElementEnd() : 0;
+}
+
+bool VEKXmlStreamReader::IsTranscoded() const {
+  return impl_ && impl_->IsTranscoded();
+}
+
 std::uint64_t VEKXmlStreamReader::GetBytesRead() const {
   return impl_ ? impl_->GetBytesRead() : 0;
 }

@@ -12,6 +12,7 @@ void VEKXmlStreamReaderImpl::Start() {
   ancestors_.clear();
   chosen_.clear();
   handedOut_ = false;
+  elementEnd_ = 0;
   message_ = VEKUnicodeString();
   place_ = VEKXmlPlace();
   state_ = State::OPEN;
@@ -138,6 +139,10 @@ HRESULT VEKXmlStreamReaderImpl::Next(const VEKLightXmlParsedElement*& element) {
           VEKLightXmlParsedElement* done = chosen_.back().element;
           chosen_.pop_back();
           if (chosen_.empty()) {
+            // The document's own frame is past the end tag, or past the reference whose
+            // replacement text held the element.
+            VEKXmlInput& input = tokenizer_.Input();
+            elementEnd_ = input.OffsetOf(input.FrameAt(0).pos);
             handedOut_ = true;
             element = done;
             return S_OK;

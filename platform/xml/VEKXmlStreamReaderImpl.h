@@ -25,6 +25,8 @@ public:
   const VEKLightXmlParsedElement* GetAncestor(std::size_t i) const {
     return i < ancestors_.size() ? &ancestors_[i]->element : nullptr;
   }
+  std::uint64_t GetElementEnd() const { return elementEnd_; }
+  bool IsTranscoded() const { return tokenizer_.Input().Decoder().IsTranscoded(); }
   std::uint64_t GetBytesRead() const { return source_.GetBytesRead(); }
   std::uint64_t GetTotalBytes() const { return source_.GetTotalBytes(); }
   const VEKUnicodeString& GetErrorMessage() const { return message_; }
@@ -61,6 +63,7 @@ private:
   std::vector<Open> chosen_; // the open elements of the element being built, itself first
   VEKUnicodeString message_;
   VEKXmlPlace place_;
+  std::uint64_t elementEnd_ = 0;
 };
 
 #endif

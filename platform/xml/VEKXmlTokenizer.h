@@ -36,6 +36,7 @@ public:
   std::size_t GetAttributeCount() const { return attributes_.size(); }
 
   VEKXmlInput& Input() { return input_; }
+  const VEKXmlInput& Input() const { return input_; }
 
 private:
   enum class State { FIRST, PROLOG, SUBSET, CONTENT, EPILOG, DONE, FAILED };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Result codes and C++ exceptions as Python exceptions.
 #include "VEKPyBindings.h"
-#include "VEKToolRead.h"
+#include "VEKSceneReadout.h"
 
 #include <new>
 #include <stdexcept>

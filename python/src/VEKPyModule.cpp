@@ -1,6 +1,20 @@
 // SPDX-License-Identifier: MIT
 // The extension module behind the `vekorvo` package.
+#include "VEKOrvoLightServices.h"
 #include "VEKPyBindings.h"
+
+namespace {
+
+// A vocabulary table as (code, name) pairs, in code order.
+template <std::size_t N> py::list Table(const VEKOrvoNamedCode (&table)[N]) {
+  py::list pairs;
+  for (const VEKOrvoNamedCode& entry : table) {
+    pairs.append(py::make_tuple(entry.code, entry.name->ToUtf8()));
+  }
+  return pairs;
+}
+
+} // namespace
 
 PYBIND11_MODULE(_vekorvo, module) {
   module.doc() = "The compiled half of vekorvo; import vekorvo instead.";
@@ -10,4 +24,6 @@ PYBIND11_MODULE(_vekorvo, module) {
   VEKPyBindConverters(module);
   VEKPyBindScene(module);
   VEKPyBindSceneWriter(module);
+  module.def("_line_type_names", [] { return Table(LINE_TYPE_NAMES_S); });
+  module.def("_symbol_names", [] { return Table(SYMBOL_NAMES_S); });
 }

@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: MIT
-// read_scene: the attribute elements of a scene one at a time, through the attribute tool's
-// scene reader, with the GIL released while it reads, parses and converts.
+// read_scene: the attribute elements of a scene one at a time, through the scene library's
+// reader, with the GIL released while it reads, parses and converts.
 #include "VEKPyBindings.h"
 #include "VEKPyStream.h"
-#include "VEKToolRead.h"
-#include "VEKToolScene.h"
+#include "VEKSceneReader.h"
+#include "VEKSceneReadout.h"
+#include "VEKSceneWarnings.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -18,8 +20,13 @@ namespace {
 struct SceneItem {
   py::str kind;
   py::str path;
+  py::object owner = py::none(); // the owning object's name, or None
+  std::uint64_t offset = 0;
   std::uint64_t line = 0;
   std::uint64_t column = 0;
+  py::list warnings;              // SceneWarning values
+  py::object reason = py::none(); // why the reader refused the element, or None
+  py::object reasonCode = py::none();
   py::object record = py::none();  // the Record read, or None
   py::object error = py::none();   // the exception the reader's failure maps to, or None
   py::object element = py::none(); // the Element, when asked for, or None
@@ -28,6 +35,14 @@ struct SceneItem {
 std::string NameOf(const py::handle file) {
   return py::hasattr(file, "name") ? py::str(file.attr("name")).cast<std::string>()
                                    : std::string("<file>");
+}
+
+// A warning as Python sees it: a SceneWarning named tuple.
+py::object VEKPyWarning(const VEKSceneWarning& warning) {
+  const py::object type = py::module_::import("vekorvo._items").attr("SceneWarning");
+  return type(VEKSceneWarningCodeName(warning.code), warning.attribute, warning.message,
+              warning.suggestion.empty() ? py::object(py::none())
+                                         : py::object(py::str(warning.suggestion)));
 }
 
 class SceneIterator {
@@ -53,15 +68,20 @@ public:
     if (done_) {
       throw py::stop_iteration();
     }
-    VEKSceneElement element;
     bool found = false;
     VEKReadout readout;
+    VEKSceneRefusal refusal;
     std::shared_ptr<const VEKLightXmlElement> copy;
     {
       py::gil_scoped_release release;
-      found = reader_->Next(element);
+      found = reader_->Next(element_);
       if (found) {
-        readout = VEKReadElement(element);
+        const VEKSceneElement& element = element_;
+        readout = VEKReadElement(element.kind, *element.element);
+        VEKFindWarnings(element.kind, *element.element, warnings_);
+        if (FAILED(readout.result)) {
+          refusal = VEKExplainRefusal(element.kind, *element.element, readout.result);
+        }
         if (withElements_) {
           copy = VEKPyCopyTree(*element.element);
         }
@@ -72,16 +92,27 @@ public:
       Finish();
       throw py::stop_iteration();
     }
+    const VEKSceneElement& element = element_;
     SceneItem item;
     item.kind = py::str(VEKAttributeKindName(element.kind));
     item.path = py::str(element.path);
-    item.line = static_cast<std::uint64_t>(element.place.line);
-    item.column = static_cast<std::uint64_t>(element.place.column);
+    if (!element.owner.empty()) {
+      item.owner = py::str(element.owner);
+    }
+    item.offset = element.place.offset;
+    item.line = element.place.line;
+    item.column = element.place.column;
+    for (const VEKSceneWarning& warning : warnings_) {
+      item.warnings.append(VEKPyWarning(warning));
+    }
     if (SUCCEEDED(readout.result)) {
       item.record = py::cast(std::move(readout.record));
     } else {
       item.record = py::none();
-      item.error = VEKPyErrorFor(readout.result, std::string("reading ") + element.path);
+      item.reason = py::str(refusal.message);
+      item.reasonCode = py::str(VEKSceneRefusalCodeName(refusal.code));
+      item.error =
+          VEKPyErrorFor(readout.result, std::string("reading ") + element.path, refusal.message);
     }
     item.element = copy ? py::cast(VEKPyElement{std::move(copy)}) : py::none();
     return item;
@@ -110,6 +141,8 @@ private:
   }
 
   bool withElements_;
+  VEKSceneElement element_; // reused, so that its texts keep their room
+  std::vector<VEKSceneWarning> warnings_;
   std::string name_;
   std::unique_ptr<VEKPyStream> stream_; // outlives the reader, which reads from it
   std::unique_ptr<VEKSceneReader> reader_ = std::make_unique<VEKSceneReader>();
@@ -130,11 +163,20 @@ void VEKPyBindScene(py::module_& module) {
   item.def_readonly("kind", &SceneItem::kind, "'general', 'surface', 'line' or 'point'.");
   item.def_readonly("path", &SceneItem::path,
                     "Where it stands: /Scene/Object[2]/LineAttributes[1].");
+  item.def_readonly("owner", &SceneItem::owner,
+                    "The name of the owning object (the nearest name attribute), or None.");
+  item.def_readonly("offset", &SceneItem::offset, "The byte offset of its start tag's '<'.");
   item.def_readonly("line", &SceneItem::line, "The line of its start tag, from 1.");
   item.def_readonly("column", &SceneItem::column, "The column of its start tag, from 1.");
   item.def_readonly("record", &SceneItem::record, "The Record its reader set, or None.");
   item.def_readonly("error", &SceneItem::error,
                     "The exception its reader's failure maps to, or None.");
+  item.def_readonly("warnings", &SceneItem::warnings,
+                    "What its reader quietly defaults or drops: a list of SceneWarning.");
+  item.def_readonly("reason", &SceneItem::reason,
+                    "Why its reader refused it, or None when it was read.");
+  item.def_readonly("reason_code", &SceneItem::reasonCode,
+                    "'material-first', 'bad-colour' or 'other' for a refusal, else None.");
   item.def_readonly("element", &SceneItem::element,
                     "The Element, when read_scene was asked for elements; else None.");
   item.def("__repr__", &ItemRepr);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Formatting, licence lines and static analysis. clang-format (the project's .clang-format) must leave every
-# C++ file of the repository as it is: public/, src/, platform/, tests/, examples/, bench/ and
-# fuzz/, tracked or new. clang-tidy (the checked-in .clang-tidy) must report nothing on the
+# C++ file of the repository as it is: public/, src/, platform/, scene/, tool/, python/, tests/,
+# examples/, bench/ and fuzz/, tracked or new. clang-tidy (the checked-in .clang-tidy) must report nothing on the
 # library sources, public/, src/ and platform/, headers included; it runs on a compile database
 # of its own, configured with clang++ in a temporary folder.
 set -euo pipefail
@@ -23,7 +23,7 @@ cxx_files() {
 }
 
 echo "-- clang-format"
-mapfile -t sources < <(cxx_files public src platform tests examples bench fuzz)
+mapfile -t sources < <(cxx_files public src platform scene tool python tests examples bench fuzz)
 unformatted=()
 for file in "${sources[@]}"; do
   if ! clang-format --dry-run --Werror "$file" >/dev/null 2>&1; then

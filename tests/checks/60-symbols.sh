@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Holds both shared libraries to their lists of exports, cmake/<library>.exports, symbol for
+# Holds the three shared libraries to their lists of exports, cmake/<library>.exports, symbol for
 # symbol, from two sides: the dynamic symbol table must be the list (nothing missing, nothing
 # more), and so must the project's names that the export macros make visible in the library's
 # object files, so that a name marked in a header but left out of the list fails too. Standard
@@ -15,7 +15,7 @@ build=${VEK_BUILD_DIR:-build/release}
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake --preset release -B "$build" >/dev/null
 fi
-cmake --build "$build" --target VEKOrvoBaseServices VEKPlatform >/dev/null
+cmake --build "$build" --target VEKOrvoBaseServices VEKPlatform VEKOrvoScene >/dev/null
 
 # Demangled names on standard input, std::string written short, one a line, sorted.
 normalised() {
@@ -74,4 +74,5 @@ check() {
 
 check VEKOrvoBaseServices src
 check VEKPlatform platform
+check VEKOrvoScene scene
 exit "$status"

@@ -3,12 +3,12 @@
 // statuses and messages.
 #include "VEKLightXmlDocument.h"
 #include "VEKOrvoBaseServices.h"
+#include "VEKSceneReader.h"
+#include "VEKSceneWarnings.h"
 #include "VEKToolDump.h"
 #include "VEKToolJson.h"
 #include "VEKToolProgress.h"
 #include "VEKToolRoundtrip.h"
-#include "VEKToolScene.h"
-#include "VEKToolWarnings.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +55,7 @@ ScannedScene Scan(const std::string& text) {
   reader.OpenText("t.xml", text);
   VEKSceneElement element;
   while (reader.Next(element)) {
+    scene.skipped.insert(scene.skipped.end(), reader.Skipped().begin(), reader.Skipped().end());
     Scanned scanned;
     scanned.report = VEKAnalyseElement(element);
     scanned.changes = VEKRoundtripElement(element, scanned.report.readout).changes;
@@ -66,7 +67,7 @@ ScannedScene Scan(const std::string& text) {
   }
   scene.status = reader.Status();
   scene.message = reader.Message();
-  scene.skipped = reader.Skipped();
+  scene.skipped.insert(scene.skipped.end(), reader.Skipped().begin(), reader.Skipped().end());
   return scene;
 }
 
@@ -75,6 +76,14 @@ ScannedScene Parse(const std::string& text) {
   ScannedScene scene = Scan(text);
   EXPECT_EQ(scene.status, VEKSceneStatus::Loaded) << scene.message;
   return scene;
+}
+
+std::string Joined(const std::vector<VEKSceneWarning>& warnings) {
+  std::string text;
+  for (const VEKSceneWarning& warning : warnings) {
+    text += (text.empty() ? "" : "; ") + warning.message;
+  }
+  return text;
 }
 
 std::string Joined(const std::vector<std::string>& lines, const char* separator = "; ") {

@@ -20,9 +20,10 @@ import enum
 
 from ._errors import (E_FAIL, E_INVALIDARG, E_NOTIMPL, E_OUTOFMEMORY, S_FALSE, S_OK, Error,
                       ParseError)
-from ._vekorvo import (Element, Record, SceneItem, SceneReader, SceneWriter, parse, read_general,
-                       read_line, read_point, read_scene, read_surface, write_general,
-                       write_line, write_point, write_surface)
+from ._items import SceneWarning
+from ._vekorvo import (Element, Record, SceneItem, SceneReader, SceneWriter, _line_type_names,
+                       _symbol_names, parse, read_general, read_line, read_point, read_scene,
+                       read_surface, write_general, write_line, write_point, write_surface)
 
 
 class Kind(enum.IntEnum):
@@ -42,22 +43,25 @@ class Kind(enum.IntEnum):
     INHERITED = 5
 
 
-class Symbol(enum.IntEnum):
-    """Point symbol codes; 6 has no name."""
+def _enum_name(name: str) -> str:
+    """The enum member name of a vocabulary text: fullCircle is FULL_CIRCLE."""
+    return "".join("_" + c if c.isupper() else c.upper() for c in name)
 
-    CROSS = 1
-    PLUS = 2
-    CONCENTRIC = 3
-    COINCIDENT = 4
-    FULL_CIRCLE = 5
-    STAR = 7
-    DOT = 8
-    SMALL_DOT = 9
+
+# Built from the library's own vocabulary tables, so that the names and codes are those the
+# converters read and write. Symbol code 6 has no name.
+Symbol = enum.IntEnum("Symbol", [(_enum_name(n), c) for c, n in _symbol_names()],
+                      module=__name__)
+Symbol.__doc__ = "Point symbol codes, named as the format names them; 6 has no name."
+LineType = enum.IntEnum("LineType", [(_enum_name(n), c) for c, n in _line_type_names()],
+                        module=__name__)
+LineType.__doc__ = "Line type codes, named as the format names them."
 
 
 __all__ = [
     "E_FAIL", "E_INVALIDARG", "E_NOTIMPL", "E_OUTOFMEMORY", "S_FALSE", "S_OK", "Element",
-    "Error", "Kind", "ParseError", "Record", "SceneItem", "SceneReader", "SceneWriter", "Symbol",
+    "Error", "Kind", "LineType", "ParseError", "Record", "SceneItem", "SceneReader",
+    "SceneWarning", "SceneWriter", "Symbol",
     "parse", "read_general", "read_line", "read_point", "read_scene", "read_surface",
     "write_general", "write_line", "write_point", "write_surface",
 ]

@@ -4,7 +4,7 @@
 #ifndef VEK_TOOL_RUN_H
 #define VEK_TOOL_RUN_H
 
-#include "VEKToolScene.h"
+#include "VEKSceneReader.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -32,7 +32,7 @@ struct VEKRunOutcome {
   int status = 0;
   std::string message;
   bool hasPlace = false;
-  VEKTextPlace place;
+  VEKXmlPlace place;
 };
 
 // Reads the scene that `scene` has open, named `name` in the report, and writes the report

@@ -4,8 +4,8 @@
 #ifndef VEK_TOOL_PREVIEW_H
 #define VEK_TOOL_PREVIEW_H
 
+#include "VEKSceneReader.h"
 #include "VEKToolDump.h"
-#include "VEKToolScene.h"
 
 #include <array>
 #include <cstddef>

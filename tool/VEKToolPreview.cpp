@@ -383,8 +383,8 @@ void DrawRow(pugi::xml_node sheet, const VEKElementReport& report, int number, d
   AddText(row, TEXT_X_S, 20, refused ? report.refusal : VEKDescribeReadout(readout),
           {{"font-size", "12"}, {"fill", refused ? ERROR_COLOUR_S : "#000000"}});
   double y = 37;
-  for (const std::string& warning : report.warnings) {
-    AddText(row, TEXT_X_S, y, "warning: " + warning,
+  for (const VEKSceneWarning& warning : report.warnings) {
+    AddText(row, TEXT_X_S, y, "warning: " + warning.message,
             {{"font-size", "11"}, {"fill", WARNING_COLOUR_S}});
     y += WARNING_LINE_S;
   }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "VEKToolRead.h"
+#include "VEKSceneReadout.h"
 
-#include "VEKOrvoBaseServices.h"
 #include "VEKOrvoLightServices.h"
 
+#include <cstddef>
 #include <cstdio>
 
 namespace {
@@ -61,21 +61,6 @@ private:
   VEKReadout& readout_;
 };
 
-HRESULT Read(VEKAttributeKind kind, VEKLightXmlElementItf* element,
-             VEKVisPropertiesValues& values) {
-  switch (kind) {
-  case VEKAttributeKind::General:
-    return VEKOrvoTranslatorServices::TranslateOrvoGeneralAttributes(element, values);
-  case VEKAttributeKind::Surface:
-    return VEKOrvoTranslatorServices::TranslateOrvoSurfaceAttributes(element, values);
-  case VEKAttributeKind::Line:
-    return VEKOrvoTranslatorServices::TranslateOrvoLineAttributes(element, values);
-  case VEKAttributeKind::Point:
-    return VEKOrvoTranslatorServices::TranslateOrvoPointAttributes(element, values);
-  }
-  return E_INVALIDARG;
-}
-
 std::string WithName(unsigned int code, const std::string& name) {
   std::string text = std::to_string(code);
   return name.empty() ? text : text + "(" + name + ")";
@@ -83,12 +68,10 @@ std::string WithName(unsigned int code, const std::string& name) {
 
 } // namespace
 
-VEKReadout VEKReadElement(const VEKSceneElement& element) {
+VEKReadout VEKReadElement(VEKAttributeKind kind, const VEKLightXmlElementItf& element) {
   VEKReadout readout;
   RecordingValues values(readout);
-  // The readers take a non-const element; they only read it.
-  readout.result =
-      Read(element.kind, const_cast<VEKLightXmlParsedElement*>(element.element), values);
+  readout.result = VEKReadAttributes(kind, element, values);
   readout.record = values;
   return readout;
 }
@@ -115,17 +98,44 @@ std::string VEKResultName(HRESULT result) {
   return text;
 }
 
+namespace {
+
+template <std::size_t N> std::string NameIn(const VEKOrvoNamedCode (&table)[N], unsigned int code) {
+  for (const VEKOrvoNamedCode& entry : table) {
+    if (entry.code == code) {
+      return entry.name->ToUtf8();
+    }
+  }
+  return "";
+}
+
+template <std::size_t N>
+bool CodeIn(const VEKOrvoNamedCode (&table)[N], const std::string& name, unsigned int& code) {
+  for (const VEKOrvoNamedCode& entry : table) {
+    if (name == entry.name->ToUtf8()) {
+      code = entry.code;
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
 std::string VEKLineTypeName(unsigned int code) {
-  const VEKUnicodeString* const names[] = {&SOLID_S,   &DOTTED_S,       &DASHED_S,  &DOT_DASHED_S,
-                                           &PHANTOM_S, &SMALL_DOTTED_S, &JIS_AXIS_S};
-  return (code >= 1 && code <= 7) ? names[code - 1]->ToUtf8() : "";
+  return NameIn(LINE_TYPE_NAMES_S, code);
+}
+
+bool VEKLineTypeCodeOf(const std::string& name, unsigned int& code) {
+  return CodeIn(LINE_TYPE_NAMES_S, name, code);
 }
 
 std::string VEKSymbolName(unsigned int code) {
-  const VEKUnicodeString* const names[] = {&CROSS_S,      &PLUS_S,       &CONCENTRIC_S,
-                                           &COINCIDENT_S, &FULLCIRCLE_S, nullptr,
-                                           &STAR_S,       &DOT_S,        &SMALLDOT_S};
-  return (code >= 1 && code <= 9 && names[code - 1] != nullptr) ? names[code - 1]->ToUtf8() : "";
+  return NameIn(SYMBOL_NAMES_S, code);
+}
+
+bool VEKSymbolCodeOf(const std::string& name, unsigned int& code) {
+  return CodeIn(SYMBOL_NAMES_S, name, code);
 }
 
 std::string VEKThicknessText(unsigned int width) {

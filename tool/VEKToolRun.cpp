@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -68,8 +69,14 @@ VEKRunOutcome VEKRunCommand(VEKSceneReader& scene, const std::string& name,
   const bool dump = settings.command == "dump";
   const bool preview = settings.command == "preview";
   VEKSceneElement element;
+  // The elements skipped for their type, listed at the end of a dump.
+  std::vector<VEKSkippedElement> skippedElements;
+  const auto keepSkipped = [&skippedElements, &scene] {
+    skippedElements.insert(skippedElements.end(), scene.Skipped().begin(), scene.Skipped().end());
+  };
   bool writing = true;
   while (writing && scene.Next(element)) {
+    keepSkipped();
     VEKElementReport report = VEKAnalyseElement(element);
     if (FAILED(report.readout.result)) {
       progress.Clear();
@@ -100,7 +107,8 @@ VEKRunOutcome VEKRunCommand(VEKSceneReader& scene, const std::string& name,
     return outcome;
   }
   if (writing) {
-    const std::size_t skipped = scene.Skipped().size();
+    keepSkipped();
+    const std::size_t skipped = skippedElements.size();
     if (preview) {
       const std::string svg = sheet.Svg(name);
       if (!settings.output.empty()) {
@@ -114,8 +122,8 @@ VEKRunOutcome VEKRunCommand(VEKSceneReader& scene, const std::string& name,
     } else if (dump) {
       output.Write(
           settings.json
-              ? VEKSkippedJson(name, scene.Skipped()) + VEKDumpSummaryJson(name, counts, skipped)
-              : VEKSkippedText(scene.Skipped()) + VEKDumpSummaryText(name, counts, skipped));
+              ? VEKSkippedJson(name, skippedElements) + VEKDumpSummaryJson(name, counts, skipped)
+              : VEKSkippedText(skippedElements) + VEKDumpSummaryText(name, counts, skipped));
     } else {
       output.Write(settings.json ? VEKRoundtripSummaryJson(name, counts)
                                  : VEKRoundtripSummaryText(counts));

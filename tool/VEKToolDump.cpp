@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "VEKToolDump.h"
 
+#include "VEKSceneWarnings.h"
 #include "VEKToolJson.h"
-#include "VEKToolWarnings.h"
 
 #include <cstdio>
 
@@ -14,7 +14,7 @@ constexpr std::size_t PATH_WIDTH_S = 40;
 constexpr std::size_t KIND_WIDTH_S = 9;
 constexpr std::size_t RESULT_WIDTH_S = 12;
 
-std::string PlaceText(const VEKTextPlace& place) {
+std::string PlaceText(const VEKXmlPlace& place) {
   return std::to_string(place.line) + ":" + std::to_string(place.column);
 }
 
@@ -45,6 +45,15 @@ std::string Lines(const std::vector<std::string>& lines) {
 
 std::string Plural(std::uint64_t count, const char* noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+std::vector<std::string> Messages(const std::vector<VEKSceneWarning>& warnings) {
+  std::vector<std::string> messages;
+  messages.reserve(warnings.size());
+  for (const VEKSceneWarning& warning : warnings) {
+    messages.push_back(warning.message);
+  }
+  return messages;
 }
 
 VEKJsonObject JsonLead(const std::string& scene, const VEKSceneElement& element) {
@@ -129,10 +138,13 @@ std::string VEKPrintable(const std::string& line) {
 VEKElementReport VEKAnalyseElement(const VEKSceneElement& element) {
   VEKElementReport report;
   report.element = element;
-  report.readout = VEKReadElement(element);
-  report.warnings = VEKFindWarnings(element);
+  report.readout = VEKReadElement(element.kind, *element.element);
+  VEKFindWarnings(element.kind, *element.element, report.warnings);
   if (FAILED(report.readout.result)) {
-    report.refusal = VEKExplainRefusal(element, report.readout.result);
+    VEKSceneRefusal refusal =
+        VEKExplainRefusal(element.kind, *element.element, report.readout.result);
+    report.refusal = std::move(refusal.message);
+    report.refusalCode = refusal.code;
   }
   return report;
 }
@@ -149,8 +161,8 @@ std::string VEKDumpText(const VEKElementReport& report, VEKRunCounts& counts) {
   std::vector<std::string> lines{Lead(report.element) +
                                  Padded(VEKResultName(report.readout.result), RESULT_WIDTH_S) +
                                  VEKDescribeReadout(report.readout)};
-  for (const std::string& warning : report.warnings) {
-    lines.push_back(Indented("warning: " + warning));
+  for (const VEKSceneWarning& warning : report.warnings) {
+    lines.push_back(Indented("warning: " + warning.message));
   }
   if (!report.refusal.empty()) {
     lines.push_back(Indented("refused: " + report.refusal));
@@ -164,7 +176,7 @@ std::string VEKDumpJson(const std::string& scene, const VEKElementReport& report
   VEKJsonObject object = JsonLead(scene, report.element);
   object.Add("result", VEKResultName(report.readout.result))
       .Add("set", JsonSet(report.readout))
-      .Add("warnings", report.warnings);
+      .Add("warnings", Messages(report.warnings));
   if (!report.refusal.empty()) {
     object.Add("refused", report.refusal);
   }

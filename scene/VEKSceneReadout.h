@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Reading: runs the matching reader on an attribute element and notes what it set.
-#ifndef VEK_TOOL_READ_H
-#define VEK_TOOL_READ_H
+// Reading: runs the matching reader on an attribute element and notes what it set, and the
+// names and texts of the codes it sets.
+#ifndef VEK_SCENE_READOUT_H
+#define VEK_SCENE_READOUT_H
 
+#include "VEKLightXmlElementItf.h"
 #include "VEKResult.h"
-#include "VEKToolScene.h"
+#include "VEKSceneExport.h"
+#include "VEKSceneKind.h"
 #include "VEKVisPropertiesValues.h"
 
 #include <string>
@@ -33,23 +36,27 @@ struct VEKReadout {
   VEKVisPropertiesValues record;
 };
 
-// Runs the reader of `element`'s kind on a fresh record.
-VEKReadout VEKReadElement(const VEKSceneElement& element);
+// Runs the reader of `kind` on `element` into a fresh record.
+VEKSCENE_API VEKReadout VEKReadElement(VEKAttributeKind kind, const VEKLightXmlElementItf& element);
 
 // The name of a result code ("S_OK", "E_NOTIMPL"...), or its value as 0x%08X.
-std::string VEKResultName(HRESULT result);
+VEKSCENE_API std::string VEKResultName(HRESULT result);
 
 // The vocabulary text of line type code 1 to 7, or "" for any other code.
-std::string VEKLineTypeName(unsigned int code);
+VEKSCENE_API std::string VEKLineTypeName(unsigned int code);
+// The line type code that `name` names; false for a text that names none.
+VEKSCENE_API bool VEKLineTypeCodeOf(const std::string& name, unsigned int& code);
 
 // The vocabulary text of symbol code 1 to 5 or 7 to 9, or "" for any other code.
-std::string VEKSymbolName(unsigned int code);
+VEKSCENE_API std::string VEKSymbolName(unsigned int code);
+// The symbol code that `name` names; false for a text that names none.
+VEKSCENE_API bool VEKSymbolCodeOf(const std::string& name, unsigned int& code);
 
 // The thickness text of a width index as the line writer prints it ("%g" millimetres).
-std::string VEKThicknessText(unsigned int width);
+VEKSCENE_API std::string VEKThicknessText(unsigned int width);
 
 // The properties set, as `name=value` words: "colour=200,40,10 opacity=128 lineType=3(dashed)
 // width=10(0.5mm)"; "nothing set" when the reader set none.
-std::string VEKDescribeReadout(const VEKReadout& readout);
+VEKSCENE_API std::string VEKDescribeReadout(const VEKReadout& readout);
 
 #endif

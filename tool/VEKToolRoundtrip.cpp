@@ -99,42 +99,13 @@ void Compare(const Node& before, const Node& after, const std::string& where,
   }
 }
 
-HRESULT Write(VEKAttributeKind kind, VEKVisPropertiesValues& values, const VEKUnicodeString& name,
-              VEKLightXmlElement& element) {
-  const int writerKind = VEKWriterKind(kind);
-  switch (kind) {
-  case VEKAttributeKind::General:
-    return VEKOrvoGeneratorServices::CreateOrvoGeneralAttributes(values, writerKind, name, element);
-  case VEKAttributeKind::Surface:
-    return VEKOrvoGeneratorServices::CreateOrvoSurfaceAttributes(values, writerKind, name, element);
-  case VEKAttributeKind::Line:
-    return VEKOrvoGeneratorServices::CreateOrvoLineAttributes(values, writerKind, name, element);
-  case VEKAttributeKind::Point:
-    return VEKOrvoGeneratorServices::CreateOrvoPointAttributes(values, writerKind, name, element);
-  }
-  return E_INVALIDARG;
-}
-
 } // namespace
-
-int VEKWriterKind(VEKAttributeKind kind) {
-  switch (kind) {
-  case VEKAttributeKind::General:
-    return 0;
-  case VEKAttributeKind::Surface:
-    return 1;
-  case VEKAttributeKind::Line:
-    return 2;
-  case VEKAttributeKind::Point:
-    return 4;
-  }
-  return -1;
-}
 
 VEKRoundtrip VEKRoundtripElement(const VEKSceneElement& element, const VEKReadout& readout) {
   VEKRoundtrip roundtrip;
   VEKVisPropertiesValues record = readout.record;
-  roundtrip.result = Write(element.kind, record, element.element->GetTagName(), roundtrip.written);
+  roundtrip.result =
+      VEKWriteAttributes(element.kind, record, element.element->GetTagName(), roundtrip.written);
   if (roundtrip.written.GetTagName().GetLengthInChar() == 0) {
     roundtrip.changes.push_back("the writer wrote nothing (" + VEKResultName(roundtrip.result) +
                                 "): the record holds nothing it writes");

@@ -3,12 +3,12 @@
 // library's readers make of them (dump), whether writing them back gives the same elements
 // (roundtrip), or draws them (preview).
 #include "VEKOrvoBaseServicesVersion.h"
+#include "VEKSceneReader.h"
 #include "VEKToolDump.h"
 #include "VEKToolJson.h"
 #include "VEKToolPreview.h"
 #include "VEKToolProgress.h"
 #include "VEKToolRun.h"
-#include "VEKToolScene.h"
 
 #include <unistd.h>
 
@@ -251,7 +251,7 @@ bool FindSampleScene(std::string& path, std::string& name) {
 // Reports a failure that ends the run: a message on standard error and, for --json, one JSON
 // object on standard output; returns `status`.
 int Fail(int status, const std::string& message, bool json, const std::string& file = "",
-         const VEKTextPlace* place = nullptr) {
+         const VEKXmlPlace* place = nullptr) {
   std::fprintf(stderr, "%s: %s\n", TOOL_S, VEKPrintable(message).c_str());
   if (status == EXIT_USAGE_S && !json) {
     std::fprintf(stderr, "%sTry '%s --help' for more.\n", USAGE_S, TOOL_S);

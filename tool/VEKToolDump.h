@@ -4,9 +4,10 @@
 #ifndef VEK_TOOL_DUMP_H
 #define VEK_TOOL_DUMP_H
 
-#include "VEKToolRead.h"
+#include "VEKSceneReader.h"
+#include "VEKSceneReadout.h"
+#include "VEKSceneWarnings.h"
 #include "VEKToolRoundtrip.h"
-#include "VEKToolScene.h"
 
 #include <cstdint>
 #include <string>
@@ -17,8 +18,9 @@
 struct VEKElementReport {
   VEKSceneElement element;
   VEKReadout readout;
-  std::vector<std::string> warnings;
+  std::vector<VEKSceneWarning> warnings;
   std::string refusal; // empty unless the reader failed
+  VEKSceneRefusalCode refusalCode = VEKSceneRefusalCode::Other;
 };
 
 // Runs the reader of `element` and finds its warnings.

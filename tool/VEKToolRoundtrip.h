@@ -5,15 +5,11 @@
 #define VEK_TOOL_ROUNDTRIP_H
 
 #include "VEKLightXmlElement.h"
-#include "VEKToolRead.h"
-#include "VEKToolScene.h"
+#include "VEKSceneReader.h"
+#include "VEKSceneReadout.h"
 
 #include <string>
 #include <vector>
-
-// The `kind` that the tool writes each attribute kind with: general 0, surface 1, line 2,
-// point 4.
-int VEKWriterKind(VEKAttributeKind kind);
 
 // A rewritten element and how it differs from the original.
 struct VEKRoundtrip {

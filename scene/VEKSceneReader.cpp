@@ -1,0 +1,307 @@
+// SPDX-License-Identifier: MIT
+#include "VEKSceneReader.h"
+
+#include "VEKSceneWarnings.h"
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+const VEKUnicodeString NAME_S("name");
+
+// The reason at the end of a reader's message about its source ("...: No such file or
+// directory"), so that the scene's message names the file once.
+std::string Reason(const VEKUnicodeString& message) {
+  const std::string text = message.ToUtf8();
+  const std::size_t colon = text.rfind(": ");
+  return colon == std::string::npos ? text : text.substr(colon + 2);
+}
+
+// The place of an element's '<' (or of the '&' of the reference that brought it in).
+VEKXmlPlace PlaceOf(const VEKLightXmlParsedElement& element) {
+  return {element.GetOffset() == 0 ? 0 : element.GetOffset() - 1, element.GetLine(),
+          element.GetColumn()};
+}
+
+void AppendNumber(std::uint64_t value, std::string& text) {
+  char digits[24];
+  std::size_t size = 0;
+  do {
+    digits[size++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (size != 0) {
+    text += digits[--size];
+  }
+}
+
+} // namespace
+
+VEKSceneReader::VEKSceneReader() = default;
+VEKSceneReader::~VEKSceneReader() = default;
+
+VEKSceneStatus VEKSceneReader::Opened(HRESULT result) {
+  depth_ = 0;
+  chosen_ = false;
+  queue_.clear();
+  skipped_.clear();
+  skippedCount_ = 0;
+  message_.clear();
+  errorPlace_ = {};
+  errorReason_.clear();
+  if (FAILED(result)) {
+    status_ = VEKSceneStatus::Unreadable;
+    message_ = name_ + ": cannot open: " + Reason(reader_.GetErrorMessage());
+    return status_;
+  }
+  reader_.SetSelector(&VEKSceneReader::Select, this);
+  status_ = VEKSceneStatus::Loaded;
+  return status_;
+}
+
+VEKSceneStatus VEKSceneReader::Open(const std::string& path) {
+  if (path == "-") {
+    return OpenStream(stdin, "-");
+  }
+  name_ = path;
+  text_.clear();
+  return Opened(reader_.OpenFile(path.c_str()));
+}
+
+VEKSceneStatus VEKSceneReader::OpenStream(std::FILE* file, const std::string& name) {
+  name_ = name;
+  text_.clear();
+  return Opened(reader_.OpenStream(file));
+}
+
+VEKSceneStatus VEKSceneReader::OpenText(const std::string& name, std::string text) {
+  name_ = name;
+  text_ = std::move(text);
+  return Opened(reader_.OpenText(text_.data(), text_.size()));
+}
+
+void VEKSceneReader::OpenLevel(std::vector<Level>& levels, std::size_t depth,
+                               const VEKLightXmlParsedElement& element) {
+  if (levels.size() <= depth) {
+    levels.resize(depth + 1);
+  }
+  Level& level = levels[depth];
+  const VEKUnicodeString& tag = element.GetTagName();
+  level.tag.assign(tag.ToUtf8(), tag.GetSizeInBytes());
+  level.countsUsed = 0;
+  level.named = depth == 0 ? NONE_S : levels[depth - 1].named;
+  level.index = 0;
+  if (depth != 0) {
+    // Children of one element are few kinds as a rule: a short list beats a hash table.
+    Level& parent = levels[depth - 1];
+    Level::Count* count = nullptr;
+    for (std::size_t i = 0; i < parent.countsUsed; ++i) {
+      if (parent.counts[i].tag == level.tag) {
+        count = &parent.counts[i];
+        break;
+      }
+    }
+    if (count == nullptr) {
+      if (parent.countsUsed == parent.counts.size()) {
+        parent.counts.push_back({std::string(), 0});
+      }
+      count = &parent.counts[parent.countsUsed++];
+      count->tag = level.tag;
+      count->count = 0;
+    }
+    level.index = ++count->count;
+  }
+  const VEKUnicodeString& name = element.GetAttribute(NAME_S);
+  if (name.GetSizeInBytes() != 0) {
+    level.name.assign(name.ToUtf8(), name.GetSizeInBytes());
+    level.named = depth;
+  }
+}
+
+void VEKSceneReader::AppendPath(const std::vector<Level>& levels, std::size_t count,
+                                std::string& path) {
+  for (std::size_t i = 0; i < count; ++i) {
+    path += '/';
+    path += levels[i].tag;
+    if (i != 0) {
+      path += '[';
+      AppendNumber(levels[i].index, path);
+      path += ']';
+    }
+  }
+}
+
+const std::string* VEKSceneReader::OwnerOf(const std::vector<Level>& levels, std::size_t count) {
+  const std::size_t named = count == 0 ? NONE_S : levels[count - 1].named;
+  return named == NONE_S ? nullptr : &levels[named].name;
+}
+
+void VEKSceneReader::Skip(const VEKLightXmlParsedElement& element, std::string& why,
+                          const std::vector<Level>& levels, std::size_t count) {
+  VEKSkippedElement skipped;
+  if (paths_) {
+    AppendPath(levels, count, skipped.path);
+  }
+  skipped.place = PlaceOf(element);
+  skipped.why = std::move(why);
+  skipped_.push_back(std::move(skipped));
+  ++skippedCount_;
+}
+
+bool VEKSceneReader::Select(void* context, const VEKLightXmlParsedElement& element,
+                            std::size_t depth) {
+  auto& self = *static_cast<VEKSceneReader*>(context);
+  // A start tag at `depth` closes every level at that depth or deeper.
+  OpenLevel(self.levels_, depth, element);
+  self.depth_ = depth + 1;
+  VEKAttributeKind kind;
+  if (VEKAttributeKindOf(element, kind)) {
+    // The stream reader hands it out, with its subtree, once it has been read whole.
+    self.chosen_ = true;
+    self.chosenKind_ = kind;
+    return true;
+  }
+  if (VEKSkippedForType(element, self.why_)) {
+    self.Skip(element, self.why_, self.levels_, self.depth_);
+  }
+  return false;
+}
+
+bool VEKSceneReader::HoldsAny(const VEKLightXmlParsedElement& chosen) {
+  // The common case, an element with a colour child and no more, settled without the levels.
+  frames_.push_back({&chosen, chosen.GetFirstChildPosition()});
+  bool any = false;
+  while (!frames_.empty() && !any) {
+    Frame& parent = frames_.back();
+    if (parent.next == nullptr) {
+      frames_.pop_back();
+      continue;
+    }
+    const auto* child =
+        static_cast<const VEKLightXmlParsedElement*>(parent.element->GetNextChild(parent.next));
+    if (child == nullptr) {
+      continue;
+    }
+    VEKAttributeKind kind;
+    any = VEKAttributeKindOf(*child, kind) || VEKSkippedForType(*child, why_);
+    frames_.push_back({child, child->GetFirstChildPosition()});
+  }
+  frames_.clear();
+  return any;
+}
+
+void VEKSceneReader::WalkSubtree(const VEKLightXmlParsedElement& chosen) {
+  // A walk in document order without recursion, that keeps one level a depth as the scene's
+  // own levels are kept; inner_[0] stands for the chosen element itself.
+  frames_.clear();
+  if (chosen.GetFirstChildPosition() == nullptr || !HoldsAny(chosen)) {
+    return;
+  }
+  if (inner_.size() < depth_) {
+    inner_.resize(depth_);
+  }
+  // The chosen element's own level and its ancestors, so that paths and owners inside it
+  // carry on from them.
+  for (std::size_t i = 0; i < depth_; ++i) {
+    Level& level = inner_[i];
+    level.tag = levels_[i].tag;
+    level.index = levels_[i].index;
+    level.name = levels_[i].name;
+    level.named = levels_[i].named;
+    level.countsUsed = 0;
+  }
+  frames_.push_back({&chosen, chosen.GetFirstChildPosition()});
+  std::vector<Queued> found;
+  while (!frames_.empty()) {
+    Frame& parent = frames_.back();
+    if (parent.next == nullptr) {
+      frames_.pop_back();
+      continue;
+    }
+    const auto* child =
+        static_cast<const VEKLightXmlParsedElement*>(parent.element->GetNextChild(parent.next));
+    if (child == nullptr) {
+      continue;
+    }
+    const std::size_t depth = depth_ - 1 + frames_.size();
+    OpenLevel(inner_, depth, *child);
+    frames_.push_back({child, child->GetFirstChildPosition()});
+    VEKAttributeKind kind;
+    if (VEKAttributeKindOf(*child, kind)) {
+      Queued queued{kind, child, PlaceOf(*child), std::string(), std::string()};
+      if (const std::string* owner = OwnerOf(inner_, depth + 1)) {
+        queued.owner = *owner;
+      }
+      if (paths_) {
+        AppendPath(inner_, depth + 1, queued.path);
+      }
+      found.push_back(std::move(queued));
+    } else if (VEKSkippedForType(*child, why_)) {
+      Skip(*child, why_, inner_, depth + 1);
+    }
+  }
+  queue_.assign(std::make_move_iterator(found.rbegin()), std::make_move_iterator(found.rend()));
+}
+
+void VEKSceneReader::Fail() {
+  if (reader_.HasSourceFailed()) {
+    status_ = VEKSceneStatus::Unreadable;
+    message_ = name_ + ": cannot read: " + Reason(reader_.GetErrorMessage());
+    return;
+  }
+  const VEKXmlPlace place = reader_.GetErrorPlace();
+  status_ = VEKSceneStatus::NotXml;
+  errorPlace_ = place;
+  errorReason_ = reader_.GetErrorMessage().ToUtf8();
+  message_ = name_ + ": not well-formed XML at line " + std::to_string(place.line) + ", column " +
+             std::to_string(place.column) + ": " + errorReason_;
+}
+
+bool VEKSceneReader::Next(VEKSceneElement& element) {
+  skipped_.clear();
+  if (!queue_.empty()) {
+    Queued& queued = queue_.back();
+    element.kind = queued.kind;
+    element.element = queued.element;
+    element.place = queued.place;
+    element.end = chosenEnd_;
+    element.owner.swap(queued.owner);
+    element.path.swap(queued.path);
+    element.nested = true;
+    queue_.pop_back();
+    return true;
+  }
+  if (status_ != VEKSceneStatus::Loaded) {
+    return false;
+  }
+  const VEKLightXmlParsedElement* chosen = nullptr;
+  const HRESULT result = reader_.Next(chosen);
+  if (FAILED(result)) {
+    Fail();
+    return false;
+  }
+  if (result != S_OK || !chosen_) {
+    return false;
+  }
+  chosen_ = false;
+  element.kind = chosenKind_;
+  element.element = chosen;
+  element.place = PlaceOf(*chosen);
+  element.end = chosenEnd_ = reader_.GetElementEnd();
+  const std::string* owner = OwnerOf(levels_, depth_);
+  if (owner != nullptr) {
+    element.owner.assign(*owner);
+  } else {
+    element.owner.clear();
+  }
+  element.path.clear();
+  if (paths_) {
+    AppendPath(levels_, depth_, element.path);
+  }
+  element.nested = false;
+  // The chosen element is closed once handed out: its level stays for the walk below, and the
+  // next start tag at its depth or above replaces it.
+  WalkSubtree(*chosen);
+  return true;
+}

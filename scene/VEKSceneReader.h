@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: MIT
+// Scene reading: the attribute elements of a scene one at a time, in document order, through the
+// stream reader, so that memory stays bounded by the largest attribute element and the open
+// ancestors whatever the scene's size.
+#ifndef VEK_SCENE_READER_H
+#define VEK_SCENE_READER_H
+
+#include "VEKLightXmlDocument.h"
+#include "VEKSceneExport.h"
+#include "VEKSceneKind.h"
+#include "VEKXmlStreamReader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// An attribute element of a scene. `element` is borrowed from the reader until its next call
+// of Next. The texts are assigned in place, so that a caller that passes the same object to
+// every call of Next makes no allocation once they have grown to size.
+struct VEKSceneElement {
+  VEKAttributeKind kind = VEKAttributeKind::General;
+  const VEKLightXmlParsedElement* element = nullptr;
+  // The start tag's '<': offset (in the text as UTF-8), line and column. For an element from
+  // an entity's replacement text, the offset is that of the reference's '&'.
+  VEKXmlPlace place;
+  // The offset just past the element (its end tag or "/>"); for an element from an entity's
+  // replacement text, just past the reference. For an attribute element inside another, the
+  // end of the outermost one.
+  std::uint64_t end = 0;
+  // The name attribute of the element or of its nearest ancestor that has one; empty if none.
+  std::string owner;
+  // e.g. /Scene/Object[2]/LineAttributes[1]: every element below the root indexed among its
+  // same-named siblings. Empty unless paths are asked for (SetPaths).
+  std::string path;
+  // True for an attribute element inside another attribute element.
+  bool nested = false;
+};
+
+// An element passed over because its type names no attribute type (or its tag name is the
+// point tag in another letter case), and why.
+struct VEKSkippedElement {
+  std::string path; // empty unless paths are asked for
+  VEKXmlPlace place;
+  std::string why;
+};
+
+// Outcome of reading a scene.
+enum class VEKSceneStatus { Loaded, Unreadable, NotXml };
+
+// Reads the attribute elements of a scene. Allocation failure throws std::bad_alloc.
+class VEKSCENE_API VEKSceneReader {
+public:
+  VEKSceneReader();
+  ~VEKSceneReader();
+  VEKSceneReader(const VEKSceneReader&) = delete;
+  VEKSceneReader& operator=(const VEKSceneReader&) = delete;
+
+  // Opens the file at `path` ("-": standard input); Loaded, or Unreadable with a message.
+  VEKSceneStatus Open(const std::string& path);
+  // Reads from `file`, which stays the caller's, naming it `name` in messages.
+  VEKSceneStatus OpenStream(std::FILE* file, const std::string& name);
+  // Reads a copy of `text`, naming it `name` in messages.
+  VEKSceneStatus OpenText(const std::string& name, std::string text);
+
+  // Builds each element's path (true, the default) or leaves it empty; set before reading.
+  void SetPaths(bool wanted) { paths_ = wanted; }
+  // Reads `size` bytes of the source at a time (the stream reader's chunk, at least 1).
+  void SetChunkSize(std::size_t size) { reader_.SetChunkSize(size); }
+
+  // The next attribute element, valid until the next call; false at the end of the scene or
+  // on a failure (Status and Message tell which).
+  bool Next(VEKSceneElement& element);
+  // Loaded while reading and after a clean end; Unreadable or NotXml after a failure.
+  VEKSceneStatus Status() const { return status_; }
+  // Why the reading failed: "NAME: not well-formed XML at line L, column C: WHY", or
+  // "NAME: cannot read: WHY".
+  const std::string& Message() const { return message_; }
+  // Where the text stopped being well-formed, and why in the reader's own words, for NotXml.
+  const VEKXmlPlace& ErrorPlace() const { return errorPlace_; }
+  const std::string& ErrorReason() const { return errorReason_; }
+  // The name given to Open, OpenStream or OpenText.
+  const std::string& Name() const { return name_; }
+  // The elements passed over for their type since the previous call of Next, in the order met:
+  // those before and inside the element Next gave, or at the end those after the last one.
+  const std::vector<VEKSkippedElement>& Skipped() const { return skipped_; }
+  // How many elements were passed over for their type in all so far.
+  std::uint64_t SkippedCount() const { return skippedCount_; }
+  // Bytes read so far, and the whole size when known (0 otherwise).
+  std::uint64_t BytesRead() const { return reader_.GetBytesRead(); }
+  std::uint64_t TotalBytes() const { return reader_.GetTotalBytes(); }
+  // True when the source is transcoded as it is read (UTF-16, ISO-8859-1), so that places
+  // count bytes of its UTF-8 form.
+  bool Transcoded() const { return reader_.IsTranscoded(); }
+
+private:
+  // One open element: its step in a path, how many children of each tag name it has had so
+  // far, and its name attribute. Levels are kept when they close, so that their texts keep
+  // their room.
+  struct Level {
+    std::string tag;
+    std::uint64_t index = 0; // among its same-named siblings, from 1; 0 for the root
+    struct Count {
+      std::string tag;
+      std::uint64_t count;
+    };
+    std::vector<Count> counts;
+    std::size_t countsUsed = 0;
+    std::string name;      // the element's name attribute
+    std::size_t named = 0; // the nearest level with a name, or NONE_S
+  };
+  // An attribute element found inside the subtree of the one handed out.
+  struct Queued {
+    VEKAttributeKind kind;
+    const VEKLightXmlParsedElement* element;
+    VEKXmlPlace place;
+    std::string owner;
+    std::string path;
+  };
+  static constexpr std::size_t NONE_S = static_cast<std::size_t>(-1);
+
+  VEKSCENE_LOCAL static bool Select(void* context, const VEKLightXmlParsedElement& element,
+                                    std::size_t depth);
+  VEKSCENE_LOCAL VEKSceneStatus Opened(HRESULT result);
+  // Opens `level` (at depth `depth` of `levels`, which holds `depth` open levels before it)
+  // for `element`: its step, its index among its siblings and its owner.
+  VEKSCENE_LOCAL static void OpenLevel(std::vector<Level>& levels, std::size_t depth,
+                                       const VEKLightXmlParsedElement& element);
+  VEKSCENE_LOCAL static void AppendPath(const std::vector<Level>& levels, std::size_t count,
+                                        std::string& path);
+  VEKSCENE_LOCAL static const std::string* OwnerOf(const std::vector<Level>& levels,
+                                                   std::size_t count);
+  VEKSCENE_LOCAL void Skip(const VEKLightXmlParsedElement& element, std::string& why,
+                           const std::vector<Level>& levels, std::size_t count);
+  // Finds the attribute elements and the skipped elements inside `chosen`, in document order.
+  VEKSCENE_LOCAL bool HoldsAny(const VEKLightXmlParsedElement& chosen);
+  VEKSCENE_LOCAL void WalkSubtree(const VEKLightXmlParsedElement& chosen);
+  VEKSCENE_LOCAL void Fail();
+
+  VEKXmlStreamReader reader_;
+  std::string name_;
+  std::string text_; // the text being read by OpenText
+  bool paths_ = true;
+  VEKSceneStatus status_ = VEKSceneStatus::Loaded;
+  std::string message_;
+  VEKXmlPlace errorPlace_;
+  std::string errorReason_;
+  std::vector<Level> levels_; // the open elements outside the one handed out, the root first
+  std::size_t depth_ = 0;     // how many of levels_ are open
+  bool chosen_ = false;       // the last start tag seen was chosen
+  VEKAttributeKind chosenKind_ = VEKAttributeKind::General;
+  std::vector<Level> inner_; // the walk inside a chosen element
+  struct Frame {
+    const VEKLightXmlParsedElement* element;
+    ChildPosition next;
+  };
+  std::vector<Frame> frames_;
+  std::vector<Queued> queue_; // reversed: the next one last
+  std::uint64_t chosenEnd_ = 0;
+  std::vector<VEKSkippedElement> skipped_;
+  std::uint64_t skippedCount_ = 0;
+  std::string why_;
+};
+
+#endif

@@ -1,0 +1,423 @@
+// SPDX-License-Identifier: MIT
+#include "VEKSceneWarnings.h"
+
+#include "VEKOrvoLightServices.h"
+#include "VEKSceneReadout.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <strings.h>
+#include <utility>
+
+namespace {
+
+using Warnings = std::vector<VEKSceneWarning>;
+using Code = VEKSceneWarningCode;
+
+// A list of vocabulary names to compare a text with.
+struct Names {
+  const VEKUnicodeString* const* begin;
+  const VEKUnicodeString* const* end;
+};
+
+template <std::size_t N> constexpr Names Of(const VEKUnicodeString* const (&names)[N]) {
+  return {names, names + N};
+}
+
+const VEKUnicodeString* const GENERAL_ATTRIBUTES_S[] = {&XSI_TYPE_S, &VISIBLE_S, &SELECTABLE_S};
+const VEKUnicodeString* const SURFACE_ATTRIBUTES_S[] = {&XSI_TYPE_S};
+const VEKUnicodeString* const LINE_ATTRIBUTES_S[] = {&XSI_TYPE_S, &LINE_TYPE_S, &THICKNESS_S};
+const VEKUnicodeString* const POINT_ATTRIBUTES_S[] = {&XSI_TYPE_S, &SYMBOL_TYPE_S};
+const VEKUnicodeString* const COLOR_ATTRIBUTES_S[] = {&RED_S, &GREEN_S, &BLUE_S, &ALPHA_S};
+const VEKUnicodeString* const SURFACE_CHILDREN_S[] = {&COLOR_S, &MATERIAL_S, &MATERIAL_ID_S};
+const VEKUnicodeString* const CHILDREN_S[] = {&COLOR_S};
+const VEKUnicodeString* const BOOLEANS_S[] = {&TRUE_S, &FALSE_S};
+const VEKUnicodeString* const TYPES_S[] = {&GENERAL_ATTRIBUTES_TYPE_S, &SURFACE_ATTRIBUTES_TYPE_S,
+                                           &LINE_ATTRIBUTES_TYPE_S};
+
+// The names of a vocabulary table, in its order.
+template <std::size_t N> struct TableNames {
+  const VEKUnicodeString* names[N];
+  explicit TableNames(const VEKOrvoNamedCode (&table)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+      names[i] = table[i].name;
+    }
+  }
+  Names Get() const { return {names, names + N}; }
+};
+
+const TableNames<7> LINE_TYPES_S(LINE_TYPE_NAMES_S);
+const TableNames<8> SYMBOLS_S(SYMBOL_NAMES_S);
+
+std::string Quoted(const VEKUnicodeString& text) {
+  return std::string("\"") + text.ToUtf8() + "\"";
+}
+
+bool HasAttribute(const VEKLightXmlParsedElement& element, const VEKUnicodeString& name) {
+  for (int i = 0; i < element.GetAttributeCount(); ++i) {
+    if (element.GetAttributeName(i) == name) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsOneOf(const VEKUnicodeString& text, Names names) {
+  for (const VEKUnicodeString* const* name = names.begin; name != names.end; ++name) {
+    if (text == **name) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool EqualIgnoringCase(const VEKUnicodeString& a, const VEKUnicodeString& b) {
+  return a.GetSizeInBytes() == b.GetSizeInBytes() &&
+         strncasecmp(a.ToUtf8(), b.ToUtf8(), a.GetSizeInBytes()) == 0;
+}
+
+// The name of `names` that `text` matches only when ASCII letter case is ignored; null when it
+// matches one exactly or none at all.
+const VEKUnicodeString* NearMiss(const VEKUnicodeString& text, Names names) {
+  if (IsOneOf(text, names)) {
+    return nullptr;
+  }
+  for (const VEKUnicodeString* const* name = names.begin; name != names.end; ++name) {
+    if (EqualIgnoringCase(text, **name)) {
+      return *name;
+    }
+  }
+  return nullptr;
+}
+
+std::string DidYouMean(const VEKUnicodeString* name) {
+  return name == nullptr ? "" : "; did you mean " + Quoted(*name) + "?";
+}
+
+void Add(Warnings& warnings, Code code, const VEKUnicodeString& about, std::string message,
+         const VEKUnicodeString* meant = nullptr) {
+  warnings.push_back({code, about.ToUtf8(), std::move(message),
+                      meant == nullptr ? std::string() : std::string(meant->ToUtf8())});
+}
+
+// Attribute names of `element` that a reader would read were their letter case right.
+void WarnAttributeCase(const VEKLightXmlParsedElement& element, Names names, const char* owner,
+                       Warnings& warnings) {
+  for (int i = 0; i < element.GetAttributeCount(); ++i) {
+    const VEKUnicodeString& name = element.GetAttributeName(i);
+    if (const VEKUnicodeString* meant = NearMiss(name, names)) {
+      Add(warnings, Code::AttributeCase, name,
+          owner + std::string("attribute ") + Quoted(name) + " is not read" + DidYouMean(meant),
+          meant);
+    }
+  }
+}
+
+const VEKLightXmlParsedElement* NextChild(const VEKLightXmlParsedElement& element,
+                                          ChildPosition& position) {
+  return static_cast<const VEKLightXmlParsedElement*>(element.GetNextChild(position));
+}
+
+// Children of `element` whose tag names a reader would read were their letter case right, and
+// the attribute names of its colour children likewise.
+void WarnChildCase(VEKAttributeKind kind, const VEKLightXmlParsedElement& element,
+                   Warnings& warnings) {
+  ChildPosition position = element.GetFirstChildPosition();
+  while (position != nullptr) {
+    const VEKLightXmlParsedElement* child = NextChild(element, position);
+    if (child == nullptr) {
+      continue;
+    }
+    const VEKUnicodeString& tag = child->GetTagName();
+    if (const VEKUnicodeString* meant = NearMiss(
+            tag, kind == VEKAttributeKind::Surface ? Of(SURFACE_CHILDREN_S) : Of(CHILDREN_S))) {
+      Add(warnings, Code::ChildCase, tag,
+          "child <" + std::string(tag.ToUtf8()) + "> is not read; did you mean <" +
+              meant->ToUtf8() + ">?",
+          meant);
+    }
+    if (tag == COLOR_S) {
+      WarnAttributeCase(*child, Of(COLOR_ATTRIBUTES_S), "colour child ", warnings);
+    }
+  }
+}
+
+// A component text as the colour reader accepts it: empty, or ASCII digits of value 0..255.
+bool IsComponentText(const VEKUnicodeString& text) {
+  int value = 0;
+  for (const char* c = text.ToUtf8(); *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') {
+      return false;
+    }
+    value = value * 10 + (*c - '0');
+    if (value > 255) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The first colour child, as the reader of `kind` finds it; null when there is none or, for a
+// surface, when a material child comes first.
+const VEKLightXmlParsedElement* ColorChild(VEKAttributeKind kind,
+                                           const VEKLightXmlParsedElement& element,
+                                           const VEKLightXmlParsedElement** material = nullptr) {
+  ChildPosition position = element.GetFirstChildPosition();
+  while (position != nullptr) {
+    const VEKLightXmlParsedElement* child = NextChild(element, position);
+    if (child == nullptr) {
+      continue;
+    }
+    if (child->GetTagName() == COLOR_S) {
+      return child;
+    }
+    if (kind == VEKAttributeKind::Surface &&
+        (child->GetTagName() == MATERIAL_S || child->GetTagName() == MATERIAL_ID_S)) {
+      if (material != nullptr) {
+        *material = child;
+      }
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+void WarnBoolean(const VEKLightXmlParsedElement& element, const VEKUnicodeString& name,
+                 const char* readAs, Warnings& warnings) {
+  const VEKUnicodeString& text = element.GetAttribute(name);
+  if (HasAttribute(element, name) && !IsOneOf(text, Of(BOOLEANS_S))) {
+    Add(warnings, Code::NotBoolean, name,
+        std::string(name.ToUtf8()) + " " + Quoted(text) + " is neither " + Quoted(TRUE_S) +
+            " nor " + Quoted(FALSE_S) + "; read as " + readAs);
+  }
+}
+
+void WarnLineType(const VEKLightXmlParsedElement& element, Warnings& warnings) {
+  const VEKUnicodeString& text = element.GetAttribute(LINE_TYPE_S);
+  if (HasAttribute(element, LINE_TYPE_S) && !IsOneOf(text, LINE_TYPES_S.Get())) {
+    const VEKUnicodeString* meant = NearMiss(text, LINE_TYPES_S.Get());
+    Add(warnings, Code::UnknownLineType, LINE_TYPE_S,
+        std::string(LINE_TYPE_S.ToUtf8()) + " " + Quoted(text) + " matches no line type name; " +
+            "read as " + std::to_string(DEFAULT_LINE_TYPE_CODE_S) + "(" +
+            VEKLineTypeName(DEFAULT_LINE_TYPE_CODE_S) + ")" + DidYouMean(meant),
+        meant);
+  }
+}
+
+void WarnThickness(const VEKLightXmlParsedElement& element, Warnings& warnings) {
+  if (!HasAttribute(element, THICKNESS_S)) {
+    return;
+  }
+  const VEKUnicodeString& text = element.GetAttribute(THICKNESS_S);
+  const std::string start = std::string(THICKNESS_S.ToUtf8()) + " " + Quoted(text);
+  double millimetres = 0.0;
+  if (FAILED(text.ConvertToNum(&millimetres, "%le"))) {
+    Add(warnings, Code::ThicknessNotNumber, THICKNESS_S,
+        start + " holds no number; the width is left unset");
+    return;
+  }
+  // The reader's test, in single precision: an index counts only when it lies nearer than
+  // 1000 mm.
+  const float target = std::fabs(millimetres) > std::numeric_limits<float>::max()
+                           ? std::numeric_limits<float>::infinity()
+                           : static_cast<float>(millimetres);
+  float best = std::numeric_limits<float>::infinity();
+  int nearest = 0;
+  for (int index = 1; index <= 63; ++index) {
+    const float distance = std::fabs(target - VEKGetMMThickness(index, 1));
+    if (distance < best) {
+      best = distance;
+      nearest = index;
+    }
+  }
+  if (std::isnan(target)) {
+    Add(warnings, Code::ThicknessNotNumber, THICKNESS_S,
+        start + " is not a number; the width is left unset");
+    return;
+  }
+  if (!(best < 1000.0f)) {
+    Add(warnings, Code::ThicknessFar, THICKNESS_S,
+        start + " lies 1000 mm or more from every table width; the width is left unset");
+    return;
+  }
+  const std::string width =
+      std::to_string(nearest) + "(" + VEKThicknessText(static_cast<unsigned>(nearest)) + "mm)";
+  // The reader reads the number at the start of the text and ignores what follows it.
+  const char* const begin = text.ToUtf8();
+  char* end = nullptr;
+  std::strtod(begin, &end);
+  while (end != nullptr && *end != '\0' && std::isspace(static_cast<unsigned char>(*end))) {
+    ++end;
+  }
+  if (end != nullptr && *end != '\0') {
+    VEKUnicodeString number;
+    number.BuildFromNum(millimetres, "%g");
+    Add(warnings, Code::ThicknessTrailingText, THICKNESS_S,
+        start + " has text after its number: read as " + number.ToUtf8() + " mm, width " + width);
+  }
+  if (millimetres < 0.0) {
+    Add(warnings, Code::ThicknessNegative, THICKNESS_S,
+        start + " is negative: read as the nearest width, " + width);
+  }
+}
+
+void WarnSymbol(const VEKLightXmlParsedElement& element, Warnings& warnings) {
+  const VEKUnicodeString& text = element.GetAttribute(SYMBOL_TYPE_S);
+  if (HasAttribute(element, SYMBOL_TYPE_S) && !IsOneOf(text, SYMBOLS_S.Get())) {
+    const VEKUnicodeString* meant = NearMiss(text, SYMBOLS_S.Get());
+    Add(warnings, Code::UnknownSymbol, SYMBOL_TYPE_S,
+        std::string(SYMBOL_TYPE_S.ToUtf8()) + " " + Quoted(text) + " matches no symbol name; " +
+            "read as " + std::to_string(DEFAULT_SYMBOL_CODE_S) + "(" +
+            VEKSymbolName(DEFAULT_SYMBOL_CODE_S) + ")" + DidYouMean(meant),
+        meant);
+  }
+}
+
+void WarnColor(VEKAttributeKind kind, const VEKLightXmlParsedElement& element, Warnings& warnings) {
+  const VEKLightXmlParsedElement* color = ColorChild(kind, element);
+  if (color == nullptr) {
+    return;
+  }
+  std::string given;
+  std::string missing;
+  for (const VEKUnicodeString* name : {&RED_S, &GREEN_S, &BLUE_S}) {
+    std::string& list = color->GetAttribute(*name).GetLengthInChar() != 0 ? given : missing;
+    list += (list.empty() ? "" : ", ") + std::string(name->ToUtf8());
+  }
+  const bool hasAlpha = color->GetAttribute(ALPHA_S).GetLengthInChar() != 0;
+  if (!given.empty() && !missing.empty()) {
+    Add(warnings, Code::PartialColor, COLOR_S,
+        "colour child gives " + given + " but not " + missing +
+            (kind == VEKAttributeKind::Line ? "; read as no colour: the colour is reset"
+                                            : "; the colour is left unset"));
+  }
+  if (kind == VEKAttributeKind::Line && !missing.empty() && hasAlpha) {
+    Add(warnings, Code::AlphaDropped, ALPHA_S,
+        "colour child gives an alpha without a full colour; the line reader drops the alpha");
+  }
+  if (kind == VEKAttributeKind::Point && hasAlpha) {
+    Add(warnings, Code::AlphaDropped, ALPHA_S,
+        "colour child gives an alpha; the point reader drops it");
+  }
+}
+
+} // namespace
+
+const char* VEKSceneWarningCodeName(VEKSceneWarningCode code) {
+  switch (code) {
+  case Code::AttributeCase:
+    return "attribute-case";
+  case Code::ChildCase:
+    return "child-case";
+  case Code::NotBoolean:
+    return "not-boolean";
+  case Code::UnknownLineType:
+    return "unknown-line-type";
+  case Code::UnknownSymbol:
+    return "unknown-symbol";
+  case Code::ThicknessNotNumber:
+    return "thickness-not-number";
+  case Code::ThicknessFar:
+    return "thickness-far";
+  case Code::ThicknessTrailingText:
+    return "thickness-trailing-text";
+  case Code::ThicknessNegative:
+    return "thickness-negative";
+  case Code::PartialColor:
+    return "partial-colour";
+  case Code::AlphaDropped:
+    return "alpha-dropped";
+  }
+  return "unknown";
+}
+
+void VEKFindWarnings(VEKAttributeKind kind, const VEKLightXmlParsedElement& element,
+                     Warnings& warnings) {
+  warnings.clear();
+  WarnChildCase(kind, element, warnings);
+  switch (kind) {
+  case VEKAttributeKind::General:
+    WarnAttributeCase(element, Of(GENERAL_ATTRIBUTES_S), "", warnings);
+    WarnBoolean(element, VISIBLE_S, "shown", warnings);
+    WarnBoolean(element, SELECTABLE_S, "pickable", warnings);
+    break;
+  case VEKAttributeKind::Surface:
+    WarnAttributeCase(element, Of(SURFACE_ATTRIBUTES_S), "", warnings);
+    WarnColor(kind, element, warnings);
+    break;
+  case VEKAttributeKind::Line:
+    WarnAttributeCase(element, Of(LINE_ATTRIBUTES_S), "", warnings);
+    WarnColor(kind, element, warnings);
+    WarnLineType(element, warnings);
+    WarnThickness(element, warnings);
+    break;
+  case VEKAttributeKind::Point:
+    WarnAttributeCase(element, Of(POINT_ATTRIBUTES_S), "", warnings);
+    WarnColor(kind, element, warnings);
+    WarnSymbol(element, warnings);
+    break;
+  }
+}
+
+const char* VEKSceneRefusalCodeName(VEKSceneRefusalCode code) {
+  switch (code) {
+  case VEKSceneRefusalCode::MaterialFirst:
+    return "material-first";
+  case VEKSceneRefusalCode::BadColor:
+    return "bad-colour";
+  case VEKSceneRefusalCode::Other:
+    break;
+  }
+  return "other";
+}
+
+VEKSceneRefusal VEKExplainRefusal(VEKAttributeKind kind, const VEKLightXmlParsedElement& element,
+                                  HRESULT result) {
+  if (result == E_NOTIMPL) {
+    const VEKLightXmlParsedElement* material = nullptr;
+    ColorChild(kind, element, &material);
+    if (material != nullptr) {
+      return {VEKSceneRefusalCode::MaterialFirst,
+              std::string("a ") + material->GetTagName().ToUtf8() +
+                  " child comes before any colour child; materials are not converted"};
+    }
+  }
+  if (result == E_FAIL) {
+    if (const VEKLightXmlParsedElement* color = ColorChild(kind, element)) {
+      std::string bad;
+      for (const VEKUnicodeString* name : COLOR_ATTRIBUTES_S) {
+        const VEKUnicodeString& text = color->GetAttribute(*name);
+        // The point reader does not read the alpha.
+        if ((kind != VEKAttributeKind::Point || name != &ALPHA_S) && !IsComponentText(text)) {
+          bad += (bad.empty() ? "" : ", ") + std::string(name->ToUtf8()) + "=" + Quoted(text);
+        }
+      }
+      if (!bad.empty()) {
+        return {VEKSceneRefusalCode::BadColor,
+                "colour child: " + bad + " is not a decimal integer 0..255"};
+      }
+    }
+  }
+  return {VEKSceneRefusalCode::Other, "the reader gave " + VEKResultName(result)};
+}
+
+bool VEKSkippedForType(const VEKLightXmlParsedElement& element, std::string& why) {
+  if (HasAttribute(element, XSI_TYPE_S)) {
+    const VEKUnicodeString& type = element.GetAttribute(XSI_TYPE_S);
+    why = std::string(XSI_TYPE_S.ToUtf8()) + " " + Quoted(type) + " is no attribute type" +
+          DidYouMean(NearMiss(type, Of(TYPES_S)));
+    return true;
+  }
+  const VEKUnicodeString& tag = element.GetTagName();
+  if (tag.GetSizeInBytes() == std::strlen(POINT_ATTRIBUTES_TAG_S) &&
+      strncasecmp(tag.ToUtf8(), POINT_ATTRIBUTES_TAG_S, tag.GetSizeInBytes()) == 0 &&
+      std::strcmp(tag.ToUtf8(), POINT_ATTRIBUTES_TAG_S) != 0) {
+    why = "<" + std::string(tag.ToUtf8()) + "> is no attribute element; did you mean <" +
+          POINT_ATTRIBUTES_TAG_S + ">?";
+    return true;
+  }
+  return false;
+}
