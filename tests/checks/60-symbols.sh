@@ -43,7 +43,7 @@ marked() {
   xargs -d '\n' readelf -sW <"$1" |
     awk '($5 == "GLOBAL" || $5 == "WEAK") && $6 == "DEFAULT" && $7 != "UND" { print $8 }' |
     normalised |
-    grep -E '^(VEK[A-Za-z0-9_:~]*(\(|::operator|$)|VALMORA_[A-Za-z0-9_]*$|[A-Z][A-Z0-9_]*_S$|(typeinfo|typeinfo name|vtable) for VEK)' ||
+    grep -E '^(VEK[A-Za-z0-9_:~]*(\[abi:cxx11\])?(\(|::operator|$)|VALMORA_[A-Za-z0-9_]*$|[A-Z][A-Z0-9_]*_S$|(typeinfo|typeinfo name|vtable) for VEK)' ||
     true
 }
 
