@@ -10,6 +10,8 @@
 #include "VEKBenchSuite.h"
 #include "VEKXmlStreamWriter.h"
 #if VEK_BENCH_STREAM_READER
+#include "VEKSceneReader.h"
+#include "VEKSceneReadout.h"
 #include "VEKXmlStreamReader.h"
 #endif
 
@@ -191,6 +193,38 @@ void StreamReadWithModule(benchmark::State& state) {
     }
   });
 }
+
+// The scene library's reader on the same file: every attribute element with its kind, place,
+// owner and the record its reader set (no paths), the figure to hold beside the one above.
+void SceneReadWithLibrary(benchmark::State& state) {
+  const std::size_t count = static_cast<std::size_t>(state.range(0));
+  const MixedScene scene(count);
+  std::uint64_t allocations = 0;
+  std::uint64_t passes = 0;
+  RunStream(state, scene.path, [&] {
+    VEKSceneReader reader;
+    reader.SetPaths(false);
+    if (reader.Open(scene.path) != VEKSceneStatus::Loaded) {
+      state.SkipWithError("cannot open the scene");
+      return;
+    }
+    VEKSceneElement element;
+    std::size_t i = 0;
+    const std::uint64_t before = VEKGetHeapCounters().allocations;
+    while (reader.Next(element)) {
+      const VEKReadout readout = VEKReadElement(element.kind, *element.element);
+      benchmark::DoNotOptimize(readout.result);
+      ++i;
+    }
+    allocations += VEKGetHeapCounters().allocations - before;
+    ++passes;
+    if (reader.Status() != VEKSceneStatus::Loaded || i != count) {
+      state.SkipWithError("the scene does not read back");
+    }
+  });
+  state.counters["allocs_per_element"] =
+      static_cast<double>(allocations) / static_cast<double>(passes * count);
+}
 #endif
 
 void StreamReadByHand(benchmark::State& state) {
@@ -243,6 +277,7 @@ void VEKRegisterStreamBenchmarks(const VEKBenchOptions& options) {
   for (const std::size_t count : options.streamReadSizes) {
 #if VEK_BENCH_STREAM_READER
     Register("stream_read/module", StreamReadWithModule, count, options);
+    Register("scene_read/library", SceneReadWithLibrary, count, options);
 #endif
     Register("stream_read/pugixml", StreamReadByHand, count, options);
   }

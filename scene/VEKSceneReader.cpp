@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "VEKSceneReader.h"
 
+#include "VEKOrvoLightServices.h"
 #include "VEKSceneWarnings.h"
 
 #include <cstring>
@@ -34,6 +35,23 @@ void AppendNumber(std::uint64_t value, std::string& text) {
   while (size != 0) {
     text += digits[--size];
   }
+}
+
+// True when `element` may be an attribute element or one skipped for its type: it has a type
+// attribute, or a tag name of the point tag's length. One pass over the attributes, as most
+// elements of a scene are neither.
+bool MayMatter(const VEKLightXmlParsedElement& element) {
+  const VEKUnicodeString& tag = element.GetTagName();
+  if (tag.GetSizeInBytes() == sizeof POINT_ATTRIBUTES_TAG_S - 1) {
+    return true;
+  }
+  const int count = element.GetAttributeCount();
+  for (int i = 0; i < count; ++i) {
+    if (element.GetAttributeName(i) == XSI_TYPE_S) {
+      return true;
+    }
+  }
+  return false;
 }
 
 } // namespace
@@ -82,17 +100,20 @@ VEKSceneStatus VEKSceneReader::OpenText(const std::string& name, std::string tex
 }
 
 void VEKSceneReader::OpenLevel(std::vector<Level>& levels, std::size_t depth,
-                               const VEKLightXmlParsedElement& element) {
+                               const VEKLightXmlParsedElement& element, bool paths) {
   if (levels.size() <= depth) {
     levels.resize(depth + 1);
   }
   Level& level = levels[depth];
-  const VEKUnicodeString& tag = element.GetTagName();
-  level.tag.assign(tag.ToUtf8(), tag.GetSizeInBytes());
-  level.countsUsed = 0;
   level.named = depth == 0 ? NONE_S : levels[depth - 1].named;
-  level.index = 0;
-  if (depth != 0) {
+  // Tags and sibling counts serve paths alone.
+  if (paths) {
+    const VEKUnicodeString& tag = element.GetTagName();
+    level.tag.assign(tag.ToUtf8(), tag.GetSizeInBytes());
+    level.countsUsed = 0;
+    level.index = 0;
+  }
+  if (paths && depth != 0) {
     // Children of one element are few kinds as a rule: a short list beats a hash table.
     Level& parent = levels[depth - 1];
     Level::Count* count = nullptr;
@@ -153,9 +174,12 @@ bool VEKSceneReader::Select(void* context, const VEKLightXmlParsedElement& eleme
                             std::size_t depth) {
   auto& self = *static_cast<VEKSceneReader*>(context);
   // A start tag at `depth` closes every level at that depth or deeper.
-  OpenLevel(self.levels_, depth, element);
+  OpenLevel(self.levels_, depth, element, self.paths_);
   self.depth_ = depth + 1;
   VEKAttributeKind kind;
+  if (!MayMatter(element)) {
+    return false;
+  }
   if (VEKAttributeKindOf(element, kind)) {
     // The stream reader hands it out, with its subtree, once it has been read whole.
     self.chosen_ = true;
@@ -184,7 +208,8 @@ bool VEKSceneReader::HoldsAny(const VEKLightXmlParsedElement& chosen) {
       continue;
     }
     VEKAttributeKind kind;
-    any = VEKAttributeKindOf(*child, kind) || VEKSkippedForType(*child, why_);
+    any =
+        MayMatter(*child) && (VEKAttributeKindOf(*child, kind) || VEKSkippedForType(*child, why_));
     frames_.push_back({child, child->GetFirstChildPosition()});
   }
   frames_.clear();
@@ -225,7 +250,7 @@ void VEKSceneReader::WalkSubtree(const VEKLightXmlParsedElement& chosen) {
       continue;
     }
     const std::size_t depth = depth_ - 1 + frames_.size();
-    OpenLevel(inner_, depth, *child);
+    OpenLevel(inner_, depth, *child, true);
     frames_.push_back({child, child->GetFirstChildPosition()});
     VEKAttributeKind kind;
     if (VEKAttributeKindOf(*child, kind)) {

@@ -126,7 +126,7 @@ private:
   // Opens `level` (at depth `depth` of `levels`, which holds `depth` open levels before it)
   // for `element`: its step, its index among its siblings and its owner.
   VEKSCENE_LOCAL static void OpenLevel(std::vector<Level>& levels, std::size_t depth,
-                                       const VEKLightXmlParsedElement& element);
+                                       const VEKLightXmlParsedElement& element, bool paths);
   VEKSCENE_LOCAL static void AppendPath(const std::vector<Level>& levels, std::size_t count,
                                         std::string& path);
   VEKSCENE_LOCAL static const std::string* OwnerOf(const std::vector<Level>& levels,

@@ -10,6 +10,7 @@ void VEKXmlStreamReaderImpl::Start() {
   tree_ = std::make_unique<VEKXmlTree>(names_);
   tokenizer_.Reset(&source_, chunk_, names_);
   ancestors_.clear();
+  open_ = 0;
   chosen_.clear();
   handedOut_ = false;
   elementEnd_ = 0;
@@ -75,11 +76,19 @@ HRESULT VEKXmlStreamReaderImpl::Fail(const char* message, const VEKXmlPlace& pla
   message_ = VEKUnicodeString(VEKXmlMessageText(message).c_str());
   place_ = place;
   ancestors_.clear();
+  open_ = 0;
   chosen_.clear();
   if (tree_) {
     tree_->Clear();
   }
   return E_FAIL;
+}
+
+VEKXmlLoneElement& VEKXmlStreamReaderImpl::Spare() {
+  if (open_ == ancestors_.size()) {
+    ancestors_.push_back(std::make_unique<VEKXmlLoneElement>());
+  }
+  return *ancestors_[open_];
 }
 
 HRESULT VEKXmlStreamReaderImpl::Next(const VEKLightXmlParsedElement*& element) {
@@ -114,9 +123,10 @@ HRESULT VEKXmlStreamReaderImpl::Next(const VEKLightXmlParsedElement*& element) {
           break;
         }
         bool chosen = false;
-        std::unique_ptr<VEKXmlLoneElement> lone;
+        VEKXmlLoneElement* lone = nullptr;
         if (selector_ != nullptr) {
-          lone = std::make_unique<VEKXmlLoneElement>(tag, place, attributes, count);
+          lone = &Spare();
+          lone->Assign(tag, place, attributes, count);
           chosen = selector_(context_, lone->element, tokenizer_.GetDepth());
         } else {
           chosen = tokenizer_.GetDepth() == depth_;
@@ -127,10 +137,10 @@ HRESULT VEKXmlStreamReaderImpl::Next(const VEKLightXmlParsedElement*& element) {
               tree_->Add(tag, place, attributes, count, nullptr, last);
           chosen_.push_back(Open{added, nullptr});
         } else {
-          if (!lone) {
-            lone = std::make_unique<VEKXmlLoneElement>(tag, place, attributes, count);
+          if (lone == nullptr) {
+            Spare().Assign(tag, place, attributes, count);
           }
-          ancestors_.push_back(std::move(lone));
+          ++open_;
         }
         break;
       }
@@ -148,7 +158,7 @@ HRESULT VEKXmlStreamReaderImpl::Next(const VEKLightXmlParsedElement*& element) {
             return S_OK;
           }
         } else {
-          ancestors_.pop_back();
+          --open_;
         }
         break;
       case VEKXmlEvent::DONE:

@@ -21,9 +21,9 @@ public:
   void SetChunkSize(std::size_t size);
   HRESULT Next(const VEKLightXmlParsedElement*& element);
 
-  std::size_t GetAncestorCount() const { return ancestors_.size(); }
+  std::size_t GetAncestorCount() const { return open_; }
   const VEKLightXmlParsedElement* GetAncestor(std::size_t i) const {
-    return i < ancestors_.size() ? &ancestors_[i]->element : nullptr;
+    return i < open_ ? &ancestors_[i]->element : nullptr;
   }
   std::uint64_t GetElementEnd() const { return elementEnd_; }
   bool IsTranscoded() const { return tokenizer_.Input().Decoder().IsTranscoded(); }
@@ -46,6 +46,9 @@ private:
   };
 
   void Start();
+  // The lone element after the open ancestors, made once and then reused, so that reading on
+  // through elements at any depth allocates nothing once the deepest has been seen.
+  VEKXmlLoneElement& Spare();
   HRESULT Fail(const char* message, const VEKXmlPlace& place);
 
   VEKXmlSource source_;
@@ -59,7 +62,8 @@ private:
   std::size_t chunk_ = VEKXmlStreamReader::DEFAULT_CHUNK_SIZE_S;
   bool keep_ = false;
   bool handedOut_ = false;
-  std::vector<std::unique_ptr<VEKXmlLoneElement>> ancestors_;
+  std::vector<std::unique_ptr<VEKXmlLoneElement>> ancestors_; // the first open_ are open
+  std::size_t open_ = 0;
   std::vector<Open> chosen_; // the open elements of the element being built, itself first
   VEKUnicodeString message_;
   VEKXmlPlace place_;

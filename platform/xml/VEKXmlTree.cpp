@@ -23,6 +23,12 @@ VEKXmlName* VEKXmlNameTable::Intern(const char* text, std::size_t size) {
 
 VEKXmlLoneElement::VEKXmlLoneElement(const VEKXmlName& tag, const VEKXmlPlace& place,
                                      const VEKXmlAttributeView* views, std::size_t count) {
+  Assign(tag, place, views, count);
+}
+
+void VEKXmlLoneElement::Assign(const VEKXmlName& tag, const VEKXmlPlace& place,
+                               const VEKXmlAttributeView* views, std::size_t count) {
+  attributes.clear();
   attributes.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     attributes.push_back(VEKLightXmlParsedElement::Attribute{

@@ -47,6 +47,10 @@ struct VEKXmlAttributeView {
 struct VEKXmlLoneElement {
   VEKXmlLoneElement(const VEKXmlName& tag, const VEKXmlPlace& place,
                     const VEKXmlAttributeView* views, std::size_t count);
+  VEKXmlLoneElement() = default;
+  // Makes this the element of `tag`, reusing the room its attributes had.
+  void Assign(const VEKXmlName& tag, const VEKXmlPlace& place, const VEKXmlAttributeView* views,
+              std::size_t count);
   VEKLightXmlParsedElement element;
   std::vector<VEKLightXmlParsedElement::Attribute> attributes;
 };
