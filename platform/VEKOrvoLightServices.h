@@ -46,8 +46,8 @@ VEKPLATFORM_API extern const VEKUnicodeString ALPHA_S;                   // "alp
 
 // A code of the record and the vocabulary constant that names it in an element.
 struct VEKOrvoNamedCode {
-  unsigned int code;
-  const VEKUnicodeString* name;
+  unsigned int code;            // the record's code
+  const VEKUnicodeString* name; // the vocabulary constant that names it
 };
 
 // The line type names, codes 1 to 7 in order; the first, solid, is what the line writer writes

@@ -3,8 +3,10 @@
 
 #include "VEKOrvoLightServices.h"
 
+#include <charconv>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -60,11 +62,6 @@ public:
 private:
   VEKReadout& readout_;
 };
-
-std::string WithName(unsigned int code, const std::string& name) {
-  std::string text = std::to_string(code);
-  return name.empty() ? text : text + "(" + name + ")";
-}
 
 } // namespace
 
@@ -138,41 +135,114 @@ bool VEKSymbolCodeOf(const std::string& name, unsigned int& code) {
   return CodeIn(SYMBOL_NAMES_S, name, code);
 }
 
+namespace {
+
+// The thickness texts of widths 0 to 63 (0 and any width outside the table: "0"), made once,
+// as "%g" costs more than the rest of a readout's description.
+struct ThicknessTexts {
+  std::string texts[64];
+  ThicknessTexts() {
+    for (int width = 0; width < 64; ++width) {
+      VEKUnicodeString text;
+      text.BuildFromNum(static_cast<double>(VEKGetMMThickness(width, 1)), "%g");
+      texts[width] = text.ToUtf8();
+    }
+  }
+};
+
+const std::string& ThicknessOf(unsigned int width) {
+  static const ThicknessTexts TEXTS_S;
+  return TEXTS_S.texts[width < 64 ? width : 0];
+}
+
+void AppendNumber(unsigned int value, std::string& out) {
+  char digits[16];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, end.ptr);
+}
+
+// "CODE" or "CODE(NAME)".
+void AppendWithName(unsigned int code, const char* name, std::size_t size, std::string& out) {
+  AppendNumber(code, out);
+  if (size != 0) {
+    out += '(';
+    out.append(name, size);
+    out += ')';
+  }
+}
+
+template <std::size_t N>
+void AppendCode(const VEKOrvoNamedCode (&table)[N], unsigned int code, std::string& out) {
+  for (const VEKOrvoNamedCode& entry : table) {
+    if (entry.code == code) {
+      AppendWithName(code, entry.name->ToUtf8(), entry.name->GetSizeInBytes(), out);
+      return;
+    }
+  }
+  AppendNumber(code, out);
+}
+
+} // namespace
+
 std::string VEKThicknessText(unsigned int width) {
-  VEKUnicodeString text;
-  text.BuildFromNum(static_cast<double>(VEKGetMMThickness(static_cast<int>(width), 1)), "%g");
-  return text.ToUtf8();
+  return ThicknessOf(width);
+}
+
+void VEKAppendReadout(const VEKReadout& readout, std::string& out) {
+  const std::size_t from = out.size();
+  const auto word = [&out, from](const char* name) {
+    if (out.size() != from) {
+      out += ' ';
+    }
+    out += name;
+  };
+  if (readout.colorSet) {
+    word("colour=");
+    AppendNumber(readout.red, out);
+    out += ',';
+    AppendNumber(readout.green, out);
+    out += ',';
+    AppendNumber(readout.blue, out);
+  }
+  if (readout.colorReset) {
+    word("colour=reset");
+  }
+  if (readout.opacitySet) {
+    word("opacity=");
+    AppendNumber(readout.alpha, out);
+  }
+  if (readout.lineTypeSet) {
+    word("lineType=");
+    AppendCode(LINE_TYPE_NAMES_S, readout.lineType, out);
+  }
+  if (readout.widthSet) {
+    word("width=");
+    AppendNumber(readout.width, out);
+    out += '(';
+    out += ThicknessOf(readout.width);
+    out += "mm)";
+  }
+  if (readout.symbolSet) {
+    word("symbol=");
+    AppendCode(SYMBOL_NAMES_S, readout.symbol, out);
+  }
+  if (readout.showSet) {
+    word("show=");
+    const char* name = readout.show == VEK_SHOW ? "shown" : "hidden";
+    AppendWithName(static_cast<unsigned>(readout.show), name, std::strlen(name), out);
+  }
+  if (readout.pickSet) {
+    word("pick=");
+    const char* name = readout.pick == VEK_PICK ? "pickable" : "not-pickable";
+    AppendWithName(static_cast<unsigned>(readout.pick), name, std::strlen(name), out);
+  }
+  if (out.size() == from) {
+    out += "nothing set";
+  }
 }
 
 std::string VEKDescribeReadout(const VEKReadout& readout) {
   std::string words;
-  auto add = [&words](const std::string& word) { words += (words.empty() ? "" : " ") + word; };
-  if (readout.colorSet) {
-    add("colour=" + std::to_string(readout.red) + "," + std::to_string(readout.green) + "," +
-        std::to_string(readout.blue));
-  }
-  if (readout.colorReset) {
-    add("colour=reset");
-  }
-  if (readout.opacitySet) {
-    add("opacity=" + std::to_string(readout.alpha));
-  }
-  if (readout.lineTypeSet) {
-    add("lineType=" + WithName(readout.lineType, VEKLineTypeName(readout.lineType)));
-  }
-  if (readout.widthSet) {
-    add("width=" + WithName(readout.width, VEKThicknessText(readout.width) + "mm"));
-  }
-  if (readout.symbolSet) {
-    add("symbol=" + WithName(readout.symbol, VEKSymbolName(readout.symbol)));
-  }
-  if (readout.showSet) {
-    add("show=" + WithName(static_cast<unsigned>(readout.show),
-                           readout.show == VEK_SHOW ? "shown" : "hidden"));
-  }
-  if (readout.pickSet) {
-    add("pick=" + WithName(static_cast<unsigned>(readout.pick),
-                           readout.pick == VEK_PICK ? "pickable" : "not-pickable"));
-  }
-  return words.empty() ? "nothing set" : words;
+  VEKAppendReadout(readout, words);
+  return words;
 }

@@ -58,5 +58,7 @@ VEKSCENE_API std::string VEKThicknessText(unsigned int width);
 // The properties set, as `name=value` words: "colour=200,40,10 opacity=128 lineType=3(dashed)
 // width=10(0.5mm)"; "nothing set" when the reader set none.
 VEKSCENE_API std::string VEKDescribeReadout(const VEKReadout& readout);
+// Appends that description to `out`.
+VEKSCENE_API void VEKAppendReadout(const VEKReadout& readout, std::string& out);
 
 #endif

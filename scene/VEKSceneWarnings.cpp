@@ -207,23 +207,70 @@ void WarnLineType(const VEKLightXmlParsedElement& element, Warnings& warnings) {
   }
 }
 
+// True when `text` is digits with at most one point among them and nothing else: a number the
+// reader reads whole, with no text after it, as nearly every thickness is.
+bool IsPlainNumber(const char* text) {
+  bool point = false;
+  bool digit = false;
+  for (; *text != '\0'; ++text) {
+    if (*text == '.' && !point) {
+      point = true;
+    } else if (*text >= '0' && *text <= '9') {
+      digit = true;
+    } else {
+      return false;
+    }
+  }
+  return digit;
+}
+
 void WarnThickness(const VEKLightXmlParsedElement& element, Warnings& warnings) {
   if (!HasAttribute(element, THICKNESS_S)) {
     return;
   }
   const VEKUnicodeString& text = element.GetAttribute(THICKNESS_S);
-  const std::string start = std::string(THICKNESS_S.ToUtf8()) + " " + Quoted(text);
+  const auto start = [&text] { return std::string(THICKNESS_S.ToUtf8()) + " " + Quoted(text); };
   double millimetres = 0.0;
   if (FAILED(text.ConvertToNum(&millimetres, "%le"))) {
     Add(warnings, Code::ThicknessNotNumber, THICKNESS_S,
-        start + " holds no number; the width is left unset");
+        start() + " holds no number; the width is left unset");
     return;
   }
   // The reader's test, in single precision: an index counts only when it lies nearer than
-  // 1000 mm.
+  // 1000 mm. The table rises, so the nearest width of a value outside it is one of its ends.
   const float target = std::fabs(millimetres) > std::numeric_limits<float>::max()
                            ? std::numeric_limits<float>::infinity()
                            : static_cast<float>(millimetres);
+  if (std::isnan(target)) {
+    Add(warnings, Code::ThicknessNotNumber, THICKNESS_S,
+        start() + " is not a number; the width is left unset");
+    return;
+  }
+  const float first = VEKGetMMThickness(1, 1);
+  const float last = VEKGetMMThickness(63, 1);
+  const float outside = target < first  ? std::fabs(target - first)
+                        : target > last ? std::fabs(target - last)
+                                        : 0.0f;
+  if (!(outside < 1000.0f)) {
+    Add(warnings, Code::ThicknessFar, THICKNESS_S,
+        start() + " lies 1000 mm or more from every table width; the width is left unset");
+    return;
+  }
+  const bool negative = millimetres < 0.0;
+  // The reader reads the number at the start of the text and ignores what follows it.
+  bool trailing = false;
+  const char* const begin = text.ToUtf8();
+  if (!IsPlainNumber(begin)) {
+    char* end = nullptr;
+    std::strtod(begin, &end);
+    while (end != nullptr && *end != '\0' && std::isspace(static_cast<unsigned char>(*end))) {
+      ++end;
+    }
+    trailing = end != nullptr && *end != '\0';
+  }
+  if (!trailing && !negative) {
+    return;
+  }
   float best = std::numeric_limits<float>::infinity();
   int nearest = 0;
   for (int index = 1; index <= 63; ++index) {
@@ -233,34 +280,17 @@ void WarnThickness(const VEKLightXmlParsedElement& element, Warnings& warnings) 
       nearest = index;
     }
   }
-  if (std::isnan(target)) {
-    Add(warnings, Code::ThicknessNotNumber, THICKNESS_S,
-        start + " is not a number; the width is left unset");
-    return;
-  }
-  if (!(best < 1000.0f)) {
-    Add(warnings, Code::ThicknessFar, THICKNESS_S,
-        start + " lies 1000 mm or more from every table width; the width is left unset");
-    return;
-  }
   const std::string width =
       std::to_string(nearest) + "(" + VEKThicknessText(static_cast<unsigned>(nearest)) + "mm)";
-  // The reader reads the number at the start of the text and ignores what follows it.
-  const char* const begin = text.ToUtf8();
-  char* end = nullptr;
-  std::strtod(begin, &end);
-  while (end != nullptr && *end != '\0' && std::isspace(static_cast<unsigned char>(*end))) {
-    ++end;
-  }
-  if (end != nullptr && *end != '\0') {
+  if (trailing) {
     VEKUnicodeString number;
     number.BuildFromNum(millimetres, "%g");
     Add(warnings, Code::ThicknessTrailingText, THICKNESS_S,
-        start + " has text after its number: read as " + number.ToUtf8() + " mm, width " + width);
+        start() + " has text after its number: read as " + number.ToUtf8() + " mm, width " + width);
   }
-  if (millimetres < 0.0) {
+  if (negative) {
     Add(warnings, Code::ThicknessNegative, THICKNESS_S,
-        start + " is negative: read as the nearest width, " + width);
+        start() + " is negative: read as the nearest width, " + width);
   }
 }
 
@@ -281,20 +311,31 @@ void WarnColor(VEKAttributeKind kind, const VEKLightXmlParsedElement& element, W
   if (color == nullptr) {
     return;
   }
-  std::string given;
-  std::string missing;
-  for (const VEKUnicodeString* name : {&RED_S, &GREEN_S, &BLUE_S}) {
-    std::string& list = color->GetAttribute(*name).GetLengthInChar() != 0 ? given : missing;
-    list += (list.empty() ? "" : ", ") + std::string(name->ToUtf8());
+  const VEKUnicodeString* const components[] = {&RED_S, &GREEN_S, &BLUE_S};
+  bool given[3];
+  int count = 0;
+  for (int i = 0; i < 3; ++i) {
+    given[i] = color->GetAttribute(*components[i]).GetLengthInChar() != 0;
+    count += given[i] ? 1 : 0;
   }
+  // The lists of names, made only for a warning.
+  const auto list = [&components, &given](bool which) {
+    std::string names;
+    for (int i = 0; i < 3; ++i) {
+      if (given[i] == which) {
+        names += (names.empty() ? "" : ", ") + std::string(components[i]->ToUtf8());
+      }
+    }
+    return names;
+  };
   const bool hasAlpha = color->GetAttribute(ALPHA_S).GetLengthInChar() != 0;
-  if (!given.empty() && !missing.empty()) {
+  if (count != 0 && count != 3) {
     Add(warnings, Code::PartialColor, COLOR_S,
-        "colour child gives " + given + " but not " + missing +
+        "colour child gives " + list(true) + " but not " + list(false) +
             (kind == VEKAttributeKind::Line ? "; read as no colour: the colour is reset"
                                             : "; the colour is left unset"));
   }
-  if (kind == VEKAttributeKind::Line && !missing.empty() && hasAlpha) {
+  if (kind == VEKAttributeKind::Line && count != 3 && hasAlpha) {
     Add(warnings, Code::AlphaDropped, ALPHA_S,
         "colour child gives an alpha without a full colour; the line reader drops the alpha");
   }

@@ -4,6 +4,8 @@
 #include "VEKSceneWarnings.h"
 #include "VEKToolJson.h"
 
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -47,15 +49,6 @@ std::string Plural(std::uint64_t count, const char* noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
-std::vector<std::string> Messages(const std::vector<VEKSceneWarning>& warnings) {
-  std::vector<std::string> messages;
-  messages.reserve(warnings.size());
-  for (const VEKSceneWarning& warning : warnings) {
-    messages.push_back(warning.message);
-  }
-  return messages;
-}
-
 VEKJsonObject JsonLead(const std::string& scene, const VEKSceneElement& element) {
   VEKJsonObject object;
   object.Add("file", scene)
@@ -69,36 +62,6 @@ VEKJsonObject JsonLead(const std::string& scene, const VEKSceneElement& element)
   return object;
 }
 
-VEKJsonObject JsonSet(const VEKReadout& readout) {
-  VEKJsonObject set;
-  if (readout.colorSet) {
-    set.AddRaw("colour", "[" + std::to_string(readout.red) + "," + std::to_string(readout.green) +
-                             "," + std::to_string(readout.blue) + "]");
-  }
-  if (readout.colorReset) {
-    set.Add("colour", "reset");
-  }
-  if (readout.opacitySet) {
-    set.AddNumber("opacity", readout.alpha);
-  }
-  if (readout.lineTypeSet) {
-    set.AddNumber("lineType", readout.lineType);
-  }
-  if (readout.widthSet) {
-    set.AddNumber("width", readout.width).AddRaw("widthMm", VEKThicknessText(readout.width));
-  }
-  if (readout.symbolSet) {
-    set.AddNumber("symbol", readout.symbol);
-  }
-  if (readout.showSet) {
-    set.AddNumber("show", readout.show);
-  }
-  if (readout.pickSet) {
-    set.AddNumber("pick", readout.pick);
-  }
-  return set;
-}
-
 void Count(const VEKElementReport& report, VEKRunCounts& counts) {
   ++counts.elements;
   if (FAILED(report.readout.result)) {
@@ -110,9 +73,23 @@ void Count(const VEKElementReport& report, VEKRunCounts& counts) {
 
 std::string VEKPrintable(const std::string& line) {
   std::string out;
-  out.reserve(line.size());
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const auto c = static_cast<unsigned char>(line[i]);
+  VEKAppendPrintable(line, out);
+  return out;
+}
+
+void VEKAppendPrintable(std::string_view text, std::string& out) {
+  // Most texts need no escape: one pass to tell, one append.
+  std::size_t plain = 0;
+  while (plain < text.size()) {
+    const auto c = static_cast<unsigned char>(text[plain]);
+    if (c < 0x20 || c == 0x7F || c == '\\' || c == 0xC2) {
+      break;
+    }
+    ++plain;
+  }
+  out.append(text.substr(0, plain));
+  for (std::size_t i = plain; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
     char escaped[8];
     if (c == '\\') {
       out += "\\\\";
@@ -121,22 +98,26 @@ std::string VEKPrintable(const std::string& line) {
     } else if (c < 0x20 || c == 0x7F) {
       std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(c));
       out += escaped;
-    } else if (c == 0xC2 && i + 1 < line.size() &&
-               static_cast<unsigned char>(line[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(line[i + 1]) <= 0x9F) {
+    } else if (c == 0xC2 && i + 1 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
       // A C1 control character (U+0080 to U+009F) can steer a terminal as an escape does.
       std::snprintf(escaped, sizeof escaped, "\\u%04X",
-                    static_cast<unsigned>(static_cast<unsigned char>(line[++i])));
+                    static_cast<unsigned>(static_cast<unsigned char>(text[++i])));
       out += escaped;
     } else {
-      out += line[i];
+      out += text[i];
     }
   }
-  return out;
 }
 
 VEKElementReport VEKAnalyseElement(const VEKSceneElement& element) {
   VEKElementReport report;
+  VEKAnalyseElement(element, report);
+  return report;
+}
+
+void VEKAnalyseElement(const VEKSceneElement& element, VEKElementReport& report) {
   report.element = element;
   report.readout = VEKReadElement(element.kind, *element.element);
   VEKFindWarnings(element.kind, *element.element, report.warnings);
@@ -145,8 +126,10 @@ VEKElementReport VEKAnalyseElement(const VEKSceneElement& element) {
         VEKExplainRefusal(element.kind, *element.element, report.readout.result);
     report.refusal = std::move(refusal.message);
     report.refusalCode = refusal.code;
+  } else {
+    report.refusal.clear();
+    report.refusalCode = VEKSceneRefusalCode::Other;
   }
-  return report;
 }
 
 std::string VEKRefusalMessage(const std::string& scene, const VEKElementReport& report) {
@@ -156,31 +139,164 @@ std::string VEKRefusalMessage(const std::string& scene, const VEKElementReport& 
                       ": " + report.refusal);
 }
 
-std::string VEKDumpText(const VEKElementReport& report, VEKRunCounts& counts) {
+namespace {
+
+void AppendNumber(std::uint64_t value, std::string& out) {
+  char digits[24];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, end.ptr);
+}
+
+// `text` made printable, then blanks to `width` as Padded gives them.
+void AppendPadded(std::string_view text, std::size_t width, std::string& out) {
+  VEKAppendPrintable(text, out);
+  if (text.size() < width) {
+    out.append(width - text.size(), ' ');
+  }
+}
+
+void AppendLead(const VEKSceneElement& element, std::string& out) {
+  const std::size_t from = out.size();
+  AppendNumber(element.place.line, out);
+  out += ':';
+  AppendNumber(element.place.column, out);
+  if (out.size() - from < PLACE_WIDTH_S) {
+    out.append(PLACE_WIDTH_S - (out.size() - from), ' ');
+  }
+  out += "  ";
+  AppendPadded(element.path, PATH_WIDTH_S, out);
+  out += "  ";
+  AppendPadded(VEKAttributeKindName(element.kind), KIND_WIDTH_S, out);
+}
+
+void AppendIndented(const char* what, const std::string& text, std::string& out) {
+  out.append(PLACE_WIDTH_S + 2, ' ');
+  out += what;
+  VEKAppendPrintable(text, out);
+  out += '\n';
+}
+
+void AppendKey(const char* key, std::string& out) {
+  if (out.back() != '{' && out.back() != '[') {
+    out += ',';
+  }
+  out += '"';
+  out += key;
+  out += "\":";
+}
+
+void AppendJsonSet(const VEKReadout& readout, std::string& out) {
+  out += '{';
+  if (readout.colorSet) {
+    AppendKey("colour", out);
+    out += '[';
+    AppendNumber(readout.red, out);
+    out += ',';
+    AppendNumber(readout.green, out);
+    out += ',';
+    AppendNumber(readout.blue, out);
+    out += ']';
+  }
+  if (readout.colorReset) {
+    AppendKey("colour", out);
+    out += "\"reset\"";
+  }
+  const auto number = [&out](const char* key, long long value) {
+    AppendKey(key, out);
+    if (value < 0) {
+      out += '-';
+      AppendNumber(static_cast<std::uint64_t>(-(value + 1)) + 1, out);
+    } else {
+      AppendNumber(static_cast<std::uint64_t>(value), out);
+    }
+  };
+  if (readout.opacitySet) {
+    number("opacity", readout.alpha);
+  }
+  if (readout.lineTypeSet) {
+    number("lineType", readout.lineType);
+  }
+  if (readout.widthSet) {
+    number("width", readout.width);
+    AppendKey("widthMm", out);
+    out += VEKThicknessText(readout.width);
+  }
+  if (readout.symbolSet) {
+    number("symbol", readout.symbol);
+  }
+  if (readout.showSet) {
+    number("show", readout.show);
+  }
+  if (readout.pickSet) {
+    number("pick", readout.pick);
+  }
+  out += '}';
+}
+
+} // namespace
+
+void VEKAppendDumpText(const VEKElementReport& report, VEKRunCounts& counts, std::string& out) {
   Count(report, counts);
-  std::vector<std::string> lines{Lead(report.element) +
-                                 Padded(VEKResultName(report.readout.result), RESULT_WIDTH_S) +
-                                 VEKDescribeReadout(report.readout)};
+  AppendLead(report.element, out);
+  AppendPadded(VEKResultName(report.readout.result), RESULT_WIDTH_S, out);
+  VEKAppendReadout(report.readout, out);
+  out += '\n';
   for (const VEKSceneWarning& warning : report.warnings) {
-    lines.push_back(Indented("warning: " + warning.message));
+    AppendIndented("warning: ", warning.message, out);
   }
   if (!report.refusal.empty()) {
-    lines.push_back(Indented("refused: " + report.refusal));
+    AppendIndented("refused: ", report.refusal, out);
   }
-  return Lines(lines);
+}
+
+void VEKAppendDumpJson(const std::string& scene, const VEKElementReport& report,
+                       VEKRunCounts& counts, std::string& out) {
+  Count(report, counts);
+  const VEKSceneElement& element = report.element;
+  out += "{\"file\":";
+  VEKAppendJsonString(scene, out);
+  out += ",\"line\":";
+  AppendNumber(element.place.line, out);
+  out += ",\"column\":";
+  AppendNumber(element.place.column, out);
+  out += ",\"path\":";
+  VEKAppendJsonString(element.path, out);
+  out += ",\"kind\":";
+  VEKAppendJsonString(VEKAttributeKindName(element.kind), out);
+  if (!element.owner.empty()) {
+    out += ",\"object\":";
+    VEKAppendJsonString(element.owner, out);
+  }
+  out += ",\"result\":";
+  VEKAppendJsonString(VEKResultName(report.readout.result), out);
+  out += ",\"set\":";
+  AppendJsonSet(report.readout, out);
+  out += ",\"warnings\":[";
+  for (std::size_t i = 0; i < report.warnings.size(); ++i) {
+    if (i != 0) {
+      out += ',';
+    }
+    VEKAppendJsonString(report.warnings[i].message, out);
+  }
+  out += ']';
+  if (!report.refusal.empty()) {
+    out += ",\"refused\":";
+    VEKAppendJsonString(report.refusal, out);
+  }
+  out += "}\n";
+}
+
+std::string VEKDumpText(const VEKElementReport& report, VEKRunCounts& counts) {
+  std::string text;
+  VEKAppendDumpText(report, counts, text);
+  return text;
 }
 
 std::string VEKDumpJson(const std::string& scene, const VEKElementReport& report,
                         VEKRunCounts& counts) {
-  Count(report, counts);
-  VEKJsonObject object = JsonLead(scene, report.element);
-  object.Add("result", VEKResultName(report.readout.result))
-      .Add("set", JsonSet(report.readout))
-      .Add("warnings", Messages(report.warnings));
-  if (!report.refusal.empty()) {
-    object.Add("refused", report.refusal);
-  }
-  return object.Text() + "\n";
+  std::string text;
+  VEKAppendDumpJson(scene, report, counts, text);
+  return text;
 }
 
 std::string VEKRoundtripText(const VEKElementReport& report, VEKRunCounts& counts) {

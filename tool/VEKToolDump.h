@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One attribute element, read: what its reader set, the warnings, and why it was refused when
@@ -25,6 +26,8 @@ struct VEKElementReport {
 
 // Runs the reader of `element` and finds its warnings.
 VEKElementReport VEKAnalyseElement(const VEKSceneElement& element);
+// The same into `report`, whose texts keep their room from one element to the next.
+void VEKAnalyseElement(const VEKSceneElement& element, VEKElementReport& report);
 
 // What a run has seen so far, for the summary.
 struct VEKRunCounts {
@@ -38,6 +41,8 @@ struct VEKRunCounts {
 // \u0085, \\), so that nothing quoted from a file can start a line of a report or steer a
 // terminal.
 std::string VEKPrintable(const std::string& line);
+// Appends `text` to `out` as VEKPrintable gives it.
+void VEKAppendPrintable(std::string_view text, std::string& out);
 
 // "FILE:LINE:COLUMN: PATH: KIND reader refused the element: CODE: WHY", for standard error.
 std::string VEKRefusalMessage(const std::string& scene, const VEKElementReport& report);
@@ -48,6 +53,10 @@ std::string VEKDumpText(const VEKElementReport& report, VEKRunCounts& counts);
 // The JSON line of one element (docs/dump.schema.json); counted into `counts`.
 std::string VEKDumpJson(const std::string& scene, const VEKElementReport& report,
                         VEKRunCounts& counts);
+// The same two appended to `out`, with no text made on the side.
+void VEKAppendDumpText(const VEKElementReport& report, VEKRunCounts& counts, std::string& out);
+void VEKAppendDumpJson(const std::string& scene, const VEKElementReport& report,
+                       VEKRunCounts& counts, std::string& out);
 // The round trip of one element, which must still be readable, as text lines (the changes on
 // indented lines) or as a JSON line (docs/roundtrip.schema.json); counted into `counts`.
 std::string VEKRoundtripText(const VEKElementReport& report, VEKRunCounts& counts);

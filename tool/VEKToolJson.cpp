@@ -7,7 +7,7 @@ namespace {
 
 // The length of the well-formed UTF-8 sequence at `i`, or 0 when the bytes there are none
 // (a stray continuation byte, an overlong form, a surrogate, a value past U+10FFFF, a cut end).
-std::size_t Utf8SequenceLength(const std::string& text, std::size_t i) {
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
   const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
   const unsigned char lead = byte(i);
   std::size_t length = 0;
@@ -39,10 +39,33 @@ std::size_t Utf8SequenceLength(const std::string& text, std::size_t i) {
   return length;
 }
 
+// True when every byte of `text` stands for itself in a JSON string: printable ASCII but the
+// quote and the backslash, as nearly every name and path is.
+bool IsPlainJson(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x80 || c == '"' || c == '\\') {
+      return false;
+    }
+  }
+  return true;
+}
+
 } // namespace
 
 std::string VEKJsonString(const std::string& text) {
-  std::string out = "\"";
+  std::string out;
+  VEKAppendJsonString(text, out);
+  return out;
+}
+
+void VEKAppendJsonString(std::string_view text, std::string& out) {
+  out += '"';
+  if (IsPlainJson(text)) {
+    out.append(text);
+    out += '"';
+    return;
+  }
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (static_cast<unsigned char>(c) >= 0x80) {
@@ -51,7 +74,7 @@ std::string VEKJsonString(const std::string& text) {
       if (length == 0) {
         out += "\xEF\xBF\xBD";
       } else {
-        out.append(text, i, length);
+        out.append(text.substr(i, length));
         i += length - 1;
       }
       continue;
@@ -79,7 +102,7 @@ std::string VEKJsonString(const std::string& text) {
       }
     }
   }
-  return out + "\"";
+  out += '"';
 }
 
 VEKJsonObject& VEKJsonObject::AddRaw(const std::string& key, const std::string& json) {

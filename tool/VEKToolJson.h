@@ -4,11 +4,14 @@
 #define VEK_TOOL_JSON_H
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // `text` as a JSON string, quoted and escaped (control characters as \u00XX); each byte that is
 // not part of well-formed UTF-8 becomes U+FFFD, so that the line stays valid JSON.
 std::string VEKJsonString(const std::string& text);
+// Appends `text` to `out` as VEKJsonString gives it.
+void VEKAppendJsonString(std::string_view text, std::string& out);
 
 // Builds one JSON object, its members in the order added.
 class VEKJsonObject {

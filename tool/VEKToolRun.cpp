@@ -11,6 +11,9 @@
 
 namespace {
 
+// Dump text is written in pieces of about this size.
+constexpr std::size_t FLUSH_SIZE_S = std::size_t{64} * 1024;
+
 // Writes to a stream and remembers the first failure, so that a full disk or a closed pipe is
 // an error of the run rather than a report silently lost.
 class Output {
@@ -75,9 +78,12 @@ VEKRunOutcome VEKRunCommand(VEKSceneReader& scene, const std::string& name,
     skippedElements.insert(skippedElements.end(), scene.Skipped().begin(), scene.Skipped().end());
   };
   bool writing = true;
+  // One report and one buffer of dump text for the whole run, so that their room is made once.
+  VEKElementReport report;
+  std::string pending;
   while (writing && scene.Next(element)) {
     keepSkipped();
-    VEKElementReport report = VEKAnalyseElement(element);
+    VEKAnalyseElement(element, report);
     if (FAILED(report.readout.result)) {
       progress.Clear();
       std::fprintf(stderr, "vek_attribute_tool: %s\n", VEKRefusalMessage(name, report).c_str());
@@ -85,15 +91,25 @@ VEKRunOutcome VEKRunCommand(VEKSceneReader& scene, const std::string& name,
     if (preview) {
       ++counts.elements;
       counts.refused += FAILED(report.readout.result) ? 1 : 0;
-      sheet.Add(std::move(report));
+      sheet.Add(report);
     } else if (dump) {
-      writing = output.Write(settings.json ? VEKDumpJson(name, report, counts)
-                                           : VEKDumpText(report, counts));
+      if (settings.json) {
+        VEKAppendDumpJson(name, report, counts, pending);
+      } else {
+        VEKAppendDumpText(report, counts, pending);
+      }
+      if (pending.size() >= FLUSH_SIZE_S) {
+        writing = output.Write(pending);
+        pending.clear();
+      }
     } else {
       writing = output.Write(settings.json ? VEKRoundtripJson(name, report, counts)
                                            : VEKRoundtripText(report, counts));
     }
     progress.Update(scene.BytesRead(), scene.TotalBytes());
+  }
+  if (writing && !pending.empty()) {
+    writing = output.Write(pending);
   }
   progress.Clear();
   if (writing && scene.Status() != VEKSceneStatus::Loaded) {
