@@ -179,8 +179,12 @@ HRESULT VEKSceneWriter::EndObject() {
     return checked;
   }
   const HRESULT result = NoThrow(message_, [this] { return FromStream(writer_.Append(object_)); });
-  object_ = VEKLightXmlElement();
-  inObject_ = false;
+  // Out of memory, nothing was written and the object stays begun, so that the call may be made
+  // again.
+  if (result != E_OUTOFMEMORY) {
+    object_ = VEKLightXmlElement();
+    inObject_ = false;
+  }
   return result;
 }
 

@@ -58,7 +58,8 @@ public:
   HRESULT AddAttributes(VEKAttributeKind kind, VEKVisPropertiesValues& record);
   // Adds a copy of `child` and its subtree to the object.
   HRESULT AddChild(const VEKLightXmlElement& child);
-  // Writes the object and all it holds; refused, the object is dropped and nothing written.
+  // Writes the object and all it holds; refused, the object is dropped and nothing written (out
+  // of memory, it stays begun).
   HRESULT EndObject();
 
   // Writes `element` and its subtree inside the root, outside any object.
