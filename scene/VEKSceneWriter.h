@@ -42,24 +42,21 @@ public:
 
   // Writes the start tag of the root <Scene>, the xsi prefix declared on it.
   HRESULT BeginScene();
-  // Writes the start tag of `root`, with the xsi declaration added unless it has one, and its
-  // children, if any.
+  // Writes `root`'s start tag, the xsi declaration added unless it has one, and its children.
   HRESULT BeginScene(const VEKLightXmlElement& root);
 
   // Starts an object: an element `tag` whose name attribute is `name`, written at EndObject.
   HRESULT BeginObject(const VEKUnicodeString& name, const VEKUnicodeString& tag = "Object");
   // Sets another attribute of the object begun.
   HRESULT SetObjectAttribute(const VEKUnicodeString& name, const VEKUnicodeString& value);
-  // Adds to the object the attribute element of `kind` written from `record` by the module's
-  // writer, tagged `tag`; its result, and nothing added when the writer has nothing to write.
+  // Adds `kind`'s element written from `record`, tagged `tag`: the writer's result (S_FALSE: none).
   HRESULT AddAttributes(VEKAttributeKind kind, VEKVisPropertiesValues& record,
                         const VEKUnicodeString& tag);
   // The same, tagged with the kind's own name (GeneralAttributes ... PointAttributes).
   HRESULT AddAttributes(VEKAttributeKind kind, VEKVisPropertiesValues& record);
   // Adds a copy of `child` and its subtree to the object.
   HRESULT AddChild(const VEKLightXmlElement& child);
-  // Writes the object and all it holds; refused, the object is dropped and nothing written (out
-  // of memory, it stays begun).
+  // Writes the object; refused, it is dropped (out of memory, it stays begun for another try).
   HRESULT EndObject();
 
   // Writes `element` and its subtree inside the root, outside any object.
@@ -71,14 +68,15 @@ public:
   const VEKUnicodeString& GetErrorMessage() const;
 
 private:
-  // Notes a result of the stream writer: its message is the one to give, and after E_FAIL
-  // every call fails.
+  // Takes a stream writer's result: its message is the one given; after E_FAIL every call fails.
   VEKSCENE_LOCAL HRESULT FromStream(HRESULT result);
   // Fails with one of the writer's own messages.
   VEKSCENE_LOCAL HRESULT Refuse(HRESULT result, const VEKUnicodeString& message);
   // E_FAIL after a write failure, E_INVALIDARG unless an object is begun; S_OK otherwise.
   VEKSCENE_LOCAL HRESULT CheckInObject();
+  // BeginScene, with the allocation failures left to the caller.
   VEKSCENE_LOCAL HRESULT BeginRoot(const VEKLightXmlElement& root);
+  // Forgets the scene, the object and any failure, for a new Open call.
   VEKSCENE_LOCAL void Reset() noexcept;
 
   VEKXmlStreamWriter writer_;

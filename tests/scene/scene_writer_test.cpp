@@ -229,12 +229,15 @@ TEST(SceneWriter, NamesAndValuesXmlCannotCarryAreRefusedAndTheSceneGoesOn) {
                         "</Scene>");
   }
 
-  VEKSceneWriter writer;
+  // The text outlives the writer, which writes into it.
   std::string text;
+  VEKSceneWriter writer;
   ASSERT_EQ(writer.OpenString(text), S_OK);
   EXPECT_EQ(writer.BeginScene(element("bad root")), E_INVALIDARG);
   EXPECT_EQ(text, "");
   EXPECT_EQ(writer.BeginScene(), S_OK);
+  EXPECT_EQ(writer.EndScene(), S_OK);
+  EXPECT_EQ(text, std::string("<Scene ") + XSI_S + "/>");
 }
 
 TEST(SceneWriter, CallsOutOfOrderAreRefused) {
