@@ -51,6 +51,10 @@ if(NOT VEK_INSTALL)
   return()
 endif()
 
+# An installed library finds the libraries it links beside itself, so that a program that links
+# only the scene library (the tool) loads the module too, wherever the prefix is.
+set_target_properties(VEKOrvoBaseServices VEKOrvoScene PROPERTIES INSTALL_RPATH "$ORIGIN")
+
 install(TARGETS VEKOrvoBaseServices VEKPlatform VEKOrvoScene
   EXPORT VEKOrvoBaseServicesTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}

@@ -1,24 +1,19 @@
 // SPDX-License-Identifier: MIT
-// SceneWriter: a scene written through the platform's stream writer, element by element, with
-// the GIL released while it writes.
+// SceneWriter: a scene written through the scene library's writer, element by element, with the
+// GIL released while it writes.
 #include "VEKPyBindings.h"
 #include "VEKPyStream.h"
-#include "VEKXmlStreamWriter.h"
+#include "VEKSceneWriter.h"
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace {
 
-// The root a scene has unless the caller gives another.
-VEKLightXmlElement DefaultRoot() {
-  VEKLightXmlElement root;
-  root.SetTagName("Scene");
-  root.SetAttribute("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
-  return root;
-}
-
+// The scene library's writer, with Python's errors: ValueError for what XML cannot carry and
+// calls out of order, OSError for output that cannot be written, MemoryError.
 class SceneWriter {
 public:
   SceneWriter(const py::object& target, const py::object& root, bool indent, bool declaration) {
@@ -34,19 +29,22 @@ public:
       result = writer_->OpenStream(stream_->Get(), flags);
     }
     Check(result);
-    const VEKLightXmlElement top =
-        root.is_none() ? DefaultRoot() : *root.cast<const VEKPyElement&>().element;
-    Call([&top](VEKXmlStreamWriter& writer) { return writer.BeginRoot(top); });
+    if (root.is_none()) {
+      Call([](VEKSceneWriter& writer) { return writer.BeginScene(); });
+    } else {
+      const VEKLightXmlElement& top = *root.cast<const VEKPyElement&>().element;
+      Call([&top](VEKSceneWriter& writer) { return writer.BeginScene(top); });
+    }
   }
 
   void Append(const VEKPyElement& element) {
-    Call([&element](VEKXmlStreamWriter& writer) { return writer.Append(*element.element); });
+    Call([&element](VEKSceneWriter& writer) { return writer.Append(*element.element); });
   }
 
   // Ends the root and flushes; a second close does nothing.
   void Close() {
     if (!closed_) {
-      Call([](VEKXmlStreamWriter& writer) { return writer.EndRoot(); });
+      Call([](VEKSceneWriter& writer) { return writer.EndScene(); });
       closed_ = true;
       if (stream_) {
         std::fflush(stream_->Get());
@@ -84,13 +82,16 @@ private:
     if (result == E_INVALIDARG) {
       throw py::value_error(writer_->GetErrorMessage().ToUtf8());
     }
+    if (result == E_OUTOFMEMORY) {
+      throw std::bad_alloc();
+    }
     if (FAILED(result)) {
       VEKPyRaiseOSError(writer_->GetErrorMessage().ToUtf8());
     }
   }
 
   std::unique_ptr<VEKPyStream> stream_; // outlives the writer, which writes to it
-  std::unique_ptr<VEKXmlStreamWriter> writer_ = std::make_unique<VEKXmlStreamWriter>();
+  std::unique_ptr<VEKSceneWriter> writer_ = std::make_unique<VEKSceneWriter>();
   bool busy_ = false;
   bool closed_ = false;
 };
@@ -102,11 +103,11 @@ void VEKPyBindSceneWriter(py::module_& module) {
                                  R"(Writes a scene: the root, the elements appended, the root's end.
 
 SceneWriter(target, root=None, indent=False, declaration=True): `target` is a path or a binary
-file object; `root` is the root Element, its children written first (by default <Scene> with
-the xsi prefix declared, which the attribute elements' type attribute needs). As a context manager it ends
-the root on a clean exit, and leaves it open after an exception, so that the text is not taken
-for a whole scene. A name or value that XML cannot carry raises ValueError; output that cannot
-be written raises OSError.)");
+file object; `root` is the root Element, its children written first (by default <Scene>); the
+xsi prefix, which the attribute elements' type attribute needs, is declared on it unless it
+declares it already. As a context manager it ends the root on a clean exit, and leaves it open
+after an exception, so that the text is not taken for a whole scene. A name or value that XML
+cannot carry raises ValueError; output that cannot be written raises OSError.)");
   writer.def(py::init<const py::object&, const py::object&, bool, bool>(), py::arg("target"),
              py::arg("root") = py::none(), py::kw_only(), py::arg("indent") = false,
              py::arg("declaration") = true);

@@ -175,6 +175,17 @@ def test_the_writer_refuses_what_xml_cannot_carry_and_calls_out_of_order(tmp_pat
     assert memory.getvalue() == f"<Scene {XSI}><good/></Scene>".encode()
 
 
+def test_a_root_of_the_callers_gets_the_xsi_declaration_unless_it_has_one():
+    declared = {"xmlns:xsi": XSI[11:-1]}
+    for attributes, written in [({"v": "1"}, f'<World v="1" {XSI}>'),
+                                ({**declared, "v": "1"}, f'<World {XSI} v="1">')]:
+        memory = io.BytesIO()
+        with vekorvo.SceneWriter(memory, vekorvo.Element("World", attributes, [
+                vekorvo.Element("Header")]), declaration=False) as writer:
+            writer.append(vekorvo.Element("good"))
+        assert memory.getvalue() == f"{written}<Header/><good/></World>".encode()
+
+
 def test_an_exception_inside_the_writer_leaves_the_scene_unclosed(tmp_path):
     path = tmp_path / "scene.xml"
     with pytest.raises(KeyError):

@@ -12,7 +12,7 @@ build=${VEK_BUILD_DIR:-build/release}
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake --preset release -B "$build" >/dev/null
 fi
-cmake --build "$build" --target VEKOrvoBaseServices VEKPlatform vek_attribute_tool \
+cmake --build "$build" --target VEKOrvoBaseServices VEKPlatform VEKOrvoScene vek_attribute_tool \
   vek_attribute_tool_man >/dev/null
 build=$(cd "$build" && pwd)
 
@@ -31,11 +31,12 @@ major=${version%%.*}
 echo "-- install into a temporary prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-# Layout: both libraries with their version links, the public headers only, the package files.
+# Layout: the three libraries with their version links, the public headers only, the package
+# files.
 pc_file=$(find "$prefix" -name VEKOrvoBaseServices.pc)
 [ -n "$pc_file" ] || fail "no VEKOrvoBaseServices.pc installed"
 libdir=$(dirname "$(dirname "$pc_file")")
-for library in VEKOrvoBaseServices VEKPlatform; do
+for library in VEKOrvoBaseServices VEKPlatform VEKOrvoScene; do
   [ -f "$libdir/lib$library.so.$version" ] || fail "lib$library.so.$version missing"
   [ "$(readlink "$libdir/lib$library.so.$major")" = "lib$library.so.$version" ] ||
     fail "lib$library.so.$major does not link to lib$library.so.$version"
@@ -52,18 +53,24 @@ for file in VEKOrvoBaseServicesConfig.cmake VEKOrvoBaseServicesConfigVersion.cma
   VEKOrvoBaseServicesTargets.cmake; do
   [ -f "$libdir/cmake/VEKOrvoBaseServices/$file" ] || fail "$file missing"
 done
-# Both imported targets require C++17 of their users.
+# The three imported targets require C++17 of their users.
 [ "$(grep -c 'INTERFACE_COMPILE_FEATURES "cxx_std_17"' \
-  "$libdir/cmake/VEKOrvoBaseServices/VEKOrvoBaseServicesTargets.cmake")" = 2 ] ||
-  fail "the imported targets do not both require cxx_std_17"
-headers=$(cd "$prefix/include" && find . -type f | sort | tr '\n' ' ')
-expected="./VEKOrvoBaseServices/VEKOrvoBaseServices.h \
-./VEKOrvoBaseServices/VEKOrvoBaseServicesVersion.h ./VEKPlatform/VEKLightXmlDocument.h \
-./VEKPlatform/VEKLightXmlElement.h ./VEKPlatform/VEKLightXmlElementItf.h \
-./VEKPlatform/VEKOrvoLightServices.h ./VEKPlatform/VEKPlatformExport.h \
-./VEKPlatform/VEKResult.h ./VEKPlatform/VEKUnicodeString.h \
-./VEKPlatform/VEKVisPropertiesValues.h ./VEKPlatform/VEKXmlStreamReader.h \
-./VEKPlatform/VEKXmlStreamWriter.h ./VEKPlatform/VEKXmlWriter.h "
+  "$libdir/cmake/VEKOrvoBaseServices/VEKOrvoBaseServicesTargets.cmake")" = 3 ] ||
+  fail "the imported targets do not all three require cxx_std_17"
+headers=$(cd "$prefix/include" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
+# Every header of scene/ is public; of the module and the platform, these.
+expected=$({
+  printf '%s\n' ./VEKOrvoBaseServices/VEKOrvoBaseServices.h \
+    ./VEKOrvoBaseServices/VEKOrvoBaseServicesVersion.h ./VEKPlatform/VEKLightXmlDocument.h \
+    ./VEKPlatform/VEKLightXmlElement.h ./VEKPlatform/VEKLightXmlElementItf.h \
+    ./VEKPlatform/VEKOrvoLightServices.h ./VEKPlatform/VEKPlatformExport.h \
+    ./VEKPlatform/VEKResult.h ./VEKPlatform/VEKUnicodeString.h \
+    ./VEKPlatform/VEKVisPropertiesValues.h ./VEKPlatform/VEKXmlStreamReader.h \
+    ./VEKPlatform/VEKXmlStreamWriter.h ./VEKPlatform/VEKXmlWriter.h
+  for header in scene/*.h; do
+    echo "./VEKOrvoScene/${header#scene/}"
+  done
+} | LC_ALL=C sort | tr '\n' ' ')
 [ "$headers" = "$expected" ] || fail "installed headers differ: $headers"
 grep -q "#define VEKORVOBASESERVICES_VERSION_TEXT \"$version\"" \
   "$prefix/include/VEKOrvoBaseServices/VEKOrvoBaseServicesVersion.h" ||
@@ -102,8 +109,10 @@ cmake --build "$work/installed" >/dev/null
 [ "$("$work/installed/vek_consumer" | tail -n 2 | head -n 1)" = "consumer: version $version" ] ||
   fail "the version macros do not give $version"
 # The program must have run against the installed libraries, not the build tree's.
-LD_TRACE_LOADED_OBJECTS=1 "$work/installed/vek_consumer" | grep -q "$libdir/libVEKOrvoBaseServices.so.1" ||
-  fail "the find_package build does not load the installed module"
+for library in VEKOrvoBaseServices VEKOrvoScene; do
+  LD_TRACE_LOADED_OBJECTS=1 "$work/installed/vek_consumer" | grep -q "$libdir/lib$library.so.1" ||
+    fail "the find_package build does not load the installed lib$library"
+done
 
 echo "-- find_package refuses another major version"
 if cmake -S tests/consumer -B "$work/version" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
@@ -114,9 +123,12 @@ grep -q "version: $version" "$work/version.log" || fail "find_package 2.0 failed
 
 echo "-- pkg-config on the installed package"
 export PKG_CONFIG_PATH="$libdir/pkgconfig"
-[ "$(pkg-config --modversion VEKOrvoBaseServices)" = "$(pkg-config --modversion VEKPlatform)" ] ||
-  fail "the two pkg-config files disagree on the version"
-read -r -a flags <<<"$(pkg-config --cflags --libs VEKOrvoBaseServices)"
+for library in VEKPlatform VEKOrvoScene; do
+  [ "$(pkg-config --modversion VEKOrvoBaseServices)" = "$(pkg-config --modversion $library)" ] ||
+    fail "$library.pc and VEKOrvoBaseServices.pc disagree on the version"
+done
+# The scene library's file requires the other two, so that it alone gives every flag.
+read -r -a flags <<<"$(pkg-config --cflags --libs VEKOrvoScene)"
 pc_libdir=$(pkg-config --variable=libdir VEKOrvoBaseServices)
 c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror tests/consumer/consumer.cpp "${flags[@]}" \
   -Wl,-rpath,"$pc_libdir" -o "$work/vek_consumer_pc"

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// A program outside the project that uses the installed library: it writes one element of each
+// A program outside the project that uses the installed libraries: it writes one element of each
 // kind from a record, turns it into XML text and back, reads it into a new record and checks
-// that the properties came through. Exits non-zero on the first difference.
+// that the properties came through, and reads a small scene through the scene library. Exits
+// non-zero on the first difference.
 #include "VEKLightXmlDocument.h"
 #include "VEKOrvoBaseServices.h"
 #include "VEKOrvoBaseServicesVersion.h"
+#include "VEKSceneReader.h"
 #include "VEKXmlStreamReader.h"
 #include "VEKXmlStreamWriter.h"
 
@@ -79,6 +81,27 @@ bool VEKStreamRoundTrip(VEKVisPropertiesValues& source, int count) {
   return read == count && reader.GetErrorMessage().GetLengthInChar() == 0;
 }
 
+// Reads a scene of one object through the scene library; true when its one attribute element is
+// a line of line type 3 owned by the object.
+bool VEKSceneRead() {
+  VEKSceneReader reader;
+  if (reader.OpenText("scene.xml",
+                      "<Scene xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+                      "<Object name=\"rod\"><Look xsi:type=\"LineAttributes\" "
+                      "lineType=\"dashed\"/></Object></Scene>") != VEKSceneStatus::Loaded) {
+    return false;
+  }
+  VEKSceneElement element;
+  if (!reader.Next(element) || element.kind != VEKAttributeKind::Line || element.owner != "rod") {
+    return false;
+  }
+  VEKVisPropertiesValues record;
+  unsigned int lineType = 0;
+  const bool read = VEKReadAttributes(element.kind, *element.element, record) == S_OK &&
+                    record.GetLineType(lineType) == S_OK && lineType == 3;
+  return read && !reader.Next(element) && reader.Status() == VEKSceneStatus::Loaded;
+}
+
 bool VEKExpect(bool holds, const char* what) {
   if (!holds) {
     std::fprintf(stderr, "%s did not come through\n", what);
@@ -135,6 +158,7 @@ int main() {
       VEKExpect(point.GetSymbolType(symbol) == S_OK && symbol == VEK_SYMBOL_STAR, "point symbol");
   same &= VEKExpect(VALMORA_TEW2_INTERNAL_VEKOrvoBaseServices() == 1, "marker");
   same &= VEKExpect(VEKStreamRoundTrip(source, 100), "a streamed scene");
+  same &= VEKExpect(VEKSceneRead(), "a scene read by the scene library");
   char version[32];
   std::snprintf(version, sizeof version, "%d.%d.%d", VEKORVOBASESERVICES_VERSION_MAJOR,
                 VEKORVOBASESERVICES_VERSION_MINOR, VEKORVOBASESERVICES_VERSION_PATCH);

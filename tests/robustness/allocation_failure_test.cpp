@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Allocation failure sweep. Every path of every converter (each kind, each reader case), and
-// XML parsing and writing, runs with its 1st, 2nd, 3rd ... allocation failing until a run needs
-// fewer allocations than the one that would fail. Each run must give E_OUTOFMEMORY (converters)
-// or std::bad_alloc (platform XML functions, by design), or complete exactly as without a
-// failure; never crash or throw out of a converter; and free every block it allocated.
+// XML parsing and writing, and the scene writer, runs with its 1st, 2nd, 3rd ... allocation failing
+// until a run needs fewer allocations than the one that would fail. Each run must give
+// E_OUTOFMEMORY (converters) or std::bad_alloc (platform XML functions, by design; the scene writer
+// gives E_OUTOFMEMORY), or complete exactly as without a failure; never crash or throw out of a
+// converter; and free every block it allocated.
 //
 // Allocations are those of the replaced global operator new (every form) and of pugixml, whose
 // malloc-based allocation functions this program (only) routes to the same failing allocator.
@@ -18,6 +19,7 @@
 #include "VEKOrvoLightServices.h"
 #include "VEKRecordDouble.h"
 #include "VEKRecordSnapshot.h"
+#include "VEKSceneWriter.h"
 #include "VEKXmlStreamWriter.h"
 
 #include <gtest/gtest.h>
@@ -384,6 +386,68 @@ Outcome RunStreamWrite(const VEKLightXmlElement& tree, unsigned flags, int kept,
   return outcome;
 }
 
+// A scene written by the scene writer: an object holding an attribute element of each kind
+// and a child, and an element appended. A call that gives E_OUTOFMEMORY is made again once
+// allocations no longer fail, and the scene must come out whole, as when nothing fails (the
+// module's writers absorb some failures on their own).
+Outcome RunSceneWrite(unsigned flags, std::size_t failAt) {
+  VEKVisPropertiesValues record;
+  record.SetColor(200, 40, 10, 0);
+  record.SetOpacity(128, 0);
+  record.SetLineType(3, 0);
+  record.SetWidth(7, 0);
+  record.SetSymbol(VEK_SYMBOL_STAR);
+  VEKLightXmlElement child;
+  child.SetTagName("Mesh");
+  child.SetAttribute("points", std::string(40, 'p').c_str());
+  // The texts are made before the sweep is armed: their conversion is the caller's, not the
+  // writer's.
+  const VEKUnicodeString name("a rather long object name, past any inline room");
+  const VEKUnicodeString layer("layer");
+  const VEKUnicodeString layerName("a rather long layer name as well");
+  const VEKUnicodeString look("Look");
+  std::string text;
+  VEKSceneWriter writer;
+  const std::vector<std::function<HRESULT()>> steps = {
+      [&] { return writer.OpenString(text, flags); },
+      [&] { return writer.BeginScene(); },
+      [&] { return writer.BeginObject(name, "Object"); },
+      [&] { return writer.SetObjectAttribute(layer, layerName); },
+      [&] { return writer.AddAttributes(VEKAttributeKind::General, record); },
+      [&] { return writer.AddAttributes(VEKAttributeKind::Surface, record); },
+      [&] { return writer.AddAttributes(VEKAttributeKind::Line, record, look); },
+      [&] { return writer.AddAttributes(VEKAttributeKind::Point, record); },
+      [&] { return writer.AddChild(child); },
+      [&] { return writer.EndObject(); },
+      [&] { return writer.Append(child); },
+      [&] { return writer.EndScene(); },
+  };
+  Outcome outcome;
+  std::vector<HRESULT> results;
+  results.reserve(steps.size());
+  bool disarmed = false;
+  VEKArmAllocationFailure(failAt);
+  for (const auto& step : steps) {
+    HRESULT result = step();
+    if (result == E_OUTOFMEMORY && !disarmed) {
+      outcome.result = E_OUTOFMEMORY;
+      outcome.allocations = VEKDisarmAllocationFailure();
+      disarmed = true;
+      result = step();
+    }
+    results.push_back(result);
+  }
+  if (!disarmed) {
+    outcome.allocations = VEKDisarmAllocationFailure();
+  }
+  outcome.failed = VEKAllocationFailed();
+  for (const HRESULT result : results) {
+    outcome.state += Hex(result) + " ";
+  }
+  outcome.state += text;
+  return outcome;
+}
+
 } // namespace
 
 TEST(AllocationFailure, EveryWriterPathOfEveryKind) {
@@ -541,6 +605,27 @@ TEST(AllocationFailure, XmlParseAndWrite) {
   }
   std::printf("XML: %zu cases, %zu allocation failure points swept\n", cases, points);
   EXPECT_GT(points, 2 * cases);
+}
+
+TEST(AllocationFailure, SceneWriter) {
+  std::size_t points = 0;
+  std::string whole;
+  for (const unsigned flags : {0u, 3u}) {
+    points += Sweep(
+        "scene writer, flags " + std::to_string(flags),
+        [flags, &whole](std::size_t failAt) {
+          Outcome outcome = RunSceneWrite(flags, failAt);
+          if (failAt == 0) {
+            whole = outcome.state;
+          }
+          // Every call made again after the failure succeeded, and the scene is whole.
+          EXPECT_EQ(outcome.state, whole) << "allocation " << failAt << " failing";
+          return outcome;
+        },
+        false);
+  }
+  std::printf("scene writer: %zu allocation failure points swept\n", points);
+  EXPECT_GT(points, 20u);
 }
 
 int main(int argc, char** argv) {

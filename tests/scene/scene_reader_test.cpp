@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The scene reader: places, ends, owners and paths of the attribute elements it hands out.
+// The scene reader: the attribute elements it finds, their places, ends, owners and paths, the
+// elements it passes over, and where a text stops being XML.
 #include "VEKSceneReader.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,15 @@ struct Seen {
   std::string owner;
   std::string path;
   bool nested;
+  std::uint64_t line;
+  std::uint64_t column;
 };
+
+const char XSI_S[] = "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
+
+std::string InScene(const std::string& body) {
+  return std::string("<Scene ") + XSI_S + ">\n" + body + "\n</Scene>\n";
+}
 
 std::vector<Seen> ReadAll(const std::string& text, bool paths = true) {
   VEKSceneReader reader;
@@ -26,7 +35,7 @@ std::vector<Seen> ReadAll(const std::string& text, bool paths = true) {
   VEKSceneElement element;
   while (reader.Next(element)) {
     seen.push_back({element.kind, element.place.offset, element.end, element.owner, element.path,
-                    element.nested});
+                    element.nested, element.place.line, element.place.column});
   }
   EXPECT_EQ(reader.Status(), VEKSceneStatus::Loaded) << reader.Message();
   return seen;
@@ -76,6 +85,122 @@ TEST(SceneReader, NestedElementsComeInDocumentOrder) {
   EXPECT_EQ(seen[2].path, "/Scene/O[1]/G[1]/PointAttributes[1]");
   EXPECT_EQ(seen[2].owner, "o");
   EXPECT_EQ(seen[1].end, seen[0].end);
+}
+
+TEST(SceneReader, FindsTypedElementsByTypeAndPointsByTagName) {
+  const std::vector<Seen> seen = ReadAll(
+      InScene("<Object>\n"
+              "  <Look xsi:type=\"LineAttributes\"/><Look xsi:type=\"SurfaceAttributes\"/>\n"
+              "  <PointAttributes/><Point symbol=\"star\"/>\n"
+              "  <Mesh xsi:type=\"MeshAttributes\"/><GeneralAttributes/>\n"
+              "</Object>\n"
+              "<Object><Object><State xsi:type=\"GeneralAttributes\"/></Object></Object>\n"
+              "<PointAttributes xsi:type=\"GeneralAttributes\"/>"));
+  struct Expected {
+    const char* path;
+    VEKAttributeKind kind;
+    std::uint64_t line;
+    std::uint64_t column;
+  };
+  const Expected expected[] = {
+      {"/Scene/Object[1]/Look[1]", VEKAttributeKind::Line, 3, 3},
+      {"/Scene/Object[1]/Look[2]", VEKAttributeKind::Surface, 3, 36},
+      {"/Scene/Object[1]/PointAttributes[1]", VEKAttributeKind::Point, 4, 3},
+      {"/Scene/Object[2]/Object[1]/State[1]", VEKAttributeKind::General, 7, 17},
+      {"/Scene/PointAttributes[1]", VEKAttributeKind::General, 8, 1},
+  };
+  ASSERT_EQ(seen.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(expected[i].path);
+    EXPECT_EQ(seen[i].path, expected[i].path);
+    EXPECT_EQ(seen[i].kind, expected[i].kind);
+    EXPECT_EQ(seen[i].line, expected[i].line);
+    EXPECT_EQ(seen[i].column, expected[i].column);
+  }
+}
+
+TEST(SceneReader, ParseErrorsGiveLineAndColumn) {
+  struct Case {
+    const char* text;
+    const char* where;
+  };
+  const Case cases[] = {
+      {"", "line 1, column 1"},
+      {"not XML at all", "line 1, column 1"},
+      {"<Scene>\n  <Object>\n    <Color red=\"1\"", "line 3, column 5"},
+      {"<Scene>\n  <Object>\n</Scene>", "line 3, column 1"},
+      {"<Scene>\n  <é a=\"1\" b=>", "line 2, column 14"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    VEKSceneReader reader;
+    ASSERT_EQ(reader.OpenText("t.xml", c.text), VEKSceneStatus::Loaded);
+    VEKSceneElement element;
+    while (reader.Next(element)) {
+    }
+    EXPECT_EQ(reader.Status(), VEKSceneStatus::NotXml);
+    EXPECT_NE(reader.Message().find(std::string("t.xml: not well-formed XML at ") + c.where),
+              std::string::npos)
+        << reader.Message();
+  }
+}
+
+TEST(SceneReader, DeepNestingCostsTimeAndMemoryInItsDepth) {
+  // Paths kept whole for every open level would take the square of the depth; 200,000 levels
+  // would then need some 10^11 bytes. Inside a reported element as outside it.
+  const int depth = 200000;
+  std::string levels;
+  for (int i = 0; i < depth; ++i) {
+    levels += "<E>";
+  }
+  std::string ends;
+  for (int i = 0; i < depth; ++i) {
+    ends += "</E>";
+  }
+  const std::string line = "<L xsi:type=\"LineAttributes\" name=\"deep\"/>";
+  const std::vector<Seen> seen = ReadAll(InScene(
+      levels + line + ends + "<G xsi:type=\"GeneralAttributes\">" + levels + line + ends + "</G>"));
+  ASSERT_EQ(seen.size(), 3u);
+  for (std::size_t i : {0, 2}) {
+    EXPECT_EQ(seen[i].path.size(),
+              std::string("/Scene").size() + depth * std::string("/E[1]").size() +
+                  std::string(i == 0 ? "" : "/G[1]").size() + std::string("/L[1]").size());
+    EXPECT_EQ(seen[i].owner, "deep");
+  }
+}
+
+TEST(SceneReader, ElementsOfUnknownTypeAreSkippedCountedAndNearMissesNamed) {
+  VEKSceneReader reader;
+  ASSERT_EQ(
+      reader.OpenText(
+          "t.xml", InScene("<Object name=\"plate\">\n"
+                           "  <L xsi:type=\"lineattributes\"/><Mesh xsi:type=\"MeshAttributes\"/>\n"
+                           "  <pointattributes/><Other/>\n"
+                           "  <Object><G xsi:type=\"GeneralAttributes\"/></Object>\n"
+                           "</Object>")),
+      VEKSceneStatus::Loaded);
+  std::string skipped;
+  const auto note = [&skipped](const std::vector<VEKSkippedElement>& elements) {
+    for (const VEKSkippedElement& element : elements) {
+      skipped += std::to_string(element.place.line) + ":" + std::to_string(element.place.column) +
+                 " " + element.path + " " + element.why + "\n";
+    }
+  };
+  VEKSceneElement element;
+  ASSERT_TRUE(reader.Next(element));
+  EXPECT_EQ(element.owner, "plate");
+  EXPECT_EQ(element.path, "/Scene/Object[1]/Object[1]/G[1]");
+  note(reader.Skipped());
+  EXPECT_FALSE(reader.Next(element));
+  note(reader.Skipped());
+  EXPECT_EQ(reader.Status(), VEKSceneStatus::Loaded);
+  EXPECT_EQ(reader.SkippedCount(), 3u);
+  EXPECT_EQ(skipped, "3:3 /Scene/Object[1]/L[1] xsi:type \"lineattributes\" is no attribute type; "
+                     "did you mean \"LineAttributes\"?\n"
+                     "3:33 /Scene/Object[1]/Mesh[1] xsi:type \"MeshAttributes\" is no attribute "
+                     "type\n"
+                     "4:3 /Scene/Object[1]/pointattributes[1] <pointattributes> is no attribute "
+                     "element; did you mean <PointAttributes>?\n");
 }
 
 } // namespace

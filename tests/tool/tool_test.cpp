@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Tests of the attribute tool: scanning, warnings, round trip, output, and the program's exit
-// statuses and messages.
+// Tests of the attribute tool: its report lines, round trip, output, and the program's exit
+// statuses and messages; the scene library's reading and warnings are tested in tests/scene/.
 #include "VEKLightXmlDocument.h"
 #include "VEKOrvoBaseServices.h"
 #include "VEKSceneReader.h"
-#include "VEKSceneWarnings.h"
 #include "VEKToolDump.h"
 #include "VEKToolJson.h"
 #include "VEKToolProgress.h"
@@ -78,14 +77,6 @@ ScannedScene Parse(const std::string& text) {
   return scene;
 }
 
-std::string Joined(const std::vector<VEKSceneWarning>& warnings) {
-  std::string text;
-  for (const VEKSceneWarning& warning : warnings) {
-    text += (text.empty() ? "" : "; ") + warning.message;
-  }
-  return text;
-}
-
 std::string Joined(const std::vector<std::string>& lines, const char* separator = "; ") {
   std::string text;
   for (const std::string& line : lines) {
@@ -94,163 +85,7 @@ std::string Joined(const std::vector<std::string>& lines, const char* separator 
   return text;
 }
 
-TEST(SceneScan, FindsTypedElementsByTypeAndPointsByTagName) {
-  const ScannedScene scene =
-      Parse(InScene("<Object>\n"
-                    "  <Look xsi:type=\"LineAttributes\"/><Look xsi:type=\"SurfaceAttributes\"/>\n"
-                    "  <PointAttributes/><Point symbol=\"star\"/>\n"
-                    "  <Mesh xsi:type=\"MeshAttributes\"/><GeneralAttributes/>\n"
-                    "</Object>\n"
-                    "<Object><Object><State xsi:type=\"GeneralAttributes\"/></Object></Object>\n"
-                    "<PointAttributes xsi:type=\"GeneralAttributes\"/>"));
-  struct Expected {
-    const char* path;
-    VEKAttributeKind kind;
-    std::uint64_t line;
-    std::uint64_t column;
-  };
-  const Expected expected[] = {
-      {"/Scene/Object[1]/Look[1]", VEKAttributeKind::Line, 3, 3},
-      {"/Scene/Object[1]/Look[2]", VEKAttributeKind::Surface, 3, 36},
-      {"/Scene/Object[1]/PointAttributes[1]", VEKAttributeKind::Point, 4, 3},
-      {"/Scene/Object[2]/Object[1]/State[1]", VEKAttributeKind::General, 7, 17},
-      {"/Scene/PointAttributes[1]", VEKAttributeKind::General, 8, 1},
-  };
-  ASSERT_EQ(scene.elements.size(), std::size(expected));
-  for (std::size_t i = 0; i < std::size(expected); ++i) {
-    SCOPED_TRACE(expected[i].path);
-    const VEKSceneElement& element = scene.elements[i].report.element;
-    EXPECT_EQ(element.path, expected[i].path);
-    EXPECT_EQ(element.kind, expected[i].kind);
-    EXPECT_EQ(element.place.line, expected[i].line);
-    EXPECT_EQ(element.place.column, expected[i].column);
-  }
-}
-
-TEST(SceneScan, ParseErrorsGiveLineAndColumn) {
-  struct Case {
-    const char* text;
-    const char* where;
-  };
-  const Case cases[] = {
-      {"", "line 1, column 1"},
-      {"not XML at all", "line 1, column 1"},
-      {"<Scene>\n  <Object>\n    <Color red=\"1\"", "line 3, column 5"},
-      {"<Scene>\n  <Object>\n</Scene>", "line 3, column 1"},
-      {"<Scene>\n  <é a=\"1\" b=>", "line 2, column 14"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const ScannedScene scene = Scan(c.text);
-    EXPECT_EQ(scene.status, VEKSceneStatus::NotXml);
-    EXPECT_NE(scene.message.find(std::string("t.xml: not well-formed XML at ") + c.where),
-              std::string::npos)
-        << scene.message;
-  }
-}
-
-TEST(Warnings, ForWhatTheReadersQuietlyDefault) {
-  struct Case {
-    const char* element;
-    const char* warnings; // joined by "; "
-  };
-  const Case cases[] = {
-      {"<G xsi:type=\"GeneralAttributes\" visible=\"true\" selectable=\"false\"/>", ""},
-      {"<G xsi:type=\"GeneralAttributes\"/>", ""},
-      {"<G xsi:type=\"GeneralAttributes\" visible=\"no\" selectable=\"True\"/>",
-       "visible \"no\" is neither \"true\" nor \"false\"; read as shown; "
-       "selectable \"True\" is neither \"true\" nor \"false\"; read as pickable"},
-      {"<G xsi:type=\"GeneralAttributes\" visible=\"\"/>",
-       "visible \"\" is neither \"true\" nor \"false\"; read as shown"},
-      {"<L xsi:type=\"LineAttributes\" lineType=\"dotDashed\" thickness=\"0.37\"/>", ""},
-      {"<L xsi:type=\"LineAttributes\" lineType=\"Dashed\"/>",
-       "lineType \"Dashed\" matches no line type name; read as 1(solid); did you mean "
-       "\"dashed\"?"},
-      {"<L xsi:type=\"LineAttributes\" thickness=\"thin\"/>",
-       "thickness \"thin\" holds no number; the width is left unset"},
-      {"<L xsi:type=\"LineAttributes\" thickness=\"\"/>",
-       "thickness \"\" holds no number; the width is left unset"},
-      {"<L xsi:type=\"LineAttributes\" thickness=\"nan\"/>",
-       "thickness \"nan\" is not a number; the width is left unset"},
-      {"<L xsi:type=\"LineAttributes\" thickness=\"1003.15\"/>",
-       "thickness \"1003.15\" lies 1000 mm or more from every table width; the width is left "
-       "unset"},
-      {"<L xsi:type=\"LineAttributes\" thickness=\"-999\"/>",
-       "thickness \"-999\" is negative: read as the nearest width, 1(0.05mm)"},
-      {"<L xsi:type=\"LineAttributes\" thickness=\"0,5\"/>",
-       "thickness \"0,5\" has text after its number: read as 0 mm, width 1(0.05mm)"},
-      {"<L xsi:type=\"LineAttributes\" thickness=\"0.5mm\"/>",
-       "thickness \"0.5mm\" has text after its number: read as 0.5 mm, width 10(0.5mm)"},
-      {"<L xsi:type=\"LineAttributes\" thickness=\" 0.5 \"/>", ""},
-      // Names right but for letter case: each read as absent or as the default.
-      {"<L xsi:type=\"LineAttributes\" LineType=\"dashed\"><color red=\"1\" green=\"2\" "
-       "blue=\"3\"/></L>",
-       "child <color> is not read; did you mean <Color>?; attribute \"LineType\" is not read; did "
-       "you mean \"lineType\"?"},
-      {"<L xsi:type=\"LineAttributes\" lineType=\"DotDashed\"/>",
-       "lineType \"DotDashed\" matches no line type name; read as 1(solid); did you mean "
-       "\"dotDashed\"?"},
-      {"<S xsi:type=\"SurfaceAttributes\"><material/><Color red=\"1\" green=\"2\" Blue=\"3\"/>"
-       "</S>",
-       "child <material> is not read; did you mean <Material>?; colour child attribute \"Blue\" "
-       "is not read; did you mean \"blue\"?; colour child gives red, green but not blue; the "
-       "colour is left unset"},
-      {"<PointAttributes symbol=\"SMALLDOT\"/>",
-       "symbol \"SMALLDOT\" matches no symbol name; read as 8(dot); did you mean \"smallDot\"?"},
-      {"<L xsi:type=\"LineAttributes\" thickness=\"1e300\"/>",
-       "thickness \"1e300\" lies 1000 mm or more from every table width; the width is left "
-       "unset"},
-      {"<L xsi:type=\"LineAttributes\"><Color red=\"1\" blue=\"\"/></L>",
-       "colour child gives red but not green, blue; read as no colour: the colour is reset"},
-      {"<L xsi:type=\"LineAttributes\"><Color alpha=\"9\"/></L>",
-       "colour child gives an alpha without a full colour; the line reader drops the alpha"},
-      {"<S xsi:type=\"SurfaceAttributes\"><Color green=\"1\" blue=\"2\" alpha=\"9\"/></S>",
-       "colour child gives green, blue but not red; the colour is left unset"},
-      {"<S xsi:type=\"SurfaceAttributes\"><Color alpha=\"9\"/></S>", ""},
-      {"<S xsi:type=\"SurfaceAttributes\"><Other/><Color red=\"1\"/><Color/></S>",
-       "colour child gives red but not green, blue; the colour is left unset"},
-      {"<PointAttributes symbol=\"smallDot\"><Color red=\"1\" green=\"2\" blue=\"3\"/>"
-       "</PointAttributes>",
-       ""},
-      {"<PointAttributes symbol=\"circle\"><Color red=\"1\" green=\"2\" blue=\"3\" alpha=\"4\"/>"
-       "</PointAttributes>",
-       "colour child gives an alpha; the point reader drops it; "
-       "symbol \"circle\" matches no symbol name; read as 8(dot)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.element);
-    const ScannedScene scene = Parse(InScene(c.element));
-    ASSERT_EQ(scene.elements.size(), 1u);
-    EXPECT_EQ(Joined(scene.elements[0].report.warnings), c.warnings);
-  }
-}
-
-TEST(SceneScan, DeepNestingCostsTimeAndMemoryInItsDepth) {
-  // Paths kept whole for every open level would take the square of the depth; 200,000 levels
-  // would then need some 10^11 bytes. Inside a reported element as outside it.
-  const int depth = 200000;
-  std::string levels;
-  for (int i = 0; i < depth; ++i) {
-    levels += "<E>";
-  }
-  std::string ends;
-  for (int i = 0; i < depth; ++i) {
-    ends += "</E>";
-  }
-  const std::string line = "<L xsi:type=\"LineAttributes\" name=\"deep\"/>";
-  const ScannedScene scene = Parse(InScene(
-      levels + line + ends + "<G xsi:type=\"GeneralAttributes\">" + levels + line + ends + "</G>"));
-  ASSERT_EQ(scene.elements.size(), 3u);
-  for (std::size_t i : {0, 2}) {
-    const VEKSceneElement& element = scene.elements[i].report.element;
-    EXPECT_EQ(element.path.size(),
-              std::string("/Scene").size() + depth * std::string("/E[1]").size() +
-                  std::string(i == 0 ? "" : "/G[1]").size() + std::string("/L[1]").size());
-    EXPECT_EQ(element.owner, "deep");
-  }
-}
-
-TEST(SceneScan, ElementsOfUnknownTypeAreSkippedCountedAndNearMissesNamed) {
+TEST(Dump, TheSummaryCountsTheElementsSkipped) {
   const ScannedScene scene =
       Parse(InScene("<Object name=\"plate\">\n"
                     "  <L xsi:type=\"lineattributes\"/><Mesh xsi:type=\"MeshAttributes\"/>\n"
@@ -258,54 +93,8 @@ TEST(SceneScan, ElementsOfUnknownTypeAreSkippedCountedAndNearMissesNamed) {
                     "  <Object><G xsi:type=\"GeneralAttributes\"/></Object>\n"
                     "</Object>"));
   ASSERT_EQ(scene.elements.size(), 1u);
-  EXPECT_EQ(scene.elements[0].report.element.owner, "plate");
-  std::vector<std::string> skipped;
-  for (const VEKSkippedElement& element : scene.skipped) {
-    skipped.push_back(std::to_string(element.place.line) + ":" +
-                      std::to_string(element.place.column) + " " + element.path + " " +
-                      element.why);
-  }
-  EXPECT_EQ(
-      Joined(skipped, "\n"),
-      "3:3 /Scene/Object[1]/L[1] xsi:type \"lineattributes\" is no attribute type; did you mean "
-      "\"LineAttributes\"?\n"
-      "3:33 /Scene/Object[1]/Mesh[1] xsi:type \"MeshAttributes\" is no attribute type\n"
-      "4:3 /Scene/Object[1]/pointattributes[1] <pointattributes> is no attribute element; did you "
-      "mean <PointAttributes>?");
   EXPECT_EQ(VEKDumpSummaryText("t.xml", scene.counts, scene.skipped.size()),
             "t.xml: 1 attribute element, 3 elements of unknown type skipped\n");
-}
-
-TEST(Warnings, RefusedElementsAreExplained) {
-  struct Case {
-    const char* element;
-    const char* result;
-    const char* why;
-  };
-  const Case cases[] = {
-      {"<S xsi:type=\"SurfaceAttributes\"><MaterialId/><Color red=\"1\"/></S>", "E_NOTIMPL",
-       "a MaterialId child comes before any colour child; materials are not converted"},
-      {"<S xsi:type=\"SurfaceAttributes\"><Color red=\"300\" green=\"-1\" blue=\"2\"/></S>",
-       "E_FAIL", "colour child: red=\"300\", green=\"-1\" is not a decimal integer 0..255"},
-      {"<L xsi:type=\"LineAttributes\"><Color red=\"1\" green=\"2\" blue=\"3\" alpha=\"half\"/>"
-       "</L>",
-       "E_FAIL", "colour child: alpha=\"half\" is not a decimal integer 0..255"},
-      // The point reader reads no alpha, so a bad one does not stop it.
-      {"<PointAttributes><Color red=\"1\" green=\"2\" blue=\"3\" alpha=\"half\"/>"
-       "</PointAttributes>",
-       "S_OK", ""},
-      {"<PointAttributes><Color red=\" 1\" green=\"2\" blue=\"3\"/></PointAttributes>", "E_FAIL",
-       "colour child: red=\" 1\" is not a decimal integer 0..255"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.element);
-    const ScannedScene scene = Parse(InScene(c.element));
-    ASSERT_EQ(scene.elements.size(), 1u);
-    const VEKElementReport& report = scene.elements[0].report;
-    EXPECT_EQ(VEKResultName(report.readout.result), c.result);
-    EXPECT_EQ(report.refusal, c.why);
-    EXPECT_EQ(VEKDescribeReadout(report.readout) == "nothing set", std::string(c.result) != "S_OK");
-  }
 }
 
 TEST(Dump, LinesShowPlacePathKindResultAndWhatWasSet) {
