@@ -34,11 +34,14 @@ def assert_read_as_the_tool_dumps(path, tool):
     for item, line in zip(items, expected):
         assert (item.line, item.column, item.path, item.kind) == (
             line["line"], line["column"], line["path"], line["kind"])
+        assert item.owner == line.get("object")
+        assert [warning.message for warning in item.warnings] == line["warnings"]
         if line["result"] in ("S_OK", "S_FALSE"):
-            assert item.error is None
+            assert item.error is None and item.reason is None
             assert item.record == record_of_tool(line["set"]), item.path
         else:
             assert item.record is None and item.error is not None
+            assert item.reason == line["refused"] and item.reason in str(item.error)
     return items
 
 
@@ -117,8 +120,29 @@ def test_a_reader_failure_is_an_item_and_the_reading_goes_on():
             '<L xsi:type="LineAttributes"><Color red="x"/></L><PointAttributes/></Scene>')
     first, second, third = vekorvo.read_scene(io.BytesIO(text.encode()))
     assert isinstance(first.error, NotImplementedError) and first.record is None
+    assert first.reason_code == "material-first" and "Material" in first.reason
+    assert second.reason_code == "bad-colour" and second.reason in str(second.error)
     assert isinstance(second.error, vekorvo.Error) and second.error.code == vekorvo.E_FAIL
     assert third.error is None and third.record == Record(symbol=8)
+
+
+def test_items_carry_the_owner_the_place_and_warnings_as_values():
+    text = (f'<Scene {XSI}>\n<Object name="wall"><L xsi:type="LineAttributes" lineType="Dashed"/>'
+            '</Object><PointAttributes symbol="star"/></Scene>')
+    line, point = vekorvo.read_scene(io.BytesIO(text.encode()))
+    assert (line.owner, line.offset, line.line) == ("wall", text.index("<L "), 2)
+    assert point.owner is None and point.warnings == []
+    (warning,) = line.warnings
+    assert warning == vekorvo.SceneWarning(
+        "unknown-line-type", "lineType", warning.message, "dashed")
+    assert "did you mean" in warning.message
+
+
+def test_symbol_and_line_type_enums_come_from_the_vocabulary():
+    assert vekorvo.Symbol.FULL_CIRCLE == 5 and vekorvo.Symbol.SMALL_DOT == 9
+    assert 6 not in set(vekorvo.Symbol)
+    assert vekorvo.LineType.DASHED == 3 and vekorvo.LineType.DOT_DASHED == 4
+    assert [t.value for t in vekorvo.LineType] == list(range(1, 8))
 
 
 def test_text_that_is_not_well_formed_raises_where_the_reading_reaches_it():
