@@ -125,9 +125,8 @@ std::string VEKDiffSummaryText(const std::string& nameA, const std::string& name
   return VEKPrintable(nameA + " (" + Plural(outcome.elementsA, "attribute element") + ") and " +
                       nameB + " (" + std::to_string(outcome.elementsB) +
                       "): " + std::to_string(outcome.equal) + " equal, " +
-                      std::to_string(counts.changed) + " changed, " +
-                      std::to_string(counts.added) + " added, " +
-                      std::to_string(counts.removed) + " removed") +
+                      std::to_string(counts.changed) + " changed, " + std::to_string(counts.added) +
+                      " added, " + std::to_string(counts.removed) + " removed") +
          "\n";
 }
 

@@ -74,9 +74,10 @@ const char DUMP_HELP_S[] =
 
 const char ROUNDTRIP_HELP_S[] =
     "Usage: vek_attribute_tool roundtrip [--json] [FILE]\n"
-    "Reads each attribute element of FILE, writes the record back with the matching writer\n"
-    "and lists what differs, then a summary line. With --json, one JSON object a line, the\n"
-    "last one the outcome (docs/roundtrip.schema.json).\n";
+    "Reads each attribute element of FILE, writes the record back with the matching writer,\n"
+    "reads the written element back and lists each property read otherwise, then the\n"
+    "elements skipped because their type is unknown and a summary line. With --json, one\n"
+    "JSON object a line, the last one the outcome (docs/roundtrip.schema.json).\n";
 
 const char PREVIEW_HELP_S[] =
     "Usage: vek_attribute_tool preview [-o OUT.svg] [--rows N] [FILE]\n"
@@ -84,8 +85,9 @@ const char PREVIEW_HELP_S[] =
     "and symbol, the colours in use as swatches with counts), then a row for each of the\n"
     "first N (--rows, 200 unless given) as its reader set it: lines\n"
     "in their colour, opacity and dash pattern, surfaces over a checkerboard, point symbols,\n"
-    "show and pick marks, and the warnings of dump beside their row. Written to OUT.svg, or\n"
-    "to standard output without -o.\n";
+    "show and pick marks, and the warnings of dump beside their row; then the first N\n"
+    "elements skipped because their type is unknown (all are counted). Written to OUT.svg,\n"
+    "or to standard output without -o.\n";
 
 const char DIFF_HELP_S[] =
     "Usage: vek_attribute_tool diff [--json] A B\n"

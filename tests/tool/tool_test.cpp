@@ -730,6 +730,24 @@ TEST_F(ToolRun, BadInputGivesAMessageAndTheDocumentedStatus) {
   }
 }
 
+TEST_F(ToolRun, RoundtripAndPreviewListTheSkippedElements) {
+  Write("skipped.xml", InScene("<M xsi:type=\"MeshAttributes\"/>\n"
+                               "<L xsi:type=\"LineAttributes\" thickness=\"3.10\"/>"));
+  const ToolOutput text = Tool("roundtrip skipped.xml");
+  EXPECT_TRUE(Has(text.out, "/Scene/L[1]                               line     equal\n"))
+      << text.out;
+  EXPECT_TRUE(Has(text.out, "skipped 2:1  /Scene/M[1]: xsi:type \"MeshAttributes\" is no "
+                            "attribute type\nround trip: 1 equal, 0 changed, 0 not read, 1 "
+                            "element of unknown type skipped\n"))
+      << text.out;
+  const ToolOutput json = Tool("roundtrip --json skipped.xml");
+  EXPECT_TRUE(Has(json.out, "\"path\":\"/Scene/M[1]\",\"skipped\":")) << json.out;
+  EXPECT_TRUE(Has(json.out, "\"notRead\":0,\"skipped\":1}\n")) << json.out;
+  const ToolOutput preview = Tool("preview skipped.xml");
+  EXPECT_TRUE(Has(preview.out, "; refused 0; skipped 1 of unknown type</text>")) << preview.out;
+  EXPECT_TRUE(Has(preview.out, "id=\"skipped-1\"")) << preview.out;
+}
+
 TEST_F(ToolRun, DiffListsChangesAndExitsAsDiffDoes) {
   const std::string line =
       "<L xsi:type=\"LineAttributes\" lineType=\"dashed\" thickness=\"3.10\"/>";
