@@ -2,7 +2,8 @@
 # Types of the compiled half of vekorvo, for editors and type checkers.
 import os
 from types import MappingProxyType
-from typing import IO, Iterable, Iterator, Mapping, Optional, Tuple, Union
+from typing import IO, Iterable, Iterator, List, Mapping, Optional, Tuple, Union
+from ._items import SceneChange
 
 _Path = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
@@ -110,6 +111,11 @@ class SceneReader(Iterator[SceneItem]):
 
 def read_scene(source: Union[_Path, IO[bytes]], *, elements: bool = False) -> SceneReader:
     """The attribute elements of a scene, one at a time, in bounded memory."""
+
+def diff_scenes(
+    a: Union[_Path, IO[bytes]], b: Union[_Path, IO[bytes]]
+) -> List[SceneChange]:
+    """Scene `b` compared with scene `a` by what their readers read: the elements that differ."""
 
 class SceneWriter:
     def __init__(
