@@ -2,31 +2,38 @@
 #include "VEKSceneDiff.h"
 
 #include <algorithm>
+#include <deque>
 #include <string_view>
 #include <tuple>
 
 namespace {
 
-// What a reader read, without the record: the part of a readout that is compared.
+// What a reader read, without the record: the part of a readout that is compared, packed
+// small, since a scene's worth is held. The readers give colour components and alpha of 0..255
+// and codes from their tables (a width index up to 63), so 8 and 16 bits hold them.
 struct Values {
   HRESULT result = S_OK;
-  bool colorSet = false;
-  bool colorReset = false;
-  bool opacitySet = false;
-  bool lineTypeSet = false;
-  bool widthSet = false;
-  bool symbolSet = false;
-  bool showSet = false;
-  bool pickSet = false;
+  bool colorSet : 1;
+  bool colorReset : 1;
+  bool opacitySet : 1;
+  bool lineTypeSet : 1;
+  bool widthSet : 1;
+  bool symbolSet : 1;
+  bool showSet : 1;
+  bool pickSet : 1;
   unsigned char red = 0;
   unsigned char green = 0;
   unsigned char blue = 0;
-  unsigned int alpha = 0;
-  unsigned int lineType = 0;
-  unsigned int width = 0;
-  unsigned int symbol = 0;
-  int show = 0;
-  int pick = 0;
+  std::uint16_t alpha = 0;
+  std::uint16_t lineType = 0;
+  std::uint16_t width = 0;
+  std::uint16_t symbol = 0;
+  std::int16_t show = 0;
+  std::int16_t pick = 0;
+
+  Values()
+      : colorSet(false), colorReset(false), opacitySet(false), lineTypeSet(false), widthSet(false),
+        symbolSet(false), showSet(false), pickSet(false) {}
 };
 
 Values ValuesOf(const VEKReadout& readout) {
@@ -38,17 +45,17 @@ Values ValuesOf(const VEKReadout& readout) {
   values.green = static_cast<unsigned char>(readout.green);
   values.blue = static_cast<unsigned char>(readout.blue);
   values.opacitySet = readout.opacitySet;
-  values.alpha = readout.alpha;
+  values.alpha = static_cast<std::uint16_t>(readout.alpha);
   values.lineTypeSet = readout.lineTypeSet;
-  values.lineType = readout.lineType;
+  values.lineType = static_cast<std::uint16_t>(readout.lineType);
   values.widthSet = readout.widthSet;
-  values.width = readout.width;
+  values.width = static_cast<std::uint16_t>(readout.width);
   values.symbolSet = readout.symbolSet;
-  values.symbol = readout.symbol;
+  values.symbol = static_cast<std::uint16_t>(readout.symbol);
   values.showSet = readout.showSet;
-  values.show = readout.show;
+  values.show = static_cast<std::int16_t>(readout.show);
   values.pickSet = readout.pickSet;
-  values.pick = readout.pick;
+  values.pick = static_cast<std::int16_t>(readout.pick);
   return values;
 }
 
@@ -141,28 +148,48 @@ void List(const Values& values, bool added, std::vector<VEKScenePropertyChange>&
   }
 }
 
-// One attribute element, kept compact: its texts live in the scene's one string.
+// Room of one block of a scene's texts: texts are added to blocks that never move, so that
+// growing copies nothing.
+constexpr std::size_t TEXT_BLOCK_S = 1 << 20;
+
+// One attribute element, kept compact: its texts live in the scene's text blocks.
 struct Item {
-  std::uint64_t text = 0;     // where its path starts in Scene::texts; its owner's name follows
+  std::uint32_t block = 0;    // the text block of its path; its owner's name follows the path
+  std::uint32_t at = 0;       // where in the block the path starts
   std::uint32_t pathSize = 0; //
   std::uint32_t nameSize = 0; // 0 without an owner
   std::uint32_t belowAt = 0;  // where in the path the part below the owner starts
   VEKAttributeKind kind = VEKAttributeKind::General;
   bool byName = false;  // matched by the owner's name and the path below it
   bool matched = false; // matched with an element of the other scene
-  VEKXmlPlace place;
   Values values;
+  VEKXmlPlace place;
 };
 
 struct Scene {
-  std::string texts;
-  std::vector<Item> items;
+  std::vector<std::string> blocks;
+  std::deque<Item> items; // in blocks too, for the same reason
 
+  // Keeps `path` and `owner` side by side; sets where they are in `item`.
+  void AddTexts(const std::string& path, const std::string& owner, Item& item) {
+    const std::size_t size = path.size() + owner.size();
+    if (blocks.empty() || blocks.back().size() + size > blocks.back().capacity()) {
+      blocks.emplace_back();
+      blocks.back().reserve(std::max(size, TEXT_BLOCK_S));
+    }
+    std::string& block = blocks.back();
+    item.block = static_cast<std::uint32_t>(blocks.size() - 1);
+    item.at = static_cast<std::uint32_t>(block.size());
+    item.pathSize = static_cast<std::uint32_t>(path.size());
+    item.nameSize = static_cast<std::uint32_t>(owner.size());
+    block += path;
+    block += owner;
+  }
   std::string_view Path(const Item& item) const {
-    return std::string_view(texts).substr(item.text, item.pathSize);
+    return std::string_view(blocks[item.block]).substr(item.at, item.pathSize);
   }
   std::string_view Name(const Item& item) const {
-    return std::string_view(texts).substr(item.text + item.pathSize, item.nameSize);
+    return std::string_view(blocks[item.block]).substr(item.at + item.pathSize, item.nameSize);
   }
   // The owner's own path, which tells two owners of one name apart.
   std::string_view OwnerPath(const Item& item) const { return Path(item).substr(0, item.belowAt); }
@@ -186,16 +213,12 @@ bool ReadAll(VEKSceneReader& reader, Scene& scene) {
   VEKSceneElement element;
   while (reader.Next(element)) {
     Item item;
-    item.text = scene.texts.size();
-    item.pathSize = static_cast<std::uint32_t>(element.path.size());
-    item.nameSize = static_cast<std::uint32_t>(element.owner.size());
+    scene.AddTexts(element.path, element.owner, item);
     item.belowAt = static_cast<std::uint32_t>(
         element.owner.empty() ? 0 : StepStart(element.path, element.ownerSteps));
     item.kind = element.kind;
     item.place = element.place;
     item.values = ValuesOf(VEKReadElement(element.kind, *element.element));
-    scene.texts += element.path;
-    scene.texts += element.owner;
     scene.items.push_back(item);
   }
   return reader.Status() == VEKSceneStatus::Loaded;

@@ -11,9 +11,9 @@
 //
 // Memory. Both scenes are read whole before they are compared, an element at a time; each is
 // kept as a compact item (its kind, place, path and owner's name, and the values its reader
-// read, no parsed element): some 100 bytes an element plus its path and owner's name, so two
-// scenes of 10^6 elements take about 300 MB, and the changes listed take more. Allocation
-// failure throws std::bad_alloc.
+// read, no parsed element): 72 bytes an element beside its path and owner's name, so two
+// scenes of 10^6 elements with paths of 40 characters take some 250 MB, and the changes listed
+// take more. Allocation failure throws std::bad_alloc.
 #ifndef VEK_SCENE_DIFF_H
 #define VEK_SCENE_DIFF_H
 
