@@ -212,10 +212,12 @@ bool ReadAll(VEKSceneReader& reader, Scene& scene) {
   reader.SetPaths(true);
   VEKSceneElement element;
   while (reader.Next(element)) {
+    // The root's name owns no element for matching: a scene renamed is the same scene.
+    const bool owned = !element.owner.empty() && element.ownerSteps > 1;
     Item item;
-    scene.AddTexts(element.path, element.owner, item);
-    item.belowAt = static_cast<std::uint32_t>(
-        element.owner.empty() ? 0 : StepStart(element.path, element.ownerSteps));
+    scene.AddTexts(element.path, owned ? element.owner : std::string(), item);
+    item.belowAt =
+        static_cast<std::uint32_t>(owned ? StepStart(element.path, element.ownerSteps) : 0);
     item.kind = element.kind;
     item.place = element.place;
     item.values = ValuesOf(VEKReadElement(element.kind, *element.element));

@@ -4,10 +4,11 @@
 //
 // Matching. An element whose owner (the name attribute of it or of its nearest ancestor that
 // has one) is named matches by that name and its path below the owner, so that named objects
-// moved about still match; an element without an owner matches by its whole path
-// (/Scene/Object[2]/LineAttributes[1]). A name that more than one element carries, in either
-// scene, matches nothing by name: every element it owns, in both scenes, matches by its whole
-// path. When several elements of a scene share a key, they match in document order.
+// moved about still match; an element without an owner, or whose owner is the root, matches by
+// its whole path (/Scene/Object[2]/LineAttributes[1]), so that a renamed scene still matches. A
+// name that more than one element carries, in either scene, matches nothing by name: every element
+// it owns, in both scenes, matches by its whole path. When several elements of a scene share a key,
+// they match in document order.
 //
 // Memory. Both scenes are read whole before they are compared, an element at a time; each is
 // kept as a compact item (its kind, place, path and owner's name, and the values its reader

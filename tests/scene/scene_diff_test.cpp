@@ -128,6 +128,12 @@ TEST(SceneDiff, MatchesAndListsChanges) {
        {"added  /Scene/O[2]/L[1]: colour >1,2,3 lineType >3(dashed) width >10(0.5mm)",
         "removed /Scene/O[1]/L[1] : colour 1,2,3> lineType 3(dashed)> width 10(0.5mm)>",
         "removed /Scene/O[2]/PointAttributes[1] : colour 1,2,3> symbol 1(cross)>"}},
+      {"the root's name owns nothing",
+       "<Scene name='x' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'><O>" + point +
+           "</O></Scene>",
+       "<Scene name='y' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'><O>" + point +
+           "</O></Scene>",
+       {}},
       {"an element named itself, and one below an unnamed object",
        InScene("<G xsi:type='GeneralAttributes' name='g'/><O>" + point + "</O>"),
        InScene("<O>" + point + "</O><X/><G xsi:type='GeneralAttributes' name='g'/>"),
