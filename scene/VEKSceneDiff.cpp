@@ -328,6 +328,7 @@ VEKSceneDiffOutcome VEKCompareScenes(VEKSceneReader& a, VEKSceneReader& b) {
   FindRepeatedNames(sceneA, repeated);
   FindRepeatedNames(sceneB, repeated);
   std::sort(repeated.begin(), repeated.end());
+  repeated.erase(std::unique(repeated.begin(), repeated.end()), repeated.end());
   ChooseKeys(sceneA, repeated);
   ChooseKeys(sceneB, repeated);
 

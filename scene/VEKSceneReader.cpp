@@ -234,9 +234,8 @@ void VEKSceneReader::WalkSubtree(const VEKLightXmlParsedElement& chosen) {
     frames_.push_back({child, child->GetFirstChildPosition()});
     VEKAttributeKind kind;
     if (VEKAttributeKindOf(*child, kind)) {
-      Queued queued{
-          kind,         child, PlaceOf(*child), std::string(), OwnerStepsOf(inner_, depth + 1),
-          std::string()};
+      Queued queued{kind, child, PlaceOf(*child), std::string(), 0, std::string()};
+      queued.ownerSteps = OwnerStepsOf(inner_, depth + 1);
       if (const std::string* owner = OwnerOf(inner_, depth + 1)) {
         queued.owner = *owner;
       }
