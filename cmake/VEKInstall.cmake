@@ -126,5 +126,6 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/docs/attributes.xsd
   ${PROJECT_SOURCE_DIR}/docs/dump.schema.json
   ${PROJECT_SOURCE_DIR}/docs/roundtrip.schema.json
+  ${PROJECT_SOURCE_DIR}/docs/diff.schema.json
   DESTINATION ${CMAKE_INSTALL_DOCDIR}
   COMPONENT VEKOrvoBaseServices_Documentation)

@@ -158,6 +158,11 @@ const std::string* VEKSceneReader::OwnerOf(const std::vector<Level>& levels, std
   return named == NONE_S ? nullptr : &levels[named].name;
 }
 
+std::size_t VEKSceneReader::OwnerStepsOf(const std::vector<Level>& levels, std::size_t count) {
+  const std::size_t named = count == 0 ? NONE_S : levels[count - 1].named;
+  return named == NONE_S ? 0 : named + 1;
+}
+
 void VEKSceneReader::Skip(const VEKLightXmlParsedElement& element, std::string& why,
                           const std::vector<Level>& levels, std::size_t count) {
   VEKSkippedElement skipped;
@@ -254,7 +259,8 @@ void VEKSceneReader::WalkSubtree(const VEKLightXmlParsedElement& chosen) {
     frames_.push_back({child, child->GetFirstChildPosition()});
     VEKAttributeKind kind;
     if (VEKAttributeKindOf(*child, kind)) {
-      Queued queued{kind, child, PlaceOf(*child), std::string(), std::string()};
+      Queued queued{kind, child, PlaceOf(*child), std::string(), 0, std::string()};
+      queued.ownerSteps = OwnerStepsOf(inner_, depth + 1);
       if (const std::string* owner = OwnerOf(inner_, depth + 1)) {
         queued.owner = *owner;
       }
@@ -292,6 +298,7 @@ bool VEKSceneReader::Next(VEKSceneElement& element) {
     element.place = queued.place;
     element.end = chosenEnd_;
     element.owner.swap(queued.owner);
+    element.ownerSteps = queued.ownerSteps;
     element.path.swap(queued.path);
     element.nested = true;
     queue_.pop_back();
@@ -320,6 +327,7 @@ bool VEKSceneReader::Next(VEKSceneElement& element) {
   } else {
     element.owner.clear();
   }
+  element.ownerSteps = OwnerStepsOf(levels_, depth_);
   element.path.clear();
   if (paths_) {
     AppendPath(levels_, depth_, element.path);

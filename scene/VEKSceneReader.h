@@ -31,6 +31,9 @@ struct VEKSceneElement {
   std::uint64_t end = 0;
   // The name attribute of the element or of its nearest ancestor that has one; empty if none.
   std::string owner;
+  // How many steps of the path lead to the owner, the owner's own step included (the root is
+  // the first step); 0 without an owner. Set whether or not paths are built.
+  std::size_t ownerSteps = 0;
   // e.g. /Scene/Object[2]/LineAttributes[1]: every element below the root indexed among its
   // same-named siblings. Empty unless paths are asked for (SetPaths).
   std::string path;
@@ -116,6 +119,7 @@ private:
     const VEKLightXmlParsedElement* element;
     VEKXmlPlace place;
     std::string owner;
+    std::size_t ownerSteps;
     std::string path;
   };
   static constexpr std::size_t NONE_S = static_cast<std::size_t>(-1);
@@ -131,6 +135,8 @@ private:
                                         std::string& path);
   VEKSCENE_LOCAL static const std::string* OwnerOf(const std::vector<Level>& levels,
                                                    std::size_t count);
+  VEKSCENE_LOCAL static std::size_t OwnerStepsOf(const std::vector<Level>& levels,
+                                                 std::size_t count);
   VEKSCENE_LOCAL void Skip(const VEKLightXmlParsedElement& element, std::string& why,
                            const std::vector<Level>& levels, std::size_t count);
   // Finds the attribute elements and the skipped elements inside `chosen`, in document order.

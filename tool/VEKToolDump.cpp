@@ -376,19 +376,22 @@ std::string VEKDumpSummaryJson(const std::string& scene, const VEKRunCounts& cou
   return summary.Text() + "\n";
 }
 
-std::string VEKRoundtripSummaryText(const VEKRunCounts& counts) {
-  return Lines({"round trip: " + std::to_string(counts.equal) + " equal, " +
-                std::to_string(counts.changed) + " changed, " + std::to_string(counts.refused) +
-                " not read"});
+std::string VEKRoundtripSummaryText(const VEKRunCounts& counts, std::size_t skipped) {
+  return Lines(
+      {"round trip: " + std::to_string(counts.equal) + " equal, " + std::to_string(counts.changed) +
+       " changed, " + std::to_string(counts.refused) + " not read" +
+       (skipped == 0 ? "" : ", " + Plural(skipped, "element") + " of unknown type skipped")});
 }
 
-std::string VEKRoundtripSummaryJson(const std::string& scene, const VEKRunCounts& counts) {
+std::string VEKRoundtripSummaryJson(const std::string& scene, const VEKRunCounts& counts,
+                                    std::size_t skipped) {
   VEKJsonObject summary;
   summary.Add("file", scene)
       .AddNumber("status", counts.refused == 0 ? 0 : 1)
       .AddNumber("elements", static_cast<long long>(counts.elements))
       .AddNumber("equal", static_cast<long long>(counts.equal))
       .AddNumber("changed", static_cast<long long>(counts.changed))
-      .AddNumber("notRead", static_cast<long long>(counts.refused));
+      .AddNumber("notRead", static_cast<long long>(counts.refused))
+      .AddNumber("skipped", static_cast<long long>(skipped));
   return summary.Text() + "\n";
 }

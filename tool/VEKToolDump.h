@@ -72,7 +72,8 @@ std::string VEKDumpSummaryText(const std::string& scene, const VEKRunCounts& cou
                                std::size_t skipped);
 std::string VEKDumpSummaryJson(const std::string& scene, const VEKRunCounts& counts,
                                std::size_t skipped);
-std::string VEKRoundtripSummaryText(const VEKRunCounts& counts);
-std::string VEKRoundtripSummaryJson(const std::string& scene, const VEKRunCounts& counts);
+std::string VEKRoundtripSummaryText(const VEKRunCounts& counts, std::size_t skipped);
+std::string VEKRoundtripSummaryJson(const std::string& scene, const VEKRunCounts& counts,
+                                    std::size_t skipped);
 
 #endif

@@ -448,7 +448,10 @@ void DrawSummary(pugi::xml_node sheet, const VEKPreviewSummary& summary, double 
   AddText(block, MARGIN_S, SUMMARY_LINE_S,
           "Kinds: general " + std::to_string(byKind[0]) + ", surface " + std::to_string(byKind[1]) +
               ", line " + std::to_string(byKind[2]) + ", point " + std::to_string(byKind[3]) +
-              "; refused " + std::to_string(summary.refused),
+              "; refused " + std::to_string(summary.refused) +
+              (summary.skipped == 0
+                   ? ""
+                   : "; skipped " + std::to_string(summary.skipped) + " of unknown type"),
           {{"font-size", "12"}});
   AddText(block, MARGIN_S, 2 * SUMMARY_LINE_S,
           "Line types: " + Tally(summary.lineTypes,
@@ -549,6 +552,15 @@ void VEKPreviewSheet::Add(VEKElementReport report) {
   }
 }
 
+void VEKPreviewSheet::AddSkipped(const std::vector<VEKSkippedElement>& skipped) {
+  summary_.skipped += skipped.size();
+  for (const VEKSkippedElement& element : skipped) {
+    if (skipped_.size() < rows_) {
+      skipped_.push_back(element);
+    }
+  }
+}
+
 std::string VEKPreviewSheet::Svg(const std::string& scene) const {
   const double summaryTop = HEADER_HEIGHT_S;
   const double rowsTop = summaryTop + SummaryHeight(summary_.colours.size());
@@ -562,6 +574,7 @@ std::string VEKPreviewSheet::Svg(const std::string& scene) const {
   if (leftOut > 0) {
     height += SUMMARY_LINE_S + 8;
   }
+  height += static_cast<double>(skipped_.size()) * SUMMARY_LINE_S;
 
   pugi::xml_document document;
   pugi::xml_node sheet = ::Add(document, "svg",
@@ -592,6 +605,15 @@ std::string VEKPreviewSheet::Svg(const std::string& scene) const {
                 " not drawn: the sheet draws the first " + std::to_string(rows_) +
                 " (--rows N draws more)",
             {{"id", "left-out"}, {"font-size", "12"}, {"fill", "#555555"}});
+    top += SUMMARY_LINE_S + 8;
+  }
+  for (std::size_t i = 0; i < skipped_.size(); ++i) {
+    const VEKSkippedElement& element = skipped_[i];
+    top += SUMMARY_LINE_S;
+    AddText(sheet, MARGIN_S, top,
+            "skipped " + std::to_string(element.place.line) + ":" +
+                std::to_string(element.place.column) + "  " + element.path + ": " + element.why,
+            {{"id", "skipped-" + std::to_string(i + 1)}, {"font-size", "12"}, {"fill", "#555555"}});
   }
 
   std::string text;

@@ -30,6 +30,7 @@ struct VEKPreviewSummary {
   std::uint64_t elements = 0;
   std::uint64_t byKind[4] = {}; // general, surface, line, point
   std::uint64_t refused = 0;
+  std::uint64_t skipped = 0;                       // elements passed over for their type
   std::map<unsigned int, std::uint64_t> lineTypes; // line type codes the readers set
   std::map<unsigned int, std::uint64_t> symbols;   // symbol codes the readers set
   std::map<Colour, std::uint64_t> colours;         // colours the readers set
@@ -43,12 +44,15 @@ public:
 
   // Counts `report` and keeps it as a row while fewer than `rows` are kept.
   void Add(VEKElementReport report);
+  // Counts the elements skipped for their type, and keeps them while fewer than `rows` are.
+  void AddSkipped(const std::vector<VEKSkippedElement>& skipped);
 
   // The sheet as SVG text: a heading with the scales, the summary (group `summary`, swatches
   // `swatch-N` most used first), then one row per kept element in document order, and a line
   // `left-out` saying how many were not drawn. Each row is a group `row-N` (N from 1)
   // translated to the row's top left corner; its drawing is `row-N-stroke`, `row-N-swatch`,
-  // `row-N-symbol` or `row-N-marks`. Written through pugixml.
+  // `row-N-symbol` or `row-N-marks`; then a line `skipped-N` for each skipped element kept.
+  // Written through pugixml.
   std::string Svg(const std::string& scene) const;
 
   const VEKPreviewSummary& Summary() const { return summary_; }
@@ -57,6 +61,7 @@ private:
   std::size_t rows_;
   VEKPreviewSummary summary_;
   std::vector<VEKElementReport> reports_;
+  std::vector<VEKSkippedElement> skipped_;
 };
 
 #endif

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Round trip: writes a record back with the writer of its element's kind and compares the
-// rewritten element with the original.
+// rewritten element with the original by what the reader reads from each.
 #ifndef VEK_TOOL_ROUNDTRIP_H
 #define VEK_TOOL_ROUNDTRIP_H
 
@@ -19,9 +19,9 @@ struct VEKRoundtrip {
 };
 
 // Writes `readout.record` with the writer of `element`'s kind, under the original tag name,
-// and lists the differences: attributes compared by name (their order does not count),
-// children in order, recursively. A writer that leaves the element untouched gives one change
-// that says so.
+// reads the written element back and lists the properties read otherwise than from the
+// original (VEKCompareReadouts), so that texts that read the same ("3.10" and "3.1") count as
+// equal. A writer that leaves the element untouched gives one change that says so.
 VEKRoundtrip VEKRoundtripElement(const VEKSceneElement& element, const VEKReadout& readout);
 
 #endif

@@ -72,10 +72,15 @@ VEKRunOutcome VEKRunCommand(VEKSceneReader& scene, const std::string& name,
   const bool dump = settings.command == "dump";
   const bool preview = settings.command == "preview";
   VEKSceneElement element;
-  // The elements skipped for their type, listed at the end of a dump.
+  // The elements skipped for their type, listed at the end of a dump or a round trip; a
+  // preview counts them and keeps the first few.
   std::vector<VEKSkippedElement> skippedElements;
-  const auto keepSkipped = [&skippedElements, &scene] {
-    skippedElements.insert(skippedElements.end(), scene.Skipped().begin(), scene.Skipped().end());
+  const auto keepSkipped = [&skippedElements, &scene, &sheet, preview] {
+    if (preview) {
+      sheet.AddSkipped(scene.Skipped());
+    } else {
+      skippedElements.insert(skippedElements.end(), scene.Skipped().begin(), scene.Skipped().end());
+    }
   };
   bool writing = true;
   // One report and one buffer of dump text for the whole run, so that their room is made once.
@@ -141,8 +146,10 @@ VEKRunOutcome VEKRunCommand(VEKSceneReader& scene, const std::string& name,
               ? VEKSkippedJson(name, skippedElements) + VEKDumpSummaryJson(name, counts, skipped)
               : VEKSkippedText(skippedElements) + VEKDumpSummaryText(name, counts, skipped));
     } else {
-      output.Write(settings.json ? VEKRoundtripSummaryJson(name, counts)
-                                 : VEKRoundtripSummaryText(counts));
+      output.Write(settings.json ? VEKSkippedJson(name, skippedElements) +
+                                       VEKRoundtripSummaryJson(name, counts, skipped)
+                                 : VEKSkippedText(skippedElements) +
+                                       VEKRoundtripSummaryText(counts, skipped));
     }
   }
   if (!output.Finish(outcome.message)) {

@@ -33,6 +33,7 @@ struct VEKRunOutcome {
   std::string message;
   bool hasPlace = false;
   VEKXmlPlace place;
+  std::string file; // diff: the scene that could not be read; empty for the report
 };
 
 // Reads the scene that `scene` has open, named `name` in the report, and writes the report

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The attribute tool: reads the attribute elements of a scene file and reports what the
 // library's readers make of them (dump), whether writing them back gives the same elements
-// (roundtrip), or draws them (preview).
+// (roundtrip), or draws them (preview); or compares two scenes by what is read (diff).
 #include "VEKOrvoBaseServicesVersion.h"
 #include "VEKSceneReader.h"
+#include "VEKToolDiff.h"
 #include "VEKToolDump.h"
 #include "VEKToolJson.h"
 #include "VEKToolPreview.h"
@@ -25,6 +26,7 @@ const char TOOL_S[] = "vek_attribute_tool";
 const char USAGE_S[] = "Usage: vek_attribute_tool dump [--json] [FILE]\n"
                        "  or:  vek_attribute_tool roundtrip [--json] [FILE]\n"
                        "  or:  vek_attribute_tool preview [-o OUT.svg] [--rows N] [FILE]\n"
+                       "  or:  vek_attribute_tool diff [--json] A B\n"
                        "  or:  vek_attribute_tool help [COMMAND]\n";
 
 const char HELP_S[] =
@@ -37,14 +39,16 @@ const char HELP_S[] =
     "               and what it set; warnings about what the readers quietly default\n"
     "  roundtrip    writes each record back with the matching writer and lists what differs\n"
     "  preview      an SVG sheet with a row per element, drawn as its reader set it\n"
+    "  diff         compares two scene files A and B by what their readers read\n"
     "  help         this text, or with a COMMAND that command's\n"
     "\n"
     "FILE is a scene file, or \"-\" for standard input. Without FILE the sample scene that\n"
     "comes with the tool is read.\n"
     "\n"
     "Options:\n"
-    "  --json       (dump, roundtrip) one JSON object a line, the last one the outcome;\n"
-    "               errors too are JSON (docs/dump.schema.json, docs/roundtrip.schema.json)\n"
+    "  --json       (dump, roundtrip, diff) one JSON object a line, the last one the outcome;\n"
+    "               errors too are JSON (docs/dump.schema.json, docs/roundtrip.schema.json,\n"
+    "               docs/diff.schema.json)\n"
     "  -o OUT.svg   (preview) write the sheet to OUT.svg instead of standard output\n"
     "  --rows N     (preview) draw at most N rows (200 unless given); every element is counted\n"
     "  --quiet      no progress line (shown on standard error when it is a terminal, standard\n"
@@ -58,7 +62,8 @@ const char HELP_S[] =
     "  1  a reader refused an element; every other element is still reported\n"
     "  2  the command line is wrong\n"
     "  3  the file cannot be opened or read, or the preview cannot be written\n"
-    "  4  the file is not well-formed XML; the message gives the line and column\n";
+    "  4  the file is not well-formed XML; the message gives the line and column\n"
+    "diff exits 0 when the scenes read the same, 1 when they differ, 2 to 4 as above.\n";
 
 const char DUMP_HELP_S[] =
     "Usage: vek_attribute_tool dump [--json] [FILE]\n"
@@ -69,9 +74,10 @@ const char DUMP_HELP_S[] =
 
 const char ROUNDTRIP_HELP_S[] =
     "Usage: vek_attribute_tool roundtrip [--json] [FILE]\n"
-    "Reads each attribute element of FILE, writes the record back with the matching writer\n"
-    "and lists what differs, then a summary line. With --json, one JSON object a line, the\n"
-    "last one the outcome (docs/roundtrip.schema.json).\n";
+    "Reads each attribute element of FILE, writes the record back with the matching writer,\n"
+    "reads the written element back and lists each property read otherwise, then the\n"
+    "elements skipped because their type is unknown and a summary line. With --json, one\n"
+    "JSON object a line, the last one the outcome (docs/roundtrip.schema.json).\n";
 
 const char PREVIEW_HELP_S[] =
     "Usage: vek_attribute_tool preview [-o OUT.svg] [--rows N] [FILE]\n"
@@ -79,8 +85,19 @@ const char PREVIEW_HELP_S[] =
     "and symbol, the colours in use as swatches with counts), then a row for each of the\n"
     "first N (--rows, 200 unless given) as its reader set it: lines\n"
     "in their colour, opacity and dash pattern, surfaces over a checkerboard, point symbols,\n"
-    "show and pick marks, and the warnings of dump beside their row. Written to OUT.svg, or\n"
-    "to standard output without -o.\n";
+    "show and pick marks, and the warnings of dump beside their row; then the first N\n"
+    "elements skipped because their type is unknown (all are counted). Written to OUT.svg,\n"
+    "or to standard output without -o.\n";
+
+const char DIFF_HELP_S[] =
+    "Usage: vek_attribute_tool diff [--json] A B\n"
+    "Reads the attribute elements of scene files A and B and compares what their readers\n"
+    "read: elements of a named object match by its name and their path below it, others by\n"
+    "their path. Prints a line for each element changed (each property that differs, before\n"
+    "and after), added or removed, then a summary line. With --json, one JSON object a line,\n"
+    "the last one the outcome (docs/diff.schema.json). Exits 0 when the scenes read the same,\n"
+    "1 when they differ, 2 for a wrong command line, 3 when a file cannot be read and 4 when\n"
+    "one is not well-formed XML.\n";
 
 // The help text of `command`; the whole help for "" or "help"; null for an unknown command.
 const char* HelpOf(const std::string& command) {
@@ -93,16 +110,21 @@ const char* HelpOf(const std::string& command) {
   if (command == "roundtrip") {
     return ROUNDTRIP_HELP_S;
   }
+  if (command == "diff") {
+    return DIFF_HELP_S;
+  }
   return command == "preview" ? PREVIEW_HELP_S : nullptr;
 }
 
 bool IsCommand(const std::string& command) {
-  return command == "dump" || command == "roundtrip" || command == "preview" || command == "help";
+  return command == "dump" || command == "roundtrip" || command == "preview" || command == "diff" ||
+         command == "help";
 }
 
 struct Options {
   std::string command;
   std::string file;
+  std::string fileB;  // diff: the second scene
   bool sample = true; // no file was given
   bool json = false;
   bool help = false;                 // --help or -h
@@ -181,16 +203,28 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& messag
     }
     return true;
   }
-  if (operands.size() > 2) {
+  if (options.command == "diff") {
+    if (operands.size() != 3) {
+      message = "diff takes two files";
+      return false;
+    }
+    if (operands[1] == "-" && operands[2] == "-") {
+      message = "diff reads standard input for one file only";
+      return false;
+    }
+    options.file = operands[1];
+    options.fileB = operands[2];
+    options.sample = false;
+  } else if (operands.size() > 2) {
     message = "more than one file: " + operands[2];
     return false;
   }
-  if (operands.size() == 2) {
+  if (options.command != "diff" && operands.size() == 2) {
     options.file = operands[1];
     options.sample = false;
   }
   if (options.json && options.command == "preview") {
-    message = "--json is for dump and roundtrip";
+    message = "--json is for dump, roundtrip and diff";
     return false;
   }
   if (!options.output.empty() && options.command != "preview") {
@@ -298,6 +332,22 @@ int main(int argc, char** argv) {
     return EXIT_ALL_READ_S;
   }
 
+  if (options.command == "diff") {
+    VEKSceneReader a;
+    VEKSceneReader b;
+    if (a.Open(options.file) != VEKSceneStatus::Loaded) {
+      return Fail(EXIT_UNREADABLE_S, a.Message(), options.json, options.file);
+    }
+    if (b.Open(options.fileB) != VEKSceneStatus::Loaded) {
+      return Fail(EXIT_UNREADABLE_S, b.Message(), options.json, options.fileB);
+    }
+    const VEKRunOutcome outcome = VEKRunDiff(a, b, options.json, stdout);
+    if (outcome.status == EXIT_UNREADABLE_S || outcome.status == EXIT_NOT_XML_S) {
+      return Fail(outcome.status, outcome.message, options.json, outcome.file,
+                  outcome.hasPlace ? &outcome.place : nullptr);
+    }
+    return outcome.status;
+  }
   std::string name = options.file;
   if (options.sample && !FindSampleScene(options.file, name)) {
     return Fail(EXIT_USAGE_S,

@@ -67,5 +67,6 @@ void VEKPyBindElement(py::module_& module);
 void VEKPyBindConverters(py::module_& module);
 void VEKPyBindScene(py::module_& module);
 void VEKPyBindSceneWriter(py::module_& module);
+void VEKPyBindDiff(py::module_& module);
 
 #endif

@@ -24,7 +24,7 @@ def scene(body):
 def main():
     tool, schema_dir, sample = sys.argv[1:4]
     validators = {}
-    for command in ("dump", "roundtrip"):
+    for command in ("dump", "roundtrip", "diff"):
         with open(os.path.join(schema_dir, f"{command}.schema.json"), encoding="utf-8") as f:
             schema = json.load(f)
         jsonschema.Draft202012Validator.check_schema(schema)
@@ -37,6 +37,10 @@ def main():
         ("dump", {"status": 0, "error": "no"}),
         ("roundtrip", {"file": "f", "line": 1, "column": 1, "path": "/S", "kind": "line",
                        "read": "S_OK", "write": "S_OK"}),
+        ("diff", {"change": "changed", "kind": "line", "pathA": "/S", "lineA": 1, "columnA": 1,
+                  "pathB": "/S", "lineB": 1, "columnB": 1, "properties": []}),
+        ("diff", {"change": "added", "kind": "line", "pathB": "/S", "lineB": 1, "columnB": 1,
+                  "properties": [{"property": "colour", "before": "", "after": "1,2,3"}]}),
     ):
         if validators[command].is_valid(bad):
             sys.exit(f"the {command} schema accepts {bad}")
@@ -79,6 +83,19 @@ def main():
                 with open(source if source else os.devnull, "rb") as given:
                     run = subprocess.run(argv, stdin=given, capture_output=True)
                 failures += check(validators[command], argv, run, status)
+        other = write("other.xml", scene(
+            '<Object name="plate"><L xsi:type="LineAttributes" thickness="0.7"/></Object>'
+            '<PointAttributes symbol="star"/>'))
+        diff_cases = [
+            ([mixed, mixed], None, 0), ([mixed, other], None, 1), (["-", other], mixed, 1),
+            ([sample, refused], None, 1), ([mixed, os.path.join(work, "missing.xml")], None, 3),
+            ([broken, mixed], None, 4), ([mixed], None, 2), ([strange, strange], None, 0),
+        ]
+        for arguments, stdin, status in diff_cases:
+            argv = [tool, "diff", "--json", *arguments]
+            with open(stdin if stdin else os.devnull, "rb") as given:
+                run = subprocess.run(argv, stdin=given, capture_output=True)
+            failures += check(validators["diff"], argv, run, status)
         # A wrong command line is answered in JSON before any command is known.
         for argv in ([tool, "--json"], [tool, "preview", "--json"], [tool, "show", "--json"]):
             run = subprocess.run(argv, capture_output=True)
@@ -86,7 +103,7 @@ def main():
 
     for failure in failures:
         print(failure)
-    print(f"{len(cases) * 2 + 3 - len(failures)} passed, {len(failures)} failed")
+    print(f"{len(cases) * 2 + len(diff_cases) + 3 - len(failures)} passed, {len(failures)} failed")
     return 1 if failures else 0
 
 

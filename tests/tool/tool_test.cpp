@@ -234,8 +234,7 @@ TEST(Roundtrip, WrittenElementsComeBackAsTheFormatSays) {
          r.SetPickAttr(VEK_PICK);
        },
        ""},
-      {"no states held", VEKAttributeKind::General, [](R&) {},
-       "visible=\"true\" added; selectable=\"true\" added"},
+      {"no states held", VEKAttributeKind::General, [](R&) {}, ""},
       {"surface colour and opacity", VEKAttributeKind::Surface,
        [](R& r) {
          r.SetColor(1, 2, 3, 0);
@@ -257,22 +256,21 @@ TEST(Roundtrip, WrittenElementsComeBackAsTheFormatSays) {
          r.SetLineType(1, 0);
          r.SetWidth(64, 0);
        },
-       "thickness \"0\" became \"0.05\""},
+       ""},
       {"line opacity alone", VEKAttributeKind::Line,
        [](R& r) {
          r.SetOpacity(128, 0);
          r.SetLineType(2, 0);
        },
-       "child Color dropped"},
-      {"line holding nothing", VEKAttributeKind::Line, [](R&) {}, "lineType=\"solid\" added"},
+       "colour=\"reset\" dropped"},
+      {"line holding nothing", VEKAttributeKind::Line, [](R&) {}, ""},
       {"point star", VEKAttributeKind::Point,
        [](R& r) {
          r.SetColor(1, 2, 3, 0);
          r.SetSymbol(VEK_SYMBOL_STAR);
        },
        ""},
-      {"point symbol 6", VEKAttributeKind::Point, [](R& r) { r.SetSymbol(6); },
-       "symbol=\"dot\" added"},
+      {"point symbol 6", VEKAttributeKind::Point, [](R& r) { r.SetSymbol(6); }, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -285,24 +283,76 @@ TEST(Roundtrip, ChangesOfForeignElements) {
     const char* element;
     const char* changes;
   };
+  // Values are compared, not texts: what no reader reads, or reads the same, is no change.
   const Case cases[] = {
-      // Attribute order does not count.
       {"<L thickness=\"0.5\" lineType=\"dashed\" xsi:type=\"LineAttributes\"/>", ""},
-      {"<L xsi:type=\"LineAttributes\" lineType=\"dashed\" id=\"7\"/>", "id=\"7\" dropped"},
+      {"<L xsi:type=\"LineAttributes\" thickness=\"3.10\"/>", ""},
+      {"<L xsi:type=\"LineAttributes\" lineType=\"dashed\" id=\"7\"/>", ""},
       {"<S xsi:type=\"SurfaceAttributes\"><Color red=\"1\" green=\"2\" blue=\"3\" alpha=\"4\"/>"
        "<Material/></S>",
-       "child Material dropped"},
-      {"<S xsi:type=\"SurfaceAttributes\"><Color red=\"1\" green=\"2\" blue=\"03\"/></S>",
-       "child Color: blue \"03\" became \"3\"; child Color: alpha=\"255\" added"},
+       ""},
+      {"<S xsi:type=\"SurfaceAttributes\"><Color red=\"1\" green=\"2\" blue=\"03\"/></S>", ""},
+      {"<PointAttributes xsi:type=\"Other\" symbol=\"star\"/>", ""},
+      {"<L xsi:type=\"LineAttributes\" lineType=\"dashed\"><Color red=\"1\" green=\"2\"/></L>",
+       "colour=\"reset\" dropped"},
       {"<S xsi:type=\"SurfaceAttributes\"><Color alpha=\"4\"/></S>",
        "the writer wrote nothing (S_FALSE): the record holds nothing it writes"},
-      {"<PointAttributes xsi:type=\"Other\" symbol=\"star\"/>", "xsi:type=\"Other\" dropped"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.element);
     const ScannedScene scene = Parse(InScene(c.element));
     ASSERT_EQ(scene.elements.size(), 1u);
     EXPECT_EQ(Joined(scene.elements[0].changes), c.changes);
+  }
+}
+
+// The round trip of the scene's first element from a readout the reader did not give.
+std::vector<std::string> RoundtripOfReadout(const std::string& element,
+                                            const std::function<void(VEKReadout&)>& fill) {
+  VEKSceneReader reader;
+  reader.OpenText("t.xml", InScene(element));
+  VEKSceneElement read;
+  if (!reader.Next(read)) {
+    return {"not found"};
+  }
+  VEKReadout readout = VEKReadElement(read.kind, *read.element);
+  fill(readout);
+  return VEKRoundtripElement(read, readout).changes;
+}
+
+TEST(Roundtrip, ValuesThatDoNotComeBackAreListed) {
+  const std::string line = "<L xsi:type=\"LineAttributes\" lineType=\"dashed\"/>";
+  struct Case {
+    const char* name;
+    std::string element;
+    std::function<void(VEKReadout&)> fill;
+    const char* changes;
+  };
+  const Case cases[] = {
+      {"width outside the table", line,
+       [](VEKReadout& r) {
+         r.record.SetWidth(64, 0);
+         r.widthSet = true;
+         r.width = 64;
+       },
+       "width \"64(0mm)\" became \"1(0.05mm)\""},
+      {"line type without a name", line,
+       [](VEKReadout& r) {
+         r.record.SetLineType(9, 0);
+         r.lineType = 9;
+       },
+       "lineType \"9\" became \"1(solid)\""},
+      {"line opacity without a colour", line,
+       [](VEKReadout& r) {
+         r.record.SetOpacity(128, 0);
+         r.opacitySet = true;
+         r.alpha = 128;
+       },
+       "colour=\"reset\" added; opacity=\"128\" dropped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Joined(RoundtripOfReadout(c.element, c.fill)), c.changes);
   }
 }
 
@@ -396,7 +446,7 @@ TEST_F(ToolRun, SampleSceneIsReadWithoutErrors) {
     EXPECT_TRUE(Has(run.out, "/Scene/Object[6]/PointAttributes[3]"));
   }
   EXPECT_TRUE(Has(Tool("dump").out, "warning: lineType \"hidden\" matches no line type name"));
-  EXPECT_TRUE(Has(Tool("roundtrip").out, "round trip: 7 equal, 5 changed, 0 not read\n"));
+  EXPECT_TRUE(Has(Tool("roundtrip").out, "round trip: 11 equal, 1 changed, 0 not read\n"));
 }
 
 TEST_F(ToolRun, BadInputGivesAMessageAndTheDocumentedStatus) {
@@ -442,7 +492,7 @@ TEST_F(ToolRun, BadInputGivesAMessageAndTheDocumentedStatus) {
       {"preview " + Write("material.svg.xml", InScene("<S xsi:type=\"SurfaceAttributes\">"
                                                       "<MaterialId/></S>")),
        1, "E_NOTIMPL: a MaterialId child comes before any colour child", "not read: E_NOTIMPL"},
-      {"preview --json", 2, "--json is for dump and roundtrip", ""},
+      {"preview --json", 2, "--json is for dump, roundtrip and diff", ""},
       {"dump -o sheet.svg", 2, "-o is for preview", ""},
       {"preview -o", 2, "-o needs a file name", ""},
       {"dump --yaml", 2, "unknown option --yaml", ""},
@@ -467,6 +517,95 @@ TEST_F(ToolRun, BadInputGivesAMessageAndTheDocumentedStatus) {
     EXPECT_TRUE(Has(run.err, c.err)) << run.err;
     EXPECT_TRUE(Has(run.out, c.out)) << run.out;
   }
+}
+
+TEST_F(ToolRun, RoundtripAndPreviewListTheSkippedElements) {
+  Write("skipped.xml", InScene("<M xsi:type=\"MeshAttributes\"/>\n"
+                               "<L xsi:type=\"LineAttributes\" thickness=\"3.10\"/>"));
+  const ToolOutput text = Tool("roundtrip skipped.xml");
+  EXPECT_TRUE(Has(text.out, "/Scene/L[1]                               line     equal\n"))
+      << text.out;
+  EXPECT_TRUE(Has(text.out, "skipped 2:1  /Scene/M[1]: xsi:type \"MeshAttributes\" is no "
+                            "attribute type\nround trip: 1 equal, 0 changed, 0 not read, 1 "
+                            "element of unknown type skipped\n"))
+      << text.out;
+  const ToolOutput json = Tool("roundtrip --json skipped.xml");
+  EXPECT_TRUE(Has(json.out, "\"path\":\"/Scene/M[1]\",\"skipped\":")) << json.out;
+  EXPECT_TRUE(Has(json.out, "\"notRead\":0,\"skipped\":1}\n")) << json.out;
+  const ToolOutput preview = Tool("preview skipped.xml");
+  EXPECT_TRUE(Has(preview.out, "; refused 0; skipped 1 of unknown type</text>")) << preview.out;
+  EXPECT_TRUE(Has(preview.out, "id=\"skipped-1\"")) << preview.out;
+}
+
+TEST_F(ToolRun, DiffListsChangesAndExitsAsDiffDoes) {
+  const std::string line =
+      "<L xsi:type=\"LineAttributes\" lineType=\"dashed\" thickness=\"3.10\"/>";
+  const std::string point = "<PointAttributes symbol=\"cross\"/>";
+  const std::string a =
+      Write("a.xml", InScene("<O name=\"a\">" + line + "</O><O>" + point + "</O>"));
+  const std::string same =
+      Write("same.xml", InScene("<O name=\"a\">" + line + "</O><O>" + point + "</O>"));
+  const std::string thinner = Write(
+      "thinner.xml", InScene("<O name=\"a\"><L xsi:type=\"LineAttributes\" lineType=\"dashed\" "
+                             "thickness=\"3.1\"/></O><O>" +
+                             point + "</O>"));
+  const std::string moved =
+      Write("moved.xml", InScene("<O>" + point + "</O><O name=\"a\">" + line + "</O>"));
+  const std::string changed = Write(
+      "changed.xml", InScene("<O name=\"a\"><L xsi:type=\"LineAttributes\" lineType=\"dotted\" "
+                             "thickness=\"3.1\"/></O><O>" +
+                             point + "</O>"));
+  const std::string named =
+      Write("named.xml", InScene("<O name=\"a\">" + line + "</O><O name=\"p\">" + point + "</O>"));
+  const std::string swapped = Write(
+      "swapped.xml", InScene("<O name=\"p\">" + point + "</O><O name=\"a\">" + line + "</O>"));
+  const std::string fewer = Write("fewer.xml", InScene("<O name=\"a\">" + line + "</O>"));
+  const std::string broken = Write("broken.xml", InScene("<O>"));
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string out; // a part of standard output
+    std::string err; // a part of standard error
+  };
+  const Case cases[] = {
+      {"diff a.xml same.xml", 0,
+       "a.xml (2 attribute elements) and same.xml (2): 2 equal, 0 changed", ""},
+      {"diff a.xml thinner.xml", 0, "2 equal", ""},
+      {"diff named.xml swapped.xml", 0, "2 equal", ""},
+      {"diff a.xml moved.xml", 1,
+       "added    2:4  /Scene/O[1]/PointAttributes[1]  point: symbol=1(cross)\n"
+       "removed  2:85  /Scene/O[2]/PointAttributes[1]  point: symbol=1(cross)\n"
+       "a.xml (2 attribute elements) and moved.xml (2): 1 equal, 0 changed, 1 added, 1 removed\n",
+       ""},
+      {"diff a.xml changed.xml", 1,
+       "changed  2:13 -> 2:13  /Scene/O[1]/L[1]  line: lineType 3(dashed) -> 2(dotted)\n", ""},
+      {"diff changed.xml a.xml --json", 1,
+       "\"properties\":[{\"property\":\"lineType\",\"before\":\"2(dotted)\",\"after\":"
+       "\"3(dashed)\"}]}",
+       ""},
+      {"diff a.xml fewer.xml", 1,
+       "removed  2:85  /Scene/O[2]/PointAttributes[1]  point: symbol=1(cross)", ""},
+      {"diff fewer.xml a.xml", 1,
+       "added    2:85  /Scene/O[2]/PointAttributes[1]  point: symbol=1(cross)", ""},
+      {"diff - a.xml < a.xml", 0, "- (2 attribute elements) and a.xml (2): 2 equal", ""},
+      {"diff a.xml", 2, "", "diff takes two files"},
+      {"diff a.xml b.xml c.xml", 2, "", "diff takes two files"},
+      {"diff - -", 2, "", "standard input for one file only"},
+      {"diff a.xml missing.xml --json", 3, "\"file\":\"missing.xml\",\"status\":3",
+       "missing.xml: cannot open"},
+      {"diff missing.xml a.xml", 3, "", "missing.xml: cannot open"},
+      {"diff a.xml broken.xml", 4, "", "broken.xml: not well-formed XML at line 3"},
+      {"diff broken.xml a.xml --json", 4, "\"file\":\"broken.xml\",\"status\":4", ""},
+      {"help diff", 0, "Usage: vek_attribute_tool diff", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ToolOutput run = Tool(c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE(Has(run.out, c.out)) << run.out;
+    EXPECT_TRUE(Has(run.err, c.err)) << run.err;
+  }
+  (void)named, (void)swapped;
 }
 
 } // namespace

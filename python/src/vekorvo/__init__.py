@@ -10,6 +10,7 @@ The converters of the VEKOrvoBaseServices library and its platform, from Python:
   None when there is nothing to write; read_general ... read_point(element) give a Record.
 - read_scene(path_or_file) gives the attribute elements of a scene one at a time, each with its
   place, kind and the record read (or the error); SceneWriter writes a scene.
+- diff_scenes(a, b) compares two scenes by what their readers read: a list of SceneChange.
 
 Failures raise: E_INVALIDARG ValueError, E_OUTOFMEMORY MemoryError, E_NOTIMPL
 NotImplementedError, any other result vekorvo.Error with its code. ParseError is both a
@@ -20,9 +21,9 @@ import enum
 
 from ._errors import (E_FAIL, E_INVALIDARG, E_NOTIMPL, E_OUTOFMEMORY, S_FALSE, S_OK, Error,
                       ParseError)
-from ._items import SceneWarning
+from ._items import SceneChange, SceneWarning
 from ._vekorvo import (Element, Record, SceneItem, SceneReader, SceneWriter, _line_type_names,
-                       _symbol_names, parse, read_general, read_line, read_point, read_scene,
+                       _symbol_names, diff_scenes, parse, read_general, read_line, read_point, read_scene,
                        read_surface, write_general, write_line, write_point, write_surface)
 
 
@@ -60,8 +61,8 @@ LineType.__doc__ = "Line type codes, named as the format names them."
 
 __all__ = [
     "E_FAIL", "E_INVALIDARG", "E_NOTIMPL", "E_OUTOFMEMORY", "S_FALSE", "S_OK", "Element",
-    "Error", "Kind", "LineType", "ParseError", "Record", "SceneItem", "SceneReader",
-    "SceneWarning", "SceneWriter", "Symbol",
-    "parse", "read_general", "read_line", "read_point", "read_scene", "read_surface",
+    "Error", "Kind", "LineType", "ParseError", "Record", "SceneChange", "SceneItem",
+    "SceneReader", "SceneWarning", "SceneWriter", "Symbol",
+    "diff_scenes", "parse", "read_general", "read_line", "read_point", "read_scene", "read_surface",
     "write_general", "write_line", "write_point", "write_surface",
 ]

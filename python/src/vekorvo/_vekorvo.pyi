@@ -4,7 +4,7 @@ import os
 from types import MappingProxyType
 from typing import IO, Iterable, Iterator, List, Mapping, Optional, Tuple, Union
 
-from ._items import SceneWarning
+from ._items import SceneChange, SceneWarning
 
 _Path = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
@@ -124,6 +124,11 @@ class SceneReader(Iterator[SceneItem]):
 
 def read_scene(source: Union[_Path, IO[bytes]], *, elements: bool = False) -> SceneReader:
     """The attribute elements of a scene, one at a time, in bounded memory."""
+
+def diff_scenes(
+    a: Union[_Path, IO[bytes]], b: Union[_Path, IO[bytes]]
+) -> List[SceneChange]:
+    """Scene `b` compared with scene `a` by what their readers read: the elements that differ."""
 
 class SceneWriter:
     def __init__(

@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: MIT
+#include "VEKToolDiff.h"
+
+#include "VEKToolDump.h"
+#include "VEKToolJson.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t WHAT_WIDTH_S = 9;
+
+const char* WhatName(VEKSceneChange::What what) {
+  switch (what) {
+  case VEKSceneChange::Changed:
+    return "changed";
+  case VEKSceneChange::Added:
+    return "added";
+  case VEKSceneChange::Removed:
+    return "removed";
+  }
+  return "";
+}
+
+std::string PlaceText(const VEKXmlPlace& place) {
+  return std::to_string(place.line) + ":" + std::to_string(place.column);
+}
+
+std::string ValueText(const std::string& value) {
+  return value.empty() ? "unset" : value;
+}
+
+// The properties: "a -> b" for a change, "name=value" for what an added or removed element read.
+std::string PropertiesText(const VEKSceneChange& change) {
+  std::string text;
+  for (const VEKScenePropertyChange& property : change.properties) {
+    text += text.empty() ? "" : (change.what == VEKSceneChange::Changed ? "; " : " ");
+    if (change.what == VEKSceneChange::Changed) {
+      text +=
+          property.property + " " + ValueText(property.before) + " -> " + ValueText(property.after);
+    } else {
+      text += property.property + "=" +
+              (change.what == VEKSceneChange::Added ? property.after : property.before);
+    }
+  }
+  return text.empty() ? "nothing set" : text;
+}
+
+std::string JsonValue(const std::string& value) {
+  return value.empty() ? "null" : VEKJsonString(value);
+}
+
+std::string Plural(std::uint64_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+struct Counts {
+  std::uint64_t changed = 0;
+  std::uint64_t added = 0;
+  std::uint64_t removed = 0;
+};
+
+Counts CountsOf(const VEKSceneDiffOutcome& outcome) {
+  Counts counts;
+  for (const VEKSceneChange& change : outcome.changes) {
+    ++(change.what == VEKSceneChange::Changed ? counts.changed
+       : change.what == VEKSceneChange::Added ? counts.added
+                                              : counts.removed);
+  }
+  return counts;
+}
+
+} // namespace
+
+std::string VEKDiffText(const VEKSceneChange& change) {
+  std::string what = WhatName(change.what);
+  what.resize(WHAT_WIDTH_S, ' ');
+  std::string places;
+  std::string paths;
+  if (change.what == VEKSceneChange::Changed) {
+    places = PlaceText(change.placeA) + " -> " + PlaceText(change.placeB);
+    paths = change.pathA == change.pathB ? change.pathB : change.pathA + " -> " + change.pathB;
+  } else if (change.what == VEKSceneChange::Added) {
+    places = PlaceText(change.placeB);
+    paths = change.pathB;
+  } else {
+    places = PlaceText(change.placeA);
+    paths = change.pathA;
+  }
+  return VEKPrintable(what + places + "  " + paths + "  " + VEKAttributeKindName(change.kind) +
+                      ": " + PropertiesText(change)) +
+         "\n";
+}
+
+std::string VEKDiffJson(const VEKSceneChange& change) {
+  VEKJsonObject object;
+  object.Add("change", WhatName(change.what)).Add("kind", VEKAttributeKindName(change.kind));
+  if (change.what != VEKSceneChange::Added) {
+    object.Add("pathA", change.pathA)
+        .AddNumber("lineA", static_cast<long long>(change.placeA.line))
+        .AddNumber("columnA", static_cast<long long>(change.placeA.column));
+  }
+  if (change.what != VEKSceneChange::Removed) {
+    object.Add("pathB", change.pathB)
+        .AddNumber("lineB", static_cast<long long>(change.placeB.line))
+        .AddNumber("columnB", static_cast<long long>(change.placeB.column));
+  }
+  if (!change.object.empty()) {
+    object.Add("object", change.object);
+  }
+  std::string properties;
+  for (const VEKScenePropertyChange& property : change.properties) {
+    properties += (properties.empty() ? "" : ",") + std::string("{\"property\":") +
+                  VEKJsonString(property.property) + ",\"before\":" + JsonValue(property.before) +
+                  ",\"after\":" + JsonValue(property.after) + "}";
+  }
+  object.AddRaw("properties", "[" + properties + "]");
+  return object.Text() + "\n";
+}
+
+std::string VEKDiffSummaryText(const std::string& nameA, const std::string& nameB,
+                               const VEKSceneDiffOutcome& outcome) {
+  const Counts counts = CountsOf(outcome);
+  return VEKPrintable(nameA + " (" + Plural(outcome.elementsA, "attribute element") + ") and " +
+                      nameB + " (" + std::to_string(outcome.elementsB) +
+                      "): " + std::to_string(outcome.equal) + " equal, " +
+                      std::to_string(counts.changed) + " changed, " + std::to_string(counts.added) +
+                      " added, " + std::to_string(counts.removed) + " removed") +
+         "\n";
+}
+
+std::string VEKDiffSummaryJson(const std::string& nameA, const std::string& nameB,
+                               const VEKSceneDiffOutcome& outcome) {
+  const Counts counts = CountsOf(outcome);
+  VEKJsonObject summary;
+  summary.Add("fileA", nameA)
+      .Add("fileB", nameB)
+      .AddNumber("status", outcome.changes.empty() ? EXIT_ALL_READ_S : EXIT_DIFFERENT_S)
+      .AddNumber("elementsA", static_cast<long long>(outcome.elementsA))
+      .AddNumber("elementsB", static_cast<long long>(outcome.elementsB))
+      .AddNumber("equal", static_cast<long long>(outcome.equal))
+      .AddNumber("changed", static_cast<long long>(counts.changed))
+      .AddNumber("added", static_cast<long long>(counts.added))
+      .AddNumber("removed", static_cast<long long>(counts.removed));
+  return summary.Text() + "\n";
+}
+
+VEKRunOutcome VEKRunDiff(VEKSceneReader& a, VEKSceneReader& b, bool json, std::FILE* out) {
+  VEKRunOutcome run;
+  const VEKSceneDiffOutcome outcome = VEKCompareScenes(a, b);
+  if (outcome.status != VEKSceneStatus::Loaded) {
+    const VEKSceneReader& failed = a.Status() != VEKSceneStatus::Loaded ? a : b;
+    run.status = outcome.status == VEKSceneStatus::Unreadable ? EXIT_UNREADABLE_S : EXIT_NOT_XML_S;
+    run.message = outcome.message;
+    run.file = outcome.failed;
+    run.hasPlace = outcome.status == VEKSceneStatus::NotXml;
+    run.place = failed.ErrorPlace();
+    return run;
+  }
+  // Each line written as it is made, so that a long list is not held twice.
+  bool written = true;
+  const auto write = [&written, out](const std::string& line) {
+    written = written && std::fwrite(line.data(), 1, line.size(), out) == line.size();
+  };
+  errno = 0;
+  for (const VEKSceneChange& change : outcome.changes) {
+    write(json ? VEKDiffJson(change) : VEKDiffText(change));
+  }
+  write(json ? VEKDiffSummaryJson(a.Name(), b.Name(), outcome)
+             : VEKDiffSummaryText(a.Name(), b.Name(), outcome));
+  if (!written || std::fflush(out) != 0 || std::ferror(out) != 0) {
+    run.status = EXIT_UNREADABLE_S;
+    run.message =
+        std::string("standard output: cannot write: ") + std::strerror(errno != 0 ? errno : EIO);
+    return run;
+  }
+  run.status = outcome.changes.empty() ? EXIT_ALL_READ_S : EXIT_DIFFERENT_S;
+  return run;
+}
