@@ -315,7 +315,7 @@ void WarnColor(VEKAttributeKind kind, const VEKLightXmlParsedElement& element, W
   bool given[3];
   int count = 0;
   for (int i = 0; i < 3; ++i) {
-    given[i] = color->GetAttribute(*components[i]).GetLengthInChar() != 0;
+    given[i] = color->GetAttribute(*components[i]).GetSizeInBytes() != 0;
     count += given[i] ? 1 : 0;
   }
   // The lists of names, made only for a warning.
@@ -328,7 +328,7 @@ void WarnColor(VEKAttributeKind kind, const VEKLightXmlParsedElement& element, W
     }
     return names;
   };
-  const bool hasAlpha = color->GetAttribute(ALPHA_S).GetLengthInChar() != 0;
+  const bool hasAlpha = color->GetAttribute(ALPHA_S).GetSizeInBytes() != 0;
   if (count != 0 && count != 3) {
     Add(warnings, Code::PartialColor, COLOR_S,
         "colour child gives " + list(true) + " but not " + list(false) +

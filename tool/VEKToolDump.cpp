@@ -77,14 +77,30 @@ std::string VEKPrintable(const std::string& line) {
   return out;
 }
 
+namespace {
+
+// The bytes VEKAppendPrintable escapes or must look at twice: control characters, DEL, the
+// backslash and the lead byte of the C1 controls.
+struct PrintableBytes {
+  bool special[256] = {};
+  constexpr PrintableBytes() {
+    for (int c = 0; c < 0x20; ++c) {
+      special[c] = true;
+    }
+    special[0x7F] = true;
+    special[static_cast<unsigned char>('\\')] = true;
+    special[0xC2] = true;
+  }
+};
+constexpr PrintableBytes PRINTABLE_BYTES_S;
+
+} // namespace
+
 void VEKAppendPrintable(std::string_view text, std::string& out) {
   // Most texts need no escape: one pass to tell, one append.
   std::size_t plain = 0;
-  while (plain < text.size()) {
-    const auto c = static_cast<unsigned char>(text[plain]);
-    if (c < 0x20 || c == 0x7F || c == '\\' || c == 0xC2) {
-      break;
-    }
+  while (plain < text.size() &&
+         !PRINTABLE_BYTES_S.special[static_cast<unsigned char>(text[plain])]) {
     ++plain;
   }
   out.append(text.substr(0, plain));
@@ -118,7 +134,9 @@ VEKElementReport VEKAnalyseElement(const VEKSceneElement& element) {
 }
 
 void VEKAnalyseElement(const VEKSceneElement& element, VEKElementReport& report) {
-  report.element = element;
+  if (&report.element != &element) {
+    report.element = element;
+  }
   report.readout = VEKReadElement(element.kind, *element.element);
   VEKFindWarnings(element.kind, *element.element, report.warnings);
   if (FAILED(report.readout.result)) {

@@ -26,7 +26,8 @@ struct VEKElementReport {
 
 // Runs the reader of `element` and finds its warnings.
 VEKElementReport VEKAnalyseElement(const VEKSceneElement& element);
-// The same into `report`, whose texts keep their room from one element to the next.
+// The same into `report`, whose texts keep their room from one element to the next; `element`
+// may be report.element itself, which the scene reader can fill directly.
 void VEKAnalyseElement(const VEKSceneElement& element, VEKElementReport& report);
 
 // What a run has seen so far, for the summary.

@@ -86,9 +86,9 @@ VEKRunOutcome VEKRunCommand(VEKSceneReader& scene, const std::string& name,
   // One report and one buffer of dump text for the whole run, so that their room is made once.
   VEKElementReport report;
   std::string pending;
-  while (writing && scene.Next(element)) {
+  while (writing && scene.Next(report.element)) {
     keepSkipped();
-    VEKAnalyseElement(element, report);
+    VEKAnalyseElement(report.element, report);
     if (FAILED(report.readout.result)) {
       progress.Clear();
       std::fprintf(stderr, "vek_attribute_tool: %s\n", VEKRefusalMessage(name, report).c_str());
