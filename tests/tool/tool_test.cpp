@@ -653,7 +653,7 @@ TEST_F(ToolRun, BadInputGivesAMessageAndTheDocumentedStatus) {
       {"preview " + Write("material.svg.xml", InScene("<S xsi:type=\"SurfaceAttributes\">"
                                                       "<MaterialId/></S>")),
        1, "E_NOTIMPL: a MaterialId child comes before any colour child", "not read: E_NOTIMPL"},
-      {"preview --json", 2, "--json is for dump and roundtrip", ""},
+      {"preview --json", 2, "--json is for dump, roundtrip and edit", ""},
       {"dump -o sheet.svg", 2, "-o is for preview", ""},
       {"preview -o", 2, "-o needs a file name", ""},
       {"dump --yaml", 2, "unknown option --yaml", ""},
