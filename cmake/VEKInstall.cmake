@@ -121,6 +121,7 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/docs/format.md
   ${PROJECT_SOURCE_DIR}/docs/attributes.xsd
   ${PROJECT_SOURCE_DIR}/docs/dump.schema.json
+  ${PROJECT_SOURCE_DIR}/docs/edit.schema.json
   ${PROJECT_SOURCE_DIR}/docs/roundtrip.schema.json
   DESTINATION ${CMAKE_INSTALL_DOCDIR}
   COMPONENT VEKOrvoBaseServices_Documentation)

@@ -108,10 +108,11 @@ const char EDIT_HELP_S[] =
     "A value the writers cannot write is refused before anything is written.\n"
     "\n"
     "Conditions (--where), all of which must hold:\n"
-    "  kind=general|surface|line|point, object=GLOB, path=GLOB (shell patterns), and on the\n"
-    "  values as read: color=, lineType=, symbol=, visible=, selectable= (= or !=), width and\n"
-    "  opacity (=, !=, <, <=, >, >=; width in mm). A condition on a value holds only where the\n"
-    "  reader set that value (!= also where it did not).\n"
+    "  kind=general|surface|line|point, object=GLOB, path=GLOB (shell patterns; write a\n"
+    "  path's brackets as \\[ and \\]), and on the values as read: color=, lineType=,\n"
+    "  symbol=, visible=, selectable= (= or !=), width and opacity (=, !=, <, <=, >, >=;\n"
+    "  width in mm). A condition on a value holds only where the reader set that value\n"
+    "  (!= also where it did not).\n"
     "\n"
     "Options:\n"
     "  -o OUT       write the edited scene to OUT (standard output without -o or --in-place)\n"
@@ -283,6 +284,10 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& messag
     }
     if (options.inPlace && (!options.output.empty() || options.dryRun)) {
       message = "--in-place goes with neither -o nor --dry-run";
+      return false;
+    }
+    if (options.dryRun && !options.output.empty()) {
+      message = "--dry-run writes nothing: it does not go with -o";
       return false;
     }
     if (options.inPlace && (options.sample || options.file == "-")) {

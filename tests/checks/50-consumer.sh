@@ -75,6 +75,7 @@ for file in bin/vek_attribute_tool share/VEKOrvoBaseServices/scene.xml \
   share/man/man1/vek_attribute_tool.1 share/doc/VEKOrvoBaseServices/LICENSE \
   share/doc/VEKOrvoBaseServices/CHANGELOG.md share/doc/VEKOrvoBaseServices/format.md \
   share/doc/VEKOrvoBaseServices/attributes.xsd share/doc/VEKOrvoBaseServices/dump.schema.json \
+  share/doc/VEKOrvoBaseServices/edit.schema.json \
   share/doc/VEKOrvoBaseServices/roundtrip.schema.json; do
   [ -f "$prefix/$file" ] || fail "$file not installed"
 done
