@@ -24,6 +24,7 @@ PYBIND11_MODULE(_vekorvo, module) {
   VEKPyBindConverters(module);
   VEKPyBindScene(module);
   VEKPyBindSceneWriter(module);
+  VEKPyBindEdit(module);
   module.def("_line_type_names", [] { return Table(LINE_TYPE_NAMES_S); });
   module.def("_symbol_names", [] { return Table(SYMBOL_NAMES_S); });
 }

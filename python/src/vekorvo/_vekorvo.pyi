@@ -2,7 +2,7 @@
 # Types of the compiled half of vekorvo, for editors and type checkers.
 import os
 from types import MappingProxyType
-from typing import IO, Iterable, Iterator, Mapping, Optional, Tuple, Union
+from typing import IO, Callable, Iterable, Iterator, Mapping, Optional, Tuple, Union
 
 _Path = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
@@ -110,6 +110,10 @@ class SceneReader(Iterator[SceneItem]):
 
 def read_scene(source: Union[_Path, IO[bytes]], *, elements: bool = False) -> SceneReader:
     """The attribute elements of a scene, one at a time, in bounded memory."""
+
+def edit_scene(src: _Path, dst: _Path,
+               fn: Callable[[SceneItem, Record], Optional[Record]]) -> int:
+    """Copies the scene at src to dst with the records fn changes written anew; the count."""
 
 class SceneWriter:
     def __init__(
