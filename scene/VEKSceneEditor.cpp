@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Where the raw bytes come from: the caller's text, a second handle on the file read in order,
@@ -595,6 +596,11 @@ VEKSceneEditOutcome VEKSceneEditor::EditFile(const std::string& path, std::FILE*
   source.file = std::fopen(path.c_str(), "rb");
   if (source.file == nullptr) {
     return Failed(VEKSceneEditStatus::Unreadable, path + ": cannot open: " + std::strerror(errno));
+  }
+  struct stat status {};
+  if (fstat(fileno(source.file), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return Failed(VEKSceneEditStatus::Unreadable,
+                  path + ": cannot read: an edit needs a regular file, which it reads twice");
   }
   Sink sink;
   sink.file = out;

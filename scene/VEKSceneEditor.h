@@ -61,7 +61,7 @@ public:
   void SetChunkSize(std::size_t size) { chunkSize_ = size == 0 ? 1 : size; }
 
   // Edits the file at `path` into `out` (null: a dry run that writes nothing); the file is
-  // opened twice, once for the reader and once for the copy.
+  // opened twice, once for the reader and once for the copy (Unreadable unless a regular file).
   VEKSceneEditOutcome EditFile(const std::string& path, std::FILE* out, const Callback& callback,
                                const Observer& observer = {});
   // Edits `file`, a regular file at its start that stays the caller's, named `name` in
