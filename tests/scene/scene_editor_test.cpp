@@ -297,6 +297,18 @@ TEST(SceneEditor, ElementsThatCannotBeRewrittenInPlaceAreRefusedOnlyWhenChanged)
     EXPECT_NE(outcome.message.find("t.xml: /S/"), std::string::npos) << outcome.message;
     EXPECT_NE(outcome.message.find(" at line 1, column "), std::string::npos) << outcome.message;
   }
+  // The element that holds a nested one may change: the nested one is copied in its content.
+  const auto hide = [](const VEKSceneElement& element, const VEKReadout&,
+                       VEKVisPropertiesValues& record) {
+    if (element.kind == VEKAttributeKind::General) {
+      record.SetShowAttr(VEK_NO_SHOW);
+    }
+  };
+  std::string out;
+  EXPECT_EQ(EditText(cases[2].text, out, hide).status, VEKSceneEditStatus::Done);
+  EXPECT_EQ(out, "<S xmlns:xsi='x'><G xsi:type='GeneralAttributes' visible=\"false\" "
+                 "selectable=\"true\">" +
+                     line + "</G></S>");
 }
 
 TEST(SceneEditor, AFaultFurtherOnFailsTheEditWithItsPlace) {
