@@ -892,20 +892,24 @@ TEST_F(ToolRun, EditInPlaceLeavesTheSceneAsItWasOnAnyFailure) {
   EXPECT_TRUE(Has(ReadFile(dir_ + "/out.xml"),
                   "<S xsi:type=\"SurfaceAttributes\"><Material/></S>"
                   "<L xsi:type=\"LineAttributes\" lineType=\"solid\"><Color red=\"1\""));
+}
 
-  // A folder the tool may not write in: the scene stays and nothing is left.
-  if (geteuid() != 0) {
-    const std::string folder = dir_ + "/locked";
-    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    const std::string locked = folder + "/scene.xml";
-    std::ofstream(locked, std::ios::binary) << sample;
-    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-    const ToolOutput denied = Tool("edit locked/scene.xml --set color=1,2,3 --in-place");
-    EXPECT_EQ(denied.status, 3);
-    EXPECT_TRUE(Has(denied.err, "Permission denied")) << denied.err;
-    EXPECT_EQ(ReadFile(locked), sample);
-    chmod(folder.c_str(), 0755);
+TEST_F(ToolRun, EditInPlaceInAFolderItMayNotWriteInLeavesTheScene) {
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "root may write in any folder";
   }
+  const std::string sample = ReadFile(VEK_SOURCE_DIR "/examples/data/scene.xml");
+  const std::string folder = dir_ + "/locked";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string locked = folder + "/scene.xml";
+  std::ofstream(locked, std::ios::binary) << sample;
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  const ToolOutput denied = Tool("edit locked/scene.xml --set color=1,2,3 --in-place");
+  EXPECT_EQ(denied.status, 3);
+  EXPECT_TRUE(Has(denied.err, "Permission denied")) << denied.err;
+  EXPECT_EQ(ReadFile(locked), sample);
+  EXPECT_EQ(Listing(folder), "scene.xml ");
+  chmod(folder.c_str(), 0755);
 }
 
 } // namespace
