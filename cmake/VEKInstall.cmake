@@ -125,6 +125,7 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/docs/format.md
   ${PROJECT_SOURCE_DIR}/docs/attributes.xsd
   ${PROJECT_SOURCE_DIR}/docs/dump.schema.json
+  ${PROJECT_SOURCE_DIR}/docs/edit.schema.json
   ${PROJECT_SOURCE_DIR}/docs/roundtrip.schema.json
   ${PROJECT_SOURCE_DIR}/docs/diff.schema.json
   DESTINATION ${CMAKE_INSTALL_DOCDIR}

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The attribute tool: reads the attribute elements of a scene file and reports what the
 // library's readers make of them (dump), whether writing them back gives the same elements
-// (roundtrip), or draws them (preview); or compares two scenes by what is read (diff).
+// (roundtrip), or draws them (preview); sets properties of them in a copy of the scene (edit);
+// or compares two scenes by what is read (diff).
 #include "VEKOrvoBaseServicesVersion.h"
 #include "VEKSceneReader.h"
 #include "VEKToolDiff.h"
 #include "VEKToolDump.h"
+#include "VEKToolEdit.h"
 #include "VEKToolJson.h"
 #include "VEKToolPreview.h"
 #include "VEKToolProgress.h"
@@ -27,6 +29,9 @@ const char USAGE_S[] = "Usage: vek_attribute_tool dump [--json] [FILE]\n"
                        "  or:  vek_attribute_tool roundtrip [--json] [FILE]\n"
                        "  or:  vek_attribute_tool preview [-o OUT.svg] [--rows N] [FILE]\n"
                        "  or:  vek_attribute_tool diff [--json] A B\n"
+                       "  or:  vek_attribute_tool edit [FILE] --set PROPERTY=VALUE... "
+                       "[--where CONDITION...]\n"
+                       "                              [-o OUT | --in-place] [--dry-run] [--json]\n"
                        "  or:  vek_attribute_tool help [COMMAND]\n";
 
 const char HELP_S[] =
@@ -40,6 +45,8 @@ const char HELP_S[] =
     "  roundtrip    writes each record back with the matching writer and lists what differs\n"
     "  preview      an SVG sheet with a row per element, drawn as its reader set it\n"
     "  diff         compares two scene files A and B by what their readers read\n"
+    "  edit         sets properties of the elements that meet conditions; every other byte\n"
+    "               of the scene is copied as it is\n"
     "  help         this text, or with a COMMAND that command's\n"
     "\n"
     "FILE is a scene file, or \"-\" for standard input. Without FILE the sample scene that\n"
@@ -63,6 +70,7 @@ const char HELP_S[] =
     "  2  the command line is wrong\n"
     "  3  the file cannot be opened or read, or the preview cannot be written\n"
     "  4  the file is not well-formed XML; the message gives the line and column\n"
+    "  5  (edit) an element that had to change cannot be rewritten in place\n"
     "diff exits 0 when the scenes read the same, 1 when they differ, 2 to 4 as above.\n";
 
 const char DUMP_HELP_S[] =
@@ -99,6 +107,49 @@ const char DIFF_HELP_S[] =
     "1 when they differ, 2 for a wrong command line, 3 when a file cannot be read and 4 when\n"
     "one is not well-formed XML.\n";
 
+const char EDIT_HELP_S[] =
+    "Usage: vek_attribute_tool edit [FILE] --set PROPERTY=VALUE... [--where CONDITION...]\n"
+    "                               [-o OUT | --in-place] [--dry-run] [--json]\n"
+    "Sets properties of the attribute elements of FILE that meet every CONDITION, writing\n"
+    "each changed element anew in its place; every other byte is copied as it is, so that an\n"
+    "edit that changes nothing gives the file back unchanged.\n"
+    "\n"
+    "Properties (--set), each where the element's kind carries it:\n"
+    "  color=R,G,B or color=#rrggbb   surface, line, point\n"
+    "  opacity=0..255                 surface\n"
+    "  lineType=NAME                  line: solid, dotted, dashed, dotDashed, phantom,\n"
+    "                                 smallDotted, axis\n"
+    "  width=MM                       line: a width of the table, 0.05 to 3.15 in steps of 0.05\n"
+    "  symbol=NAME                    point: cross, plus, concentric, coincident, fullCircle,\n"
+    "                                 star, dot, smallDot\n"
+    "  visible=true|false, selectable=true|false   general\n"
+    "A value the writers cannot write is refused before anything is written.\n"
+    "\n"
+    "Conditions (--where), all of which must hold:\n"
+    "  kind=general|surface|line|point, object=GLOB, path=GLOB (shell patterns; write a\n"
+    "  path's brackets as \\[ and \\]), and on the values as read: color=, lineType=,\n"
+    "  symbol=, visible=, selectable= (= or !=), width and opacity (=, !=, <, <=, >, >=;\n"
+    "  width in mm). A condition on a value holds only where the reader set that value\n"
+    "  (!= also where it did not).\n"
+    "\n"
+    "Options:\n"
+    "  -o OUT       write the edited scene to OUT (standard output without -o or --in-place)\n"
+    "  --in-place   write it to a new file beside FILE and put that in FILE's place only when\n"
+    "               all went well; on any failure FILE stays as it was (not with FILE \"-\")\n"
+    "  --dry-run    write nothing; list each element that would change, old -> new\n"
+    "  --json       one JSON object a line for each changed element, the last one the outcome\n"
+    "               (docs/edit.schema.json); needs -o, --in-place or --dry-run\n"
+    "\n"
+    "Exit status:\n"
+    "  0  done\n"
+    "  1  a reader refused an element; it is copied as it is\n"
+    "  2  the command line is wrong, or a value cannot be written\n"
+    "  3  the file cannot be read, or the output cannot be written\n"
+    "  4  the file is not well-formed XML; the output is incomplete\n"
+    "  5  an element that had to change cannot be rewritten in place (it comes from an\n"
+    "     entity, holds an entity reference, lies inside another attribute element, or the\n"
+    "     file is not UTF-8); the output is incomplete\n";
+
 // The help text of `command`; the whole help for "" or "help"; null for an unknown command.
 const char* HelpOf(const std::string& command) {
   if (command.empty() || command == "help") {
@@ -113,12 +164,15 @@ const char* HelpOf(const std::string& command) {
   if (command == "diff") {
     return DIFF_HELP_S;
   }
+  if (command == "edit") {
+    return EDIT_HELP_S;
+  }
   return command == "preview" ? PREVIEW_HELP_S : nullptr;
 }
 
 bool IsCommand(const std::string& command) {
   return command == "dump" || command == "roundtrip" || command == "preview" || command == "diff" ||
-         command == "help";
+         command == "edit" || command == "help";
 }
 
 struct Options {
@@ -134,6 +188,10 @@ struct Options {
   bool rowsGiven = false;
   bool quiet = false;    // no progress line
   std::string helpTopic; // help COMMAND
+  VEKEditPlan plan;      // edit: --set and --where
+  bool anySet = false;
+  bool inPlace = false;
+  bool dryRun = false;
 };
 
 // Parses the arguments; false, with a message, when they are wrong.
@@ -154,6 +212,22 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& messag
       options.version = true;
     } else if (argument == "--quiet") {
       options.quiet = true;
+    } else if (argument == "--set" || argument == "--where") {
+      if (i + 1 == argc) {
+        message = argument + " needs PROPERTY=VALUE";
+        return false;
+      }
+      const bool set = argument == "--set";
+      if (!(set ? VEKParseSet(argv[i + 1], options.plan, message)
+                : VEKParseWhere(argv[i + 1], options.plan, message))) {
+        return false;
+      }
+      options.anySet = options.anySet || set;
+      ++i;
+    } else if (argument == "--in-place") {
+      options.inPlace = true;
+    } else if (argument == "--dry-run") {
+      options.dryRun = true;
     } else if (argument == "--rows") {
       char* end = nullptr;
       errno = 0;
@@ -224,12 +298,40 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& messag
     options.sample = false;
   }
   if (options.json && options.command == "preview") {
-    message = "--json is for dump, roundtrip and diff";
+    message = "--json is for dump, roundtrip, diff and edit";
     return false;
   }
-  if (!options.output.empty() && options.command != "preview") {
-    message = "-o is for preview";
+  if (!options.output.empty() && options.command != "preview" && options.command != "edit") {
+    message = "-o is for preview and edit";
     return false;
+  }
+  const bool editing =
+      options.anySet || !options.plan.conditions.empty() || options.inPlace || options.dryRun;
+  if (editing && options.command != "edit") {
+    message = "--set, --where, --in-place and --dry-run are for edit";
+    return false;
+  }
+  if (options.command == "edit") {
+    if (!options.anySet) {
+      message = "edit needs at least one --set";
+      return false;
+    }
+    if (options.inPlace && (!options.output.empty() || options.dryRun)) {
+      message = "--in-place goes with neither -o nor --dry-run";
+      return false;
+    }
+    if (options.dryRun && !options.output.empty()) {
+      message = "--dry-run writes nothing: it does not go with -o";
+      return false;
+    }
+    if (options.inPlace && (options.sample || options.file == "-")) {
+      message = "--in-place needs a FILE, not standard input";
+      return false;
+    }
+    if (options.json && !options.inPlace && !options.dryRun && options.output.empty()) {
+      message = "--json needs -o, --in-place or --dry-run: the scene goes to standard output";
+      return false;
+    }
   }
   if (options.rowsGiven && options.command != "preview") {
     message = "--rows is for preview";
@@ -354,6 +456,21 @@ int main(int argc, char** argv) {
                 "no FILE given and the sample scene is not installed beside the tool; "
                 "give a FILE",
                 json);
+  }
+  if (options.command == "edit") {
+    VEKEditSettings edit;
+    edit.file = options.file;
+    edit.name = name;
+    edit.output = options.output;
+    edit.inPlace = options.inPlace;
+    edit.dryRun = options.dryRun;
+    edit.json = options.json;
+    const VEKEditRunOutcome outcome = VEKRunEdit(options.plan, edit, stdout);
+    if (outcome.status >= EXIT_USAGE_S) {
+      return Fail(outcome.status, outcome.message, options.json, name,
+                  outcome.hasPlace ? &outcome.place : nullptr);
+    }
+    return outcome.status;
   }
   VEKSceneReader scene;
   if (scene.Open(options.file) != VEKSceneStatus::Loaded) {

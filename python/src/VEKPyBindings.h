@@ -7,6 +7,8 @@
 #include "VEKLightXmlDocument.h"
 #include "VEKLightXmlElement.h"
 #include "VEKResult.h"
+#include "VEKSceneReader.h"
+#include "VEKSceneReadout.h"
 #include "VEKUnicodeString.h"
 
 #include <pybind11/pybind11.h>
@@ -61,6 +63,10 @@ private:
   bool& busy_;
 };
 
+// The vekorvo.SceneItem of `element` as read_scene gives it (without its Element), its reader
+// having read it into `readout`.
+py::object VEKPySceneItem(const VEKSceneElement& element, const VEKReadout& readout);
+
 void VEKPyBindErrors(py::module_& module);
 void VEKPyBindRecord(py::module_& module);
 void VEKPyBindElement(py::module_& module);
@@ -68,5 +74,6 @@ void VEKPyBindConverters(py::module_& module);
 void VEKPyBindScene(py::module_& module);
 void VEKPyBindSceneWriter(py::module_& module);
 void VEKPyBindDiff(py::module_& module);
+void VEKPyBindEdit(py::module_& module);
 
 #endif

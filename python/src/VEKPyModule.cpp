@@ -25,6 +25,7 @@ PYBIND11_MODULE(_vekorvo, module) {
   VEKPyBindScene(module);
   VEKPyBindSceneWriter(module);
   VEKPyBindDiff(module);
+  VEKPyBindEdit(module);
   module.def("_line_type_names", [] { return Table(LINE_TYPE_NAMES_S); });
   module.def("_symbol_names", [] { return Table(SYMBOL_NAMES_S); });
 }

@@ -45,6 +45,36 @@ py::object VEKPyWarning(const VEKSceneWarning& warning) {
                                          : py::object(py::str(warning.suggestion)));
 }
 
+// The item of `element`, which its reader read into `readout`, with its warnings, the refusal
+// when it failed, and a copy of its tree when there is one.
+SceneItem MakeItem(const VEKSceneElement& element, VEKReadout& readout,
+                   const std::vector<VEKSceneWarning>& warnings, const VEKSceneRefusal& refusal,
+                   std::shared_ptr<const VEKLightXmlElement> copy) {
+  SceneItem item;
+  item.kind = py::str(VEKAttributeKindName(element.kind));
+  item.path = py::str(element.path);
+  if (!element.owner.empty()) {
+    item.owner = py::str(element.owner);
+  }
+  item.offset = element.place.offset;
+  item.line = element.place.line;
+  item.column = element.place.column;
+  for (const VEKSceneWarning& warning : warnings) {
+    item.warnings.append(VEKPyWarning(warning));
+  }
+  if (SUCCEEDED(readout.result)) {
+    item.record = py::cast(std::move(readout.record));
+  } else {
+    item.record = py::none();
+    item.reason = py::str(refusal.message);
+    item.reasonCode = py::str(VEKSceneRefusalCodeName(refusal.code));
+    item.error =
+        VEKPyErrorFor(readout.result, std::string("reading ") + element.path, refusal.message);
+  }
+  item.element = copy ? py::cast(VEKPyElement{std::move(copy)}) : py::none();
+  return item;
+}
+
 class SceneIterator {
 public:
   SceneIterator(const py::object& source, bool withElements) : withElements_(withElements) {
@@ -92,30 +122,7 @@ public:
       Finish();
       throw py::stop_iteration();
     }
-    const VEKSceneElement& element = element_;
-    SceneItem item;
-    item.kind = py::str(VEKAttributeKindName(element.kind));
-    item.path = py::str(element.path);
-    if (!element.owner.empty()) {
-      item.owner = py::str(element.owner);
-    }
-    item.offset = element.place.offset;
-    item.line = element.place.line;
-    item.column = element.place.column;
-    for (const VEKSceneWarning& warning : warnings_) {
-      item.warnings.append(VEKPyWarning(warning));
-    }
-    if (SUCCEEDED(readout.result)) {
-      item.record = py::cast(std::move(readout.record));
-    } else {
-      item.record = py::none();
-      item.reason = py::str(refusal.message);
-      item.reasonCode = py::str(VEKSceneRefusalCodeName(refusal.code));
-      item.error =
-          VEKPyErrorFor(readout.result, std::string("reading ") + element.path, refusal.message);
-    }
-    item.element = copy ? py::cast(VEKPyElement{std::move(copy)}) : py::none();
-    return item;
+    return MakeItem(element_, readout, warnings_, refusal, std::move(copy));
   }
 
   std::uint64_t BytesRead() const { return reader_->BytesRead(); }
@@ -157,6 +164,17 @@ std::string ItemRepr(const SceneItem& item) {
 }
 
 } // namespace
+
+py::object VEKPySceneItem(const VEKSceneElement& element, const VEKReadout& readout) {
+  std::vector<VEKSceneWarning> warnings;
+  VEKFindWarnings(element.kind, *element.element, warnings);
+  VEKSceneRefusal refusal;
+  if (FAILED(readout.result)) {
+    refusal = VEKExplainRefusal(element.kind, *element.element, readout.result);
+  }
+  VEKReadout copy = readout;
+  return py::cast(MakeItem(element, copy, warnings, refusal, nullptr));
+}
 
 void VEKPyBindScene(py::module_& module) {
   py::class_<SceneItem> item(module, "SceneItem", "One attribute element of a scene, as read.");

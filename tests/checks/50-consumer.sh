@@ -83,7 +83,8 @@ for file in bin/vek_attribute_tool share/VEKOrvoBaseServices/scene.xml \
   share/doc/VEKOrvoBaseServices/CHANGELOG.md share/doc/VEKOrvoBaseServices/format.md \
   share/doc/VEKOrvoBaseServices/attributes.xsd share/doc/VEKOrvoBaseServices/dump.schema.json \
   share/doc/VEKOrvoBaseServices/roundtrip.schema.json \
-  share/doc/VEKOrvoBaseServices/diff.schema.json; do
+  share/doc/VEKOrvoBaseServices/diff.schema.json \
+  share/doc/VEKOrvoBaseServices/edit.schema.json; do
   [ -f "$prefix/$file" ] || fail "$file not installed"
 done
 moved=$work/moved

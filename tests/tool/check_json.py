@@ -24,7 +24,7 @@ def scene(body):
 def main():
     tool, schema_dir, sample = sys.argv[1:4]
     validators = {}
-    for command in ("dump", "roundtrip", "diff"):
+    for command in ("dump", "roundtrip", "diff", "edit"):
         with open(os.path.join(schema_dir, f"{command}.schema.json"), encoding="utf-8") as f:
             schema = json.load(f)
         jsonschema.Draft202012Validator.check_schema(schema)
@@ -41,6 +41,9 @@ def main():
                   "pathB": "/S", "lineB": 1, "columnB": 1, "properties": []}),
         ("diff", {"change": "added", "kind": "line", "pathB": "/S", "lineB": 1, "columnB": 1,
                   "properties": [{"property": "colour", "before": "", "after": "1,2,3"}]}),
+        ("edit", {"file": "f", "line": 1, "column": 1, "path": "/S", "kind": "line",
+                  "before": {}, "after": {"colour": [1, 2, 3]}}),
+        ("edit", {"status": 1, "error": "no"}),
     ):
         if validators[command].is_valid(bad):
             sys.exit(f"the {command} schema accepts {bad}")
@@ -96,6 +99,23 @@ def main():
             with open(stdin if stdin else os.devnull, "rb") as given:
                 run = subprocess.run(argv, stdin=given, capture_output=True)
             failures += check(validators["diff"], argv, run, status)
+        # The edit command: its changes, its summary and each of its errors.
+        entity = write("entity.xml", "<!DOCTYPE Scene [<!ENTITY l "
+                       "\"<L xsi:type='LineAttributes'/>\">]>" + scene("&l;"))
+        out = os.path.join(work, "out.xml")
+        recolour = ["--set", "color=1,2,3"]
+        edits = [
+            ([sample, *recolour, "--dry-run"], 0), ([sample, *recolour, "-o", out], 0),
+            ([mixed, *recolour, "--where", "kind=line", "--dry-run"], 0),
+            ([refused, *recolour, "--dry-run"], 1),
+            ([os.path.join(work, "missing.xml"), *recolour, "--dry-run"], 3),
+            ([broken, *recolour, "--dry-run"], 4), ([entity, *recolour, "--dry-run"], 5),
+            ([sample, "--set", "width=0.37", "--dry-run"], 2), ([sample, *recolour], 2),
+        ]
+        for arguments, status in edits:
+            argv = [tool, "edit", "--json", *arguments]
+            run = subprocess.run(argv, stdin=subprocess.DEVNULL, capture_output=True)
+            failures += check(validators["edit"], argv, run, status)
         # A wrong command line is answered in JSON before any command is known.
         for argv in ([tool, "--json"], [tool, "preview", "--json"], [tool, "show", "--json"]):
             run = subprocess.run(argv, capture_output=True)
@@ -103,7 +123,8 @@ def main():
 
     for failure in failures:
         print(failure)
-    print(f"{len(cases) * 2 + len(diff_cases) + 3 - len(failures)} passed, {len(failures)} failed")
+    print(f"{len(cases) * 2 + len(diff_cases) + len(edits) + 3 - len(failures)} passed, "
+          f"{len(failures)} failed")
     return 1 if failures else 0
 
 

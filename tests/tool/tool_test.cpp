@@ -5,17 +5,22 @@
 #include "VEKOrvoBaseServices.h"
 #include "VEKSceneReader.h"
 #include "VEKToolDump.h"
+#include "VEKToolEdit.h"
 #include "VEKToolJson.h"
 #include "VEKToolProgress.h"
 #include "VEKToolRoundtrip.h"
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -492,7 +497,7 @@ TEST_F(ToolRun, BadInputGivesAMessageAndTheDocumentedStatus) {
       {"preview " + Write("material.svg.xml", InScene("<S xsi:type=\"SurfaceAttributes\">"
                                                       "<MaterialId/></S>")),
        1, "E_NOTIMPL: a MaterialId child comes before any colour child", "not read: E_NOTIMPL"},
-      {"preview --json", 2, "--json is for dump, roundtrip and diff", ""},
+      {"preview --json", 2, "--json is for dump, roundtrip, diff and edit", ""},
       {"dump -o sheet.svg", 2, "-o is for preview", ""},
       {"preview -o", 2, "-o needs a file name", ""},
       {"dump --yaml", 2, "unknown option --yaml", ""},
@@ -606,6 +611,233 @@ TEST_F(ToolRun, DiffListsChangesAndExitsAsDiffDoes) {
     EXPECT_TRUE(Has(run.err, c.err)) << run.err;
   }
   (void)named, (void)swapped;
+}
+
+TEST(Edit, SetAndWhereAreParsedOrRefusedWithTheReason) {
+  struct Case {
+    bool set; // --set, else --where
+    const char* text;
+    const char* refusal; // a part of the message; null when accepted
+  };
+  const Case cases[] = {
+      {true, "color=255,0,0", nullptr},
+      {true, "color=#FF8000", nullptr},
+      {true, "color=256,0,0", "neither R,G,B"},
+      {true, "color=1,2", "neither R,G,B"},
+      {true, "color=#ff00", "neither R,G,B"},
+      {true, "opacity=255", nullptr},
+      {true, "opacity=256", "not a whole number 0..255"},
+      {true, "opacity=-1", "not a whole number 0..255"},
+      {true, "lineType=dotDashed", nullptr},
+      {true, "lineType=Dashed", "names no line type"},
+      {true, "width=0.35", nullptr},
+      {true, "width=3.15", nullptr},
+      {true, "width=0.3504", nullptr},
+      {true, "width=0.37", "the nearest are 0.35 and 0.4"},
+      {true, "width=9", "the nearest is 3.15"},
+      {true, "width=0", "the nearest is 0.05"},
+      {true, "width=thin", "not a number"},
+      {true, "symbol=star", nullptr},
+      {true, "symbol=circle", "names no symbol"},
+      {true, "visible=false", nullptr},
+      {true, "selectable=no", "neither true nor false"},
+      {true, "colour=1,2,3", "unknown property colour"},
+      {true, "color", "PROPERTY=VALUE"},
+      {false, "kind=line", nullptr},
+      {false, "kind=curve", "none of general"},
+      {false, "object=base*", nullptr},
+      {false, "path=/Scene/*", nullptr},
+      {false, "width>0.5", nullptr},
+      {false, "width<=x", "not a number"},
+      {false, "opacity<128", nullptr},
+      {false, "lineType<dashed", "takes only = and !="},
+      {false, "symbol!=dot", nullptr},
+      {false, "color=#ff0000", nullptr},
+      {false, "visible=maybe", "neither true nor false"},
+      {false, "size=3", "unknown property size"},
+      {false, "width~3", "PROPERTY=VALUE"},
+  };
+  for (const Case& c : cases) {
+    VEKEditPlan plan;
+    std::string message;
+    const bool ok =
+        c.set ? VEKParseSet(c.text, plan, message) : VEKParseWhere(c.text, plan, message);
+    EXPECT_EQ(ok, c.refusal == nullptr) << c.text << ": " << message;
+    if (c.refusal != nullptr) {
+      EXPECT_NE(message.find(c.refusal), std::string::npos) << c.text << ": " << message;
+    }
+  }
+}
+
+TEST(Edit, ConditionsSelectByKindPlaceAndValueAsRead) {
+  // Each condition against the sample's elements: the paths it selects.
+  const std::string sample = ReadFile(VEK_SOURCE_DIR "/examples/data/scene.xml");
+  struct Case {
+    const char* where;
+    std::vector<std::string> paths;
+  };
+  const Case cases[] = {
+      {"lineType=dashed", {"/Scene/Object[2]/LineAttributes[1]"}},
+      {"width>0.35", {"/Scene/Object[1]/LineAttributes[1]"}},
+      {"width<=0.25", {"/Scene/Object[4]/LineAttributes[1]", "/Scene/Object[5]/LineAttributes[1]"}},
+      {"opacity<160", {"/Scene/Object[2]/SurfaceAttributes[1]"}},
+      {"color=#dc9600", {"/Scene/Object[6]/PointAttributes[1]"}},
+      {"symbol=dot", {"/Scene/Object[6]/PointAttributes[3]"}},
+      {"visible=false", {}},
+      {"selectable=false", {"/Scene/Object[1]/GeneralAttributes[1]"}},
+      {"object=*line",
+       {"/Scene/Object[4]/LineAttributes[1]", "/Scene/Object[5]/LineAttributes[1]"}},
+      {"path=*/Object\\[3\\]/*",
+       {"/Scene/Object[3]/GeneralAttributes[1]", "/Scene/Object[3]/LineAttributes[1]"}},
+  };
+  for (const Case& c : cases) {
+    VEKEditPlan plan;
+    std::string message;
+    ASSERT_TRUE(VEKParseWhere(c.where, plan, message)) << message;
+    std::vector<std::string> selected;
+    VEKSceneReader reader;
+    reader.OpenText("t.xml", sample);
+    VEKSceneElement element;
+    while (reader.Next(element)) {
+      const VEKReadout readout = VEKReadElement(element.kind, *element.element);
+      if (VEKEditMatches(plan, element, readout)) {
+        selected.push_back(element.path);
+      }
+    }
+    EXPECT_EQ(selected, c.paths) << c.where;
+  }
+}
+
+// The names in `folder`, sorted, each followed by a blank.
+std::string Listing(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+        names.push_back(entry->d_name);
+      }
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  std::string text;
+  for (const std::string& name : names) {
+    text += name + " ";
+  }
+  return text;
+}
+
+TEST_F(ToolRun, EditWritesTheSceneWithOnlyTheChangedElementsNew) {
+  const std::string sample = ReadFile(VEK_SOURCE_DIR "/examples/data/scene.xml");
+  const std::string scene = Write("scene.xml", sample);
+  // The README's example: the dashed line turns red, and nothing else changes.
+  ToolOutput run = Tool("edit scene.xml --set color=255,0,0 --where lineType=dashed -o red.xml");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  std::string expected = sample;
+  const std::string old = "<Color red=\"200\" green=\"40\" blue=\"10\"/>";
+  expected.replace(expected.find(old), old.size(), "<Color red=\"255\" green=\"0\" blue=\"0\"/>");
+  EXPECT_EQ(ReadFile(dir_ + "/red.xml"), expected);
+  // Without -o the scene goes to standard output; standard input is read as well.
+  run = Tool("edit - --set color=255,0,0 --where lineType=dashed < scene.xml");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, expected);
+  // Nothing to change: the same bytes.
+  run = Tool("edit scene.xml --set symbol=star --where kind=line");
+  EXPECT_EQ(run.out, sample);
+
+  // A dry run lists old -> new and writes nothing.
+  run = Tool("edit scene.xml --set width=0.5 --where 'object=centre*' --dry-run -o x.xml");
+  EXPECT_EQ(run.status, 2);
+  run = Tool("edit scene.xml --set width=0.5 --where 'object=centre*' --dry-run");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "28:5 /Scene/Object[4]/LineAttributes[1] line: color=0,128,60 opacity=160 "
+                     "lineType=dotDashed width=0.25 -> color=0,128,60 opacity=160 "
+                     "lineType=dotDashed width=0.5\n"
+                     "scene.xml: 12 attribute elements, 1 would change\n");
+  EXPECT_EQ(ReadFile(scene), sample);
+
+  // In place, with the scene's permission bits and no file left beside it.
+  ASSERT_EQ(chmod(scene.c_str(), 0640), 0);
+  run = Tool("edit scene.xml --set color=255,0,0 --where lineType=dashed --in-place --json");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Has(run.out, "\"before\":{\"color\":[200,40,10],\"lineType\":\"dashed\","
+                           "\"width\":0.35},\"after\":{\"color\":[255,0,0],"))
+      << run.out;
+  EXPECT_EQ(ReadFile(scene), expected);
+  struct stat status {};
+  ASSERT_EQ(stat(scene.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(Listing(dir_), "err out red.xml scene.xml ");
+}
+
+TEST_F(ToolRun, EditInPlaceLeavesTheSceneAsItWasOnAnyFailure) {
+  const std::string sample = ReadFile(VEK_SOURCE_DIR "/examples/data/scene.xml");
+  const std::string entity =
+      "<!DOCTYPE Scene [<!ENTITY l \"<L xsi:type='LineAttributes'/>\">]>" + InScene("&l;");
+  Write("scene.xml", sample);
+  Write("late.xml", sample + "<late/>");
+  Write("entity.xml", entity);
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"edit late.xml --set color=1,2,3 --in-place", 4, "late.xml: not well-formed XML at line 47"},
+      {"edit entity.xml --set color=1,2,3 --in-place", 5,
+       "cannot be rewritten in place: it comes from an entity's replacement text"},
+      {"edit scene.xml --set color=1,2,3 -o /dev/full", 3, "No space left on device"},
+      {"edit scene.xml --set color=1,2,3 -o scene.xml", 2, "use --in-place"},
+      {"edit - --set color=1,2,3 --in-place", 2, "--in-place needs a FILE"},
+      {"edit scene.xml --set color=1,2,3 --in-place -o x.xml", 2,
+       "--in-place goes with neither -o nor --dry-run"},
+      {"edit scene.xml --where kind=line", 2, "edit needs at least one --set"},
+      {"edit scene.xml --set color=1,2,3 --json", 2, "--json needs -o, --in-place or --dry-run"},
+      {"edit scene.xml --set width=0.37", 2, "the nearest are 0.35 and 0.4"},
+      {"dump scene.xml --set color=1,2,3", 2, "are for edit"},
+      {"edit missing.xml --set color=1,2,3 --in-place", 3, "missing.xml: cannot open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ToolOutput run = Tool(c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE(Has(run.err, c.err)) << run.err;
+  }
+  EXPECT_EQ(ReadFile(dir_ + "/scene.xml"), sample);
+  EXPECT_EQ(ReadFile(dir_ + "/late.xml"), sample + "<late/>");
+  EXPECT_EQ(ReadFile(dir_ + "/entity.xml"), entity);
+  // Nothing but the three scenes and the runs' own out and err.
+  EXPECT_EQ(Listing(dir_), "entity.xml err late.xml out scene.xml ");
+
+  // A refused element is copied as it is, and told.
+  const std::string refused =
+      InScene("<S xsi:type=\"SurfaceAttributes\"><Material/></S><L xsi:type=\"LineAttributes\"/>");
+  Write("refused.xml", refused);
+  const ToolOutput run = Tool("edit refused.xml --set color=1,2,3 -o out.xml");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(Has(run.err, "surface reader refused the element: E_NOTIMPL")) << run.err;
+  EXPECT_TRUE(Has(ReadFile(dir_ + "/out.xml"),
+                  "<S xsi:type=\"SurfaceAttributes\"><Material/></S>"
+                  "<L xsi:type=\"LineAttributes\" lineType=\"solid\"><Color red=\"1\""));
+}
+
+TEST_F(ToolRun, EditInPlaceInAFolderItMayNotWriteInLeavesTheScene) {
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "root may write in any folder";
+  }
+  const std::string sample = ReadFile(VEK_SOURCE_DIR "/examples/data/scene.xml");
+  const std::string folder = dir_ + "/locked";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string locked = folder + "/scene.xml";
+  std::ofstream(locked, std::ios::binary) << sample;
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  const ToolOutput denied = Tool("edit locked/scene.xml --set color=1,2,3 --in-place");
+  EXPECT_EQ(denied.status, 3);
+  EXPECT_TRUE(Has(denied.err, "Permission denied")) << denied.err;
+  EXPECT_EQ(ReadFile(locked), sample);
+  EXPECT_EQ(Listing(folder), "scene.xml ");
+  chmod(folder.c_str(), 0755);
 }
 
 } // namespace

@@ -9,7 +9,8 @@ The converters of the VEKOrvoBaseServices library and its platform, from Python:
 - write_general/write_surface/write_line/write_point(record, kind, name) give an Element, or
   None when there is nothing to write; read_general ... read_point(element) give a Record.
 - read_scene(path_or_file) gives the attribute elements of a scene one at a time, each with its
-  place, kind and the record read (or the error); SceneWriter writes a scene.
+  place, kind and the record read (or the error); SceneWriter writes a scene; edit_scene(src,
+  dst, fn) copies a scene with the records fn changes written anew.
 - diff_scenes(a, b) compares two scenes by what their readers read: a list of SceneChange.
 
 Failures raise: E_INVALIDARG ValueError, E_OUTOFMEMORY MemoryError, E_NOTIMPL
@@ -23,8 +24,9 @@ from ._errors import (E_FAIL, E_INVALIDARG, E_NOTIMPL, E_OUTOFMEMORY, S_FALSE, S
                       ParseError)
 from ._items import SceneChange, SceneWarning
 from ._vekorvo import (Element, Record, SceneItem, SceneReader, SceneWriter, _line_type_names,
-                       _symbol_names, diff_scenes, parse, read_general, read_line, read_point, read_scene,
-                       read_surface, write_general, write_line, write_point, write_surface)
+                       _symbol_names, diff_scenes, edit_scene, parse, read_general,
+                       read_line, read_point, read_scene, read_surface, write_general,
+                       write_line, write_point, write_surface)
 
 
 class Kind(enum.IntEnum):
@@ -63,6 +65,7 @@ __all__ = [
     "E_FAIL", "E_INVALIDARG", "E_NOTIMPL", "E_OUTOFMEMORY", "S_FALSE", "S_OK", "Element",
     "Error", "Kind", "LineType", "ParseError", "Record", "SceneChange", "SceneItem",
     "SceneReader", "SceneWarning", "SceneWriter", "Symbol",
-    "diff_scenes", "parse", "read_general", "read_line", "read_point", "read_scene", "read_surface",
-    "write_general", "write_line", "write_point", "write_surface",
+    "diff_scenes", "edit_scene", "parse", "read_general", "read_line", "read_point",
+    "read_scene", "read_surface", "write_general", "write_line", "write_point",
+    "write_surface",
 ]

@@ -2,7 +2,7 @@
 # Types of the compiled half of vekorvo, for editors and type checkers.
 import os
 from types import MappingProxyType
-from typing import IO, Iterable, Iterator, List, Mapping, Optional, Tuple, Union
+from typing import IO, Callable, Iterable, Iterator, List, Mapping, Optional, Tuple, Union
 
 from ._items import SceneChange, SceneWarning
 
@@ -129,6 +129,9 @@ def diff_scenes(
     a: Union[_Path, IO[bytes]], b: Union[_Path, IO[bytes]]
 ) -> List[SceneChange]:
     """Scene `b` compared with scene `a` by what their readers read: the elements that differ."""
+def edit_scene(src: _Path, dst: _Path,
+               fn: Callable[[SceneItem, Record], Optional[Record]]) -> int:
+    """Copies the scene at src to dst with the records fn changes written anew; the count."""
 
 class SceneWriter:
     def __init__(
