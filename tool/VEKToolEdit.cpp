@@ -388,10 +388,11 @@ class Replacement {
 public:
   ~Replacement() { Abandon(); }
 
-  // Creates the file beside `target` with its permission bits; false with why.
-  bool Create(const std::string& target, std::string& message) {
+  // Creates the file beside `target` with its permission bits, or, for a `target` that does
+  // not exist yet, with those of a new file; false with why.
+  bool Create(const std::string& target, std::string& message, bool fresh = false) {
     struct stat status {};
-    if (stat(target.c_str(), &status) != 0) {
+    if (!fresh && stat(target.c_str(), &status) != 0) {
       message = target + ": cannot open: " + std::strerror(errno);
       return false;
     }
@@ -401,11 +402,13 @@ public:
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
       path_ = (folder == "." ? std::string() : folder) + "." + base + ".edit-" +
               std::to_string(getpid()) + "-" + std::to_string(attempt);
-      const int descriptor = open(
-          path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+      // A new file gets the bits the umask lets through, as any file the user makes.
+      const int descriptor =
+          open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+               fresh ? 0666 : S_IRUSR | S_IWUSR);
       if (descriptor >= 0) {
         file_ = fdopen(descriptor, "wb");
-        if (file_ == nullptr || fchmod(descriptor, status.st_mode & 07777) != 0) {
+        if (file_ == nullptr || (!fresh && fchmod(descriptor, status.st_mode & 07777) != 0)) {
           message = path_ + ": cannot write: " + std::strerror(errno);
           if (file_ == nullptr) {
             close(descriptor);
@@ -535,12 +538,29 @@ VEKEditRunOutcome VEKRunEdit(const VEKEditPlan& plan, const VEKEditSettings& set
     if (settings.file != "-" && SameFile(settings.file, settings.output)) {
       return {EXIT_USAGE_S, "-o names the scene itself: use --in-place", false, {}};
     }
-    opened = out = std::fopen(settings.output.c_str(), "wb");
-    if (out == nullptr) {
-      return {EXIT_UNREADABLE_S,
-              settings.output + ": cannot write: " + std::strerror(errno),
-              false,
-              {}};
+    // A file of its own (new, or a regular file) is written beside and put in place only once
+    // whole, so that a failed edit leaves no half scene there; anything else (a device, a
+    // pipe) is written as it goes.
+    struct stat status {};
+    const bool exists = stat(settings.output.c_str(), &status) == 0;
+    char resolved[PATH_MAX];
+    if (!exists || S_ISREG(status.st_mode)) {
+      const std::string target = exists && realpath(settings.output.c_str(), resolved) != nullptr
+                                     ? resolved
+                                     : settings.output;
+      if (!replacement.Create(target, result.message, !exists)) {
+        result.status = EXIT_UNREADABLE_S;
+        return result;
+      }
+      out = replacement.File();
+    } else {
+      opened = out = std::fopen(settings.output.c_str(), "wb");
+      if (out == nullptr) {
+        return {EXIT_UNREADABLE_S,
+                settings.output + ": cannot write: " + std::strerror(errno),
+                false,
+                {}};
+      }
     }
   } else if (!settings.dryRun) {
     out = stdout;
@@ -589,7 +609,7 @@ VEKEditRunOutcome VEKRunEdit(const VEKEditPlan& plan, const VEKEditSettings& set
   case VEKSceneEditStatus::NotEditable:
     return {EXIT_NOT_EDITABLE_S, outcome.message, true, outcome.place};
   }
-  if (settings.inPlace && !replacement.Commit(result.message)) {
+  if (replacement.File() != nullptr && !replacement.Commit(result.message)) {
     result.status = EXIT_UNREADABLE_S;
     return result;
   }

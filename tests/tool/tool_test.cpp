@@ -778,6 +778,7 @@ TEST_F(ToolRun, EditInPlaceLeavesTheSceneAsItWasOnAnyFailure) {
   Write("scene.xml", sample);
   Write("late.xml", sample + "<late/>");
   Write("entity.xml", entity);
+  Write("kept.xml", "kept");
   struct Case {
     std::string arguments;
     int status;
@@ -785,6 +786,8 @@ TEST_F(ToolRun, EditInPlaceLeavesTheSceneAsItWasOnAnyFailure) {
   };
   const Case cases[] = {
       {"edit late.xml --set color=1,2,3 --in-place", 4, "late.xml: not well-formed XML at line 47"},
+      {"edit late.xml --set color=1,2,3 -o new.xml", 4, "late.xml: not well-formed XML"},
+      {"edit late.xml --set color=1,2,3 -o kept.xml", 4, "late.xml: not well-formed XML"},
       {"edit entity.xml --set color=1,2,3 --in-place", 5,
        "cannot be rewritten in place: it comes from an entity's replacement text"},
       {"edit scene.xml --set color=1,2,3 -o /dev/full", 3, "No space left on device"},
@@ -807,8 +810,9 @@ TEST_F(ToolRun, EditInPlaceLeavesTheSceneAsItWasOnAnyFailure) {
   EXPECT_EQ(ReadFile(dir_ + "/scene.xml"), sample);
   EXPECT_EQ(ReadFile(dir_ + "/late.xml"), sample + "<late/>");
   EXPECT_EQ(ReadFile(dir_ + "/entity.xml"), entity);
-  // Nothing but the three scenes and the runs' own out and err.
-  EXPECT_EQ(Listing(dir_), "entity.xml err late.xml out scene.xml ");
+  EXPECT_EQ(ReadFile(dir_ + "/kept.xml"), "kept");
+  // Nothing but the scenes, the kept file and the runs' own out and err: no half scene.
+  EXPECT_EQ(Listing(dir_), "entity.xml err kept.xml late.xml out scene.xml ");
 
   // A refused element is copied as it is, and told.
   const std::string refused =
