@@ -31,9 +31,9 @@
 // "width", "symbol", "show", "pick") and its value before and after, as dump prints it
 // ("200,40,10", "10(0.5mm)", "3(dashed)", "S_OK"); "" where the reader did not set it.
 struct VEKScenePropertyChange {
-  std::string property;
-  std::string before;
-  std::string after;
+  std::string property; // the property's name
+  std::string before;   // its value in the first scene
+  std::string after;    // its value in the second scene
 };
 
 // The properties in which `after` differs from `before`, in the order above (without "kind").
@@ -44,14 +44,15 @@ VEKSCENE_API std::vector<VEKScenePropertyChange> VEKCompareReadouts(const VEKRea
 // An element of the second scene that differs from its match in the first, that has no match
 // there (Added), or an element of the first with no match in the second (Removed).
 struct VEKSceneChange {
+  // What befell the element.
   enum What { Changed, Added, Removed };
-  What what = Changed;
+  What what = Changed;                               // changed, added or removed
   VEKAttributeKind kind = VEKAttributeKind::General; // in the second scene; the first's if removed
   std::string pathA;                                 // empty when added
   std::string pathB;                                 // empty when removed
   std::string object; // the owner's name it was matched by; empty when matched by path
-  VEKXmlPlace placeA; // the start tag's place in each scene (as VEKSceneElement gives it)
-  VEKXmlPlace placeB;
+  VEKXmlPlace placeA; // the start tag's place in the first scene (as VEKSceneElement gives it)
+  VEKXmlPlace placeB; // in the second
   // Changed: what differs. Added: each property read, with `before` empty. Removed: each
   // property read, with `after` empty.
   std::vector<VEKScenePropertyChange> properties;
@@ -61,15 +62,15 @@ struct VEKSceneChange {
 // the status of the scene that failed (the first if both), `failed` its name and `message` the
 // reader's message, and `changes` is empty.
 struct VEKSceneDiffOutcome {
-  VEKSceneStatus status = VEKSceneStatus::Loaded;
-  std::string failed;
-  std::string message;
+  VEKSceneStatus status = VEKSceneStatus::Loaded; // Loaded, or the failed scene's status
+  std::string failed;                             // the name of the scene that failed
+  std::string message;                            // its reader's message
   // Changed and added elements in the order of the second scene, then the removed ones in the
   // order of the first.
   std::vector<VEKSceneChange> changes;
-  std::uint64_t elementsA = 0;
-  std::uint64_t elementsB = 0;
-  std::uint64_t equal = 0; // matched and read the same
+  std::uint64_t elementsA = 0; // attribute elements of the first scene
+  std::uint64_t elementsB = 0; // of the second
+  std::uint64_t equal = 0;     // matched and read the same
 };
 
 // Reads `a` and `b`, already opened by the caller and not yet read (paths are turned on), to

@@ -29,11 +29,11 @@ enum class VEKSceneEditStatus {
 // the fault (NotXml: where the text stopped being well-formed; NotEditable: the element's '<'),
 // the attribute elements read and those rewritten.
 struct VEKSceneEditOutcome {
-  VEKSceneEditStatus status = VEKSceneEditStatus::Done;
-  std::string message;
-  VEKXmlPlace place;
-  std::uint64_t elements = 0;
-  std::uint64_t changed = 0;
+  VEKSceneEditStatus status = VEKSceneEditStatus::Done; // Done, or why it stopped
+  std::string message;                                  // why, for any status but Done
+  VEKXmlPlace place;                                    // where, for NotXml and NotEditable
+  std::uint64_t elements = 0;                           // attribute elements read
+  std::uint64_t changed = 0;                            // attribute elements written anew
 };
 
 // Edits scenes. Every byte outside a rewritten element is copied as read, so that an edit that

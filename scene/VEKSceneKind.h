@@ -15,6 +15,7 @@
 // tag name is all that marks it.
 inline constexpr char POINT_ATTRIBUTES_TAG_S[] = "PointAttributes";
 
+// The four kinds of attribute element.
 enum class VEKAttributeKind { General, Surface, Line, Point };
 
 // "general", "surface", "line" or "point".

@@ -20,8 +20,8 @@
 // of Next. The texts are assigned in place, so that a caller that passes the same object to
 // every call of Next makes no allocation once they have grown to size.
 struct VEKSceneElement {
-  VEKAttributeKind kind = VEKAttributeKind::General;
-  const VEKLightXmlParsedElement* element = nullptr;
+  VEKAttributeKind kind = VEKAttributeKind::General; // its kind
+  const VEKLightXmlParsedElement* element = nullptr; // the element with its subtree
   // The start tag's '<': offset (in the text as UTF-8), line and column. For an element from
   // an entity's replacement text, the offset is that of the reference's '&'.
   VEKXmlPlace place;
@@ -44,9 +44,9 @@ struct VEKSceneElement {
 // An element passed over because its type names no attribute type (or its tag name is the
 // point tag in another letter case), and why.
 struct VEKSkippedElement {
-  std::string path; // empty unless paths are asked for
-  VEKXmlPlace place;
-  std::string why;
+  std::string path;  // empty unless paths are asked for
+  VEKXmlPlace place; // of its start tag's '<'
+  std::string why;   // the reason, with "did you mean" where it applies
 };
 
 // Outcome of reading a scene.
@@ -104,9 +104,10 @@ private:
   struct Level {
     std::string tag;
     std::uint64_t index = 0; // among its same-named siblings, from 1; 0 for the root
+    // How many children of one tag name the element has had.
     struct Count {
-      std::string tag;
-      std::uint64_t count;
+      std::string tag;     // a child's tag name
+      std::uint64_t count; // how many children of that name so far
     };
     std::vector<Count> counts;
     std::size_t countsUsed = 0;

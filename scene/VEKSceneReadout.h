@@ -15,25 +15,25 @@
 // What a reader did to a fresh record: its result, and each property it set (the last value
 // set counts). `record` is the record as the reader left it.
 struct VEKReadout {
-  HRESULT result = S_OK;
-  bool colorSet = false;
-  bool colorReset = false; // ResetColor was the last colour call
-  unsigned int red = 0;
-  unsigned int green = 0;
-  unsigned int blue = 0;
-  bool opacitySet = false;
-  unsigned int alpha = 0;
-  bool lineTypeSet = false;
-  unsigned int lineType = 0;
-  bool widthSet = false;
-  unsigned int width = 0;
-  bool symbolSet = false;
-  unsigned int symbol = 0;
-  bool showSet = false;
-  int show = 0;
-  bool pickSet = false;
-  int pick = 0;
-  VEKVisPropertiesValues record;
+  HRESULT result = S_OK;         // the reader's result
+  bool colorSet = false;         // SetColor was the last colour call: red, green, blue
+  bool colorReset = false;       // ResetColor was the last colour call
+  unsigned int red = 0;          // as set
+  unsigned int green = 0;        // as set
+  unsigned int blue = 0;         // as set
+  bool opacitySet = false;       // SetOpacity was called: alpha
+  unsigned int alpha = 0;        // as set
+  bool lineTypeSet = false;      // SetLineType was called: lineType
+  unsigned int lineType = 0;     // as set
+  bool widthSet = false;         // SetWidth was called: width
+  unsigned int width = 0;        // the width index, as set
+  bool symbolSet = false;        // SetSymbol was called: symbol
+  unsigned int symbol = 0;       // as set
+  bool showSet = false;          // SetShowAttr was called: show
+  int show = 0;                  // as set
+  bool pickSet = false;          // SetPickAttr was called: pick
+  int pick = 0;                  // as set
+  VEKVisPropertiesValues record; // the record as the reader left it
 };
 
 // Runs the reader of `kind` on `element` into a fresh record.

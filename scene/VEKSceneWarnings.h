@@ -35,10 +35,10 @@ VEKSCENE_API const char* VEKSceneWarningCodeName(VEKSceneWarningCode code);
 // One warning: its code, the attribute (or, for ChildCase, the child's tag name) it is about,
 // the sentence, and the name meant where the text differs from one only in letter case.
 struct VEKSceneWarning {
-  VEKSceneWarningCode code = VEKSceneWarningCode::AttributeCase;
-  std::string attribute;
-  std::string message;
-  std::string suggestion;
+  VEKSceneWarningCode code = VEKSceneWarningCode::AttributeCase; // what it is about
+  std::string attribute;  // the attribute, or the child's tag name
+  std::string message;    // the sentence, as the tool prints it
+  std::string suggestion; // the name meant; empty unless only letter case differs
 };
 
 // Replaces `warnings` with those of `element`, an attribute element of `kind`: the readers'
@@ -57,9 +57,10 @@ enum class VEKSceneRefusalCode {
 // "material-first", "bad-colour" or "other".
 VEKSCENE_API const char* VEKSceneRefusalCodeName(VEKSceneRefusalCode code);
 
+// Why a reader refused an element: a code and the sentence the tool prints.
 struct VEKSceneRefusal {
-  VEKSceneRefusalCode code = VEKSceneRefusalCode::Other;
-  std::string message;
+  VEKSceneRefusalCode code = VEKSceneRefusalCode::Other; // why, as a code
+  std::string message;                                   // why, in a sentence
 };
 
 // Why the reader of `kind` gave the failure `result` for `element`.

@@ -40,7 +40,7 @@ public:
   // Appends to `text`, which must outlive the writer's use of it.
   HRESULT OpenString(std::string& text, unsigned flags = VEK_XML_WRITE_DEFAULT);
 
-  // Writes the start tag of the root <Scene>, the xsi prefix declared on it.
+  // Writes the start tag of the root, a Scene element, the xsi prefix declared on it.
   HRESULT BeginScene();
   // Writes `root`'s start tag, the xsi declaration added unless it has one, and its children.
   HRESULT BeginScene(const VEKLightXmlElement& root);
