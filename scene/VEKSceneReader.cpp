@@ -108,8 +108,7 @@ void VEKSceneReader::OpenLevel(std::vector<Level>& levels, std::size_t depth,
   level.named = depth == 0 ? NONE_S : levels[depth - 1].named;
   // Tags and sibling counts serve paths alone.
   if (paths) {
-    const VEKUnicodeString& tag = element.GetTagName();
-    level.tag.assign(tag.ToUtf8(), tag.GetSizeInBytes());
+    level.tag = &element.GetTagName();
     level.countsUsed = 0;
     level.index = 0;
   }
@@ -118,14 +117,16 @@ void VEKSceneReader::OpenLevel(std::vector<Level>& levels, std::size_t depth,
     Level& parent = levels[depth - 1];
     Level::Count* count = nullptr;
     for (std::size_t i = 0; i < parent.countsUsed; ++i) {
-      if (parent.counts[i].tag == level.tag) {
+      // Tag names are shared texts of the reader's name table: the same address is the same
+      // name, and the text decides only when they differ.
+      if (parent.counts[i].tag == level.tag || *parent.counts[i].tag == *level.tag) {
         count = &parent.counts[i];
         break;
       }
     }
     if (count == nullptr) {
       if (parent.countsUsed == parent.counts.size()) {
-        parent.counts.push_back({std::string(), 0});
+        parent.counts.push_back({nullptr, 0});
       }
       count = &parent.counts[parent.countsUsed++];
       count->tag = level.tag;
@@ -144,7 +145,7 @@ void VEKSceneReader::AppendPath(const std::vector<Level>& levels, std::size_t co
                                 std::string& path) {
   for (std::size_t i = 0; i < count; ++i) {
     path += '/';
-    path += levels[i].tag;
+    path.append(levels[i].tag->ToUtf8(), levels[i].tag->GetSizeInBytes());
     if (i != 0) {
       path += '[';
       AppendNumber(levels[i].index, path);

@@ -102,12 +102,12 @@ private:
   // far, and its name attribute. Levels are kept when they close, so that their texts keep
   // their room.
   struct Level {
-    std::string tag;
-    std::uint64_t index = 0; // among its same-named siblings, from 1; 0 for the root
+    const VEKUnicodeString* tag = nullptr; // the element's tag name, the reader's own text
+    std::uint64_t index = 0;               // among its same-named siblings, from 1; 0 for the root
     // How many children of one tag name the element has had.
     struct Count {
-      std::string tag;     // a child's tag name
-      std::uint64_t count; // how many children of that name so far
+      const VEKUnicodeString* tag; // a child's tag name
+      std::uint64_t count;         // how many children of that name so far
     };
     std::vector<Count> counts;
     std::size_t countsUsed = 0;

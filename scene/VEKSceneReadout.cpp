@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -155,32 +156,50 @@ const std::string& ThicknessOf(unsigned int width) {
   return TEXTS_S.texts[width < 64 ? width : 0];
 }
 
-void AppendNumber(unsigned int value, std::string& out) {
-  char digits[16];
-  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, end.ptr);
-}
+// Writes a description into a buffer on the stack through a pointer: one append in all, as an
+// append of its own for each of a dozen small pieces costs more than the bytes.
+class Words {
+public:
+  // Longer than any description: seven words of a name and at most three 10-digit numbers.
+  static constexpr std::size_t ROOM_S = 320;
 
-// "CODE" or "CODE(NAME)".
-void AppendWithName(unsigned int code, const char* name, std::size_t size, std::string& out) {
-  AppendNumber(code, out);
-  if (size != 0) {
-    out += '(';
-    out.append(name, size);
-    out += ')';
+  void Word(std::string_view name) {
+    if (p_ != text_) {
+      *p_++ = ' ';
+    }
+    Put(name);
   }
-}
-
-template <std::size_t N>
-void AppendCode(const VEKOrvoNamedCode (&table)[N], unsigned int code, std::string& out) {
-  for (const VEKOrvoNamedCode& entry : table) {
-    if (entry.code == code) {
-      AppendWithName(code, entry.name->ToUtf8(), entry.name->GetSizeInBytes(), out);
-      return;
+  void Put(std::string_view text) {
+    std::memcpy(p_, text.data(), text.size());
+    p_ += text.size();
+  }
+  void Put(char c) { *p_++ = c; }
+  void Number(unsigned int value) { p_ = std::to_chars(p_, text_ + ROOM_S, value).ptr; }
+  // "CODE" or "CODE(NAME)".
+  void WithName(unsigned int code, std::string_view name) {
+    Number(code);
+    if (!name.empty()) {
+      Put('(');
+      Put(name);
+      Put(')');
     }
   }
-  AppendNumber(code, out);
-}
+  template <std::size_t N> void Code(const VEKOrvoNamedCode (&table)[N], unsigned int code) {
+    for (const VEKOrvoNamedCode& entry : table) {
+      if (entry.code == code) {
+        WithName(code, std::string_view(entry.name->ToUtf8(), entry.name->GetSizeInBytes()));
+        return;
+      }
+    }
+    Number(code);
+  }
+  bool Empty() const { return p_ == text_; }
+  std::string_view Text() const { return std::string_view(text_, p_ - text_); }
+
+private:
+  char text_[ROOM_S];
+  char* p_ = text_;
+};
 
 } // namespace
 
@@ -189,56 +208,48 @@ std::string VEKThicknessText(unsigned int width) {
 }
 
 void VEKAppendReadout(const VEKReadout& readout, std::string& out) {
-  const std::size_t from = out.size();
-  const auto word = [&out, from](const char* name) {
-    if (out.size() != from) {
-      out += ' ';
-    }
-    out += name;
-  };
+  Words words;
   if (readout.colorSet) {
-    word("colour=");
-    AppendNumber(readout.red, out);
-    out += ',';
-    AppendNumber(readout.green, out);
-    out += ',';
-    AppendNumber(readout.blue, out);
+    words.Word("colour=");
+    words.Number(readout.red);
+    words.Put(',');
+    words.Number(readout.green);
+    words.Put(',');
+    words.Number(readout.blue);
   }
   if (readout.colorReset) {
-    word("colour=reset");
+    words.Word("colour=reset");
   }
   if (readout.opacitySet) {
-    word("opacity=");
-    AppendNumber(readout.alpha, out);
+    words.Word("opacity=");
+    words.Number(readout.alpha);
   }
   if (readout.lineTypeSet) {
-    word("lineType=");
-    AppendCode(LINE_TYPE_NAMES_S, readout.lineType, out);
+    words.Word("lineType=");
+    words.Code(LINE_TYPE_NAMES_S, readout.lineType);
   }
   if (readout.widthSet) {
-    word("width=");
-    AppendNumber(readout.width, out);
-    out += '(';
-    out += ThicknessOf(readout.width);
-    out += "mm)";
+    words.Word("width=");
+    words.Number(readout.width);
+    words.Put('(');
+    words.Put(ThicknessOf(readout.width));
+    words.Put("mm)");
   }
   if (readout.symbolSet) {
-    word("symbol=");
-    AppendCode(SYMBOL_NAMES_S, readout.symbol, out);
+    words.Word("symbol=");
+    words.Code(SYMBOL_NAMES_S, readout.symbol);
   }
   if (readout.showSet) {
-    word("show=");
-    const char* name = readout.show == VEK_SHOW ? "shown" : "hidden";
-    AppendWithName(static_cast<unsigned>(readout.show), name, std::strlen(name), out);
+    words.Word("show=");
+    words.WithName(static_cast<unsigned>(readout.show),
+                   readout.show == VEK_SHOW ? "shown" : "hidden");
   }
   if (readout.pickSet) {
-    word("pick=");
-    const char* name = readout.pick == VEK_PICK ? "pickable" : "not-pickable";
-    AppendWithName(static_cast<unsigned>(readout.pick), name, std::strlen(name), out);
+    words.Word("pick=");
+    words.WithName(static_cast<unsigned>(readout.pick),
+                   readout.pick == VEK_PICK ? "pickable" : "not-pickable");
   }
-  if (out.size() == from) {
-    out += "nothing set";
-  }
+  out += words.Empty() ? std::string_view("nothing set") : words.Text();
 }
 
 std::string VEKDescribeReadout(const VEKReadout& readout) {

@@ -4,9 +4,11 @@
 #include "VEKSceneWarnings.h"
 #include "VEKToolJson.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -173,18 +175,81 @@ void AppendPadded(std::string_view text, std::size_t width, std::string& out) {
   }
 }
 
-void AppendLead(const VEKSceneElement& element, std::string& out) {
-  const std::size_t from = out.size();
-  AppendNumber(element.place.line, out);
-  out += ':';
-  AppendNumber(element.place.column, out);
-  if (out.size() - from < PLACE_WIDTH_S) {
-    out.append(PLACE_WIDTH_S - (out.size() - from), ' ');
+// True when `text` holds no byte that VEKAppendPrintable would escape.
+bool IsPrintable(std::string_view text) {
+  for (const char c : text) {
+    if (PRINTABLE_BYTES_S.special[static_cast<unsigned char>(c)]) {
+      return false;
+    }
   }
-  out += "  ";
-  AppendPadded(element.path, PATH_WIDTH_S, out);
-  out += "  ";
-  AppendPadded(VEKAttributeKindName(element.kind), KIND_WIDTH_S, out);
+  return true;
+}
+
+// Writes into room made beforehand through a pointer, as an append of its own for each small
+// piece costs more than the bytes it copies (a dump line is a dozen pieces); the string is cut
+// to what was written when it goes.
+class RawAppender {
+public:
+  RawAppender(std::string& out, std::size_t most) : out_(out) {
+    const std::size_t from = out.size();
+    out.resize(from + most);
+    p_ = &out[from];
+  }
+  ~RawAppender() { out_.resize(static_cast<std::size_t>(p_ - out_.data())); }
+  RawAppender(const RawAppender&) = delete;
+  RawAppender& operator=(const RawAppender&) = delete;
+
+  void Put(std::string_view text) {
+    std::memcpy(p_, text.data(), text.size());
+    p_ += text.size();
+  }
+  void Number(std::uint64_t value) { p_ = std::to_chars(p_, p_ + 20, value).ptr; }
+  // `text` and blanks after it up to `width`.
+  void Padded(std::string_view text, std::size_t width) {
+    Put(text);
+    if (text.size() < width) {
+      std::memset(p_, ' ', width - text.size());
+      p_ += width - text.size();
+    }
+  }
+  char* Here() const { return p_; }
+
+private:
+  std::string& out_;
+  char* p_;
+};
+
+// Place, path, kind and result, padded: the start of an element's first text line.
+void AppendLead(const VEKSceneElement& element, HRESULT result, std::string& out) {
+  const std::string_view path = element.path;
+  if (!IsPrintable(path)) {
+    // A path with bytes to escape (rare): piece by piece.
+    const std::size_t from = out.size();
+    AppendNumber(element.place.line, out);
+    out += ':';
+    AppendNumber(element.place.column, out);
+    if (out.size() - from < PLACE_WIDTH_S) {
+      out.append(PLACE_WIDTH_S - (out.size() - from), ' ');
+    }
+    out += "  ";
+    AppendPadded(path, PATH_WIDTH_S, out);
+    out += "  ";
+    AppendPadded(VEKAttributeKindName(element.kind), KIND_WIDTH_S, out);
+    AppendPadded(VEKResultName(result), RESULT_WIDTH_S, out);
+    return;
+  }
+  // Two numbers of at most 20 digits, a kind and a result name of at most 12 bytes each.
+  RawAppender raw(out, 64 + path.size() + PATH_WIDTH_S + KIND_WIDTH_S + RESULT_WIDTH_S + 12);
+  char* const start = raw.Here();
+  raw.Number(element.place.line);
+  raw.Put(":");
+  raw.Number(element.place.column);
+  raw.Padded("", PLACE_WIDTH_S - std::min<std::size_t>(PLACE_WIDTH_S, raw.Here() - start));
+  raw.Put("  ");
+  raw.Padded(path, PATH_WIDTH_S);
+  raw.Put("  ");
+  raw.Padded(VEKAttributeKindName(element.kind), KIND_WIDTH_S);
+  raw.Padded(VEKResultName(result), RESULT_WIDTH_S);
 }
 
 void AppendIndented(const char* what, const std::string& text, std::string& out) {
@@ -255,8 +320,7 @@ void AppendJsonSet(const VEKReadout& readout, std::string& out) {
 
 void VEKAppendDumpText(const VEKElementReport& report, VEKRunCounts& counts, std::string& out) {
   Count(report, counts);
-  AppendLead(report.element, out);
-  AppendPadded(VEKResultName(report.readout.result), RESULT_WIDTH_S, out);
+  AppendLead(report.element, report.readout.result, out);
   VEKAppendReadout(report.readout, out);
   out += '\n';
   for (const VEKSceneWarning& warning : report.warnings) {
