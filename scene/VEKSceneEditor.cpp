@@ -58,13 +58,25 @@ struct VEKSceneEditor::Source {
     }
     return static_cast<long>(count);
   }
+
+  // The descriptor to copy from by offset, and the offset of byte 0 there; -1 for a text.
+  int Descriptor(std::uint64_t& start) const {
+    start = descriptor >= 0 ? base : 0;
+    return descriptor >= 0 ? descriptor : file != nullptr ? fileno(file) : -1;
+  }
 };
 
 // Where the output goes: a file, a text, or nowhere (a dry run).
+// Stretches of at least this many bytes are copied file to file by the kernel.
+constexpr std::uint64_t DIRECT_COPY_S = std::uint64_t{256} * 1024;
+
 struct VEKSceneEditor::Sink {
   std::FILE* file = nullptr;
   std::string* text = nullptr;
   std::string error;
+
+  // False for a dry run, which writes nothing.
+  bool Wants() const { return file != nullptr || text != nullptr; }
 
   bool Write(const char* data, std::size_t size) {
     if (text != nullptr) {
@@ -81,6 +93,32 @@ struct VEKSceneEditor::Sink {
       return false;
     }
     return true;
+  }
+
+  // Copies bytes [from, to) of the file `in` (from `start` on) straight from file to file in the
+  // kernel, as the stretches between rewritten elements are nearly the whole scene and a copy
+  // through a buffer costs a read and a write of each byte: how far it came. Gives `from` when
+  // the two files cannot be copied so (a pipe, a device): the caller copies through a buffer.
+  std::uint64_t CopyRange(int in, std::uint64_t start, std::uint64_t from, std::uint64_t to) {
+    // A short stretch goes through the buffer: a flush and a call of its own would cost more.
+    if (file == nullptr || in < 0 || to <= from || to - from < DIRECT_COPY_S || !Flush()) {
+      return from;
+    }
+    auto offset = static_cast<off_t>(start + from);
+    std::uint64_t at = from;
+    while (at < to) {
+      const std::size_t want =
+          static_cast<std::size_t>(std::min<std::uint64_t>(to - at, std::uint64_t{1} << 30));
+      const ssize_t count = ::copy_file_range(in, &offset, fileno(file), nullptr, want, 0);
+      if (count <= 0) {
+        if (count < 0 && errno == EINTR) {
+          continue;
+        }
+        break; // the buffer's way goes on from here and reports a real failure
+      }
+      at += static_cast<std::uint64_t>(count);
+    }
+    return at;
   }
 };
 
@@ -470,6 +508,25 @@ VEKSceneEditOutcome VEKSceneEditor::Run(Source& source, Sink& sink, const Callba
   std::uint64_t copied = 0;
   // Copies the raw bytes from `copied` up to `to` (to the end for UINT64_MAX).
   auto copy = [&](std::uint64_t to) {
+    if (!sink.Wants()) {
+      // A dry run: nothing to copy, the place is all that counts.
+      copied = to;
+      return true;
+    }
+    std::uint64_t start = 0;
+    const int in = source.Descriptor(start);
+    const std::uint64_t before = copied;
+    if (to != UINT64_MAX) {
+      copied = sink.CopyRange(in, start, copied, to);
+    } else {
+      struct stat status {};
+      if (in >= 0 && fstat(in, &status) == 0 && S_ISREG(status.st_mode) &&
+          static_cast<std::uint64_t>(status.st_size) > start) {
+        copied =
+            sink.CopyRange(in, start, copied, static_cast<std::uint64_t>(status.st_size) - start);
+      }
+    }
+    outcome.directBytes += copied - before;
     while (copied < to) {
       const std::size_t want =
           static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), to - copied));
@@ -538,8 +595,8 @@ VEKSceneEditOutcome VEKSceneEditor::Run(Source& source, Sink& sink, const Callba
     if (why != nullptr) {
       outcome.status = VEKSceneEditStatus::NotEditable;
       outcome.place = element_.place;
-      outcome.message = name + ": " + element_.path + " at line " +
-                        std::to_string(element_.place.line) + ", column " +
+      outcome.message = name + ": " + (element_.path.empty() ? "the element" : element_.path) +
+                        " at line " + std::to_string(element_.place.line) + ", column " +
                         std::to_string(element_.place.column) +
                         " cannot be rewritten in place: " + why;
       return outcome;

@@ -34,6 +34,9 @@ struct VEKSceneEditOutcome {
   VEKXmlPlace place;                                    // where, for NotXml and NotEditable
   std::uint64_t elements = 0;                           // attribute elements read
   std::uint64_t changed = 0;                            // attribute elements written anew
+  // Bytes copied from file to file by the kernel rather than through a buffer (a file edited
+  // into a file); the rest went through the editor's buffer.
+  std::uint64_t directBytes = 0;
 };
 
 // Edits scenes. Every byte outside a rewritten element is copied as read, so that an edit that
@@ -59,6 +62,9 @@ public:
 
   // Reads and copies `size` bytes at a time (at least 1; 64 KiB unless set).
   void SetChunkSize(std::size_t size) { chunkSize_ = size == 0 ? 1 : size; }
+  // Gives the elements handed to the callback their paths (true, the default) or not, which
+  // reads faster; a refusal then names the element by its line and column alone.
+  void SetPaths(bool wanted) { reader_.SetPaths(wanted); }
 
   // Edits the file at `path` into `out` (null: a dry run that writes nothing); the file is
   // opened twice, once for the reader and once for the copy (Unreadable unless a regular file).

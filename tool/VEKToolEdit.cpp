@@ -233,49 +233,71 @@ bool VEKParseWhere(const std::string& text, VEKEditPlan& plan, std::string& mess
     return false;
   }
   message.clear();
+  using Property = VEKEditPlan::Property;
+  const std::pair<const char*, Property> names[] = {
+      {"kind", Property::Kind},       {"object", Property::Object},
+      {"path", Property::Path},       {"color", Property::Color},
+      {"opacity", Property::Opacity}, {"lineType", Property::LineType},
+      {"width", Property::Width},     {"symbol", Property::Symbol},
+      {"visible", Property::Visible}, {"selectable", Property::Selectable}};
+  for (const auto& name : names) {
+    if (property == name.first) {
+      condition.which = name.second;
+    }
+  }
   plan.conditions.push_back(std::move(condition));
   return true;
 }
 
 bool VEKEditMatches(const VEKEditPlan& plan, const VEKSceneElement& element,
                     const VEKReadout& readout) {
+  using Property = VEKEditPlan::Property;
   for (const VEKEditPlan::Condition& condition : plan.conditions) {
-    const std::string& property = condition.property;
     const bool negated = condition.comparison == "!=";
     bool equal = false;
-    if (property == "width" || property == "opacity") {
-      const bool set = property == "width" ? readout.widthSet : readout.opacitySet;
-      if (!set) {
-        equal = false;
-      } else if (property == "width") {
-        if (!Compare(VEKGetMMThickness(static_cast<int>(readout.width), 1), condition.comparison,
-                     condition.number, WIDTH_TOLERANCE_S)) {
-          return false;
-        }
-        continue;
-      } else {
-        if (!Compare(readout.alpha, condition.comparison, condition.number, 0)) {
-          return false;
-        }
-        continue;
+    switch (condition.which) {
+    case Property::Width:
+      if (!readout.widthSet) {
+        break;
       }
-    } else if (property == "kind") {
+      if (!Compare(VEKGetMMThickness(static_cast<int>(readout.width), 1), condition.comparison,
+                   condition.number, WIDTH_TOLERANCE_S)) {
+        return false;
+      }
+      continue;
+    case Property::Opacity:
+      if (!readout.opacitySet) {
+        break;
+      }
+      if (!Compare(readout.alpha, condition.comparison, condition.number, 0)) {
+        return false;
+      }
+      continue;
+    case Property::Kind:
       equal = static_cast<unsigned int>(element.kind) == condition.code;
-    } else if (property == "object") {
+      break;
+    case Property::Object:
       equal = fnmatch(condition.text.c_str(), element.owner.c_str(), 0) == 0;
-    } else if (property == "path") {
+      break;
+    case Property::Path:
       equal = fnmatch(condition.text.c_str(), element.path.c_str(), 0) == 0;
-    } else if (property == "lineType") {
+      break;
+    case Property::LineType:
       equal = readout.lineTypeSet && readout.lineType == condition.code;
-    } else if (property == "symbol") {
+      break;
+    case Property::Symbol:
       equal = readout.symbolSet && readout.symbol == condition.code;
-    } else if (property == "color") {
+      break;
+    case Property::Color:
       equal = readout.colorSet &&
               (readout.red << 16 | readout.green << 8 | readout.blue) == condition.code;
-    } else if (property == "visible") {
+      break;
+    case Property::Visible:
       equal = readout.showSet && (readout.show == 0 ? 1u : 0u) == condition.code;
-    } else if (property == "selectable") {
+      break;
+    case Property::Selectable:
       equal = readout.pickSet && (readout.pick == 1 ? 1u : 0u) == condition.code;
+      break;
     }
     if (equal == negated) {
       return false;
@@ -567,6 +589,13 @@ VEKEditRunOutcome VEKRunEdit(const VEKEditPlan& plan, const VEKEditSettings& set
   }
 
   VEKSceneEditor editor;
+  // Paths cost a tenth of the reading: made only for a path condition or a report that gives
+  // them (a refusal is then told by line and column).
+  bool paths = settings.dryRun || settings.json;
+  for (const VEKEditPlan::Condition& condition : plan.conditions) {
+    paths = paths || condition.which == VEKEditPlan::Property::Path;
+  }
+  editor.SetPaths(paths);
   VEKSceneEditOutcome outcome;
   if (settings.file == "-") {
     // Standard input is read twice, so it is kept in a file of its own first.

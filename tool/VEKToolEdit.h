@@ -31,8 +31,22 @@ struct VEKEditPlan {
   bool selectable = false;
   bool selectableValue = true;
   // A condition: a property, a comparison (=, !=, <, <=, >, >=) and its value.
+  // The properties a condition may name.
+  enum class Property {
+    Kind,
+    Object,
+    Path,
+    Color,
+    Opacity,
+    LineType,
+    Width,
+    Symbol,
+    Visible,
+    Selectable
+  };
   struct Condition {
     std::string property;
+    Property which = Property::Kind; // the property, told once when parsed
     std::string comparison;
     std::string text;      // the value as given: a glob for object and path
     double number = 0;     // width (mm) and opacity

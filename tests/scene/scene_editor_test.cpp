@@ -341,7 +341,9 @@ TEST(SceneEditor, EveryChunkSizeGivesTheSameOutput) {
     std::string out;
     EXPECT_EQ(EditText(SCENE_S, out, Nothing, chunk).status, VEKSceneEditStatus::Done);
     EXPECT_EQ(out, SCENE_S) << chunk;
-    EXPECT_EQ(EditText(SCENE_S, out, RecolourLines, chunk).status, VEKSceneEditStatus::Done);
+    const VEKSceneEditOutcome buffered = EditText(SCENE_S, out, RecolourLines, chunk);
+    EXPECT_EQ(buffered.status, VEKSceneEditStatus::Done);
+    EXPECT_EQ(buffered.directBytes, 0u) << "a text is copied through the buffer";
     EXPECT_EQ(out, whole) << chunk;
 
     std::FILE* in = std::tmpfile();
@@ -356,6 +358,46 @@ TEST(SceneEditor, EveryChunkSizeGivesTheSameOutput) {
     EXPECT_EQ(ReadBack(file), whole) << chunk;
     std::fclose(in);
     std::fclose(file);
+  }
+}
+
+TEST(SceneEditor, LongStretchesGoFileToFileWithTheBuffersBytes) {
+  // Stretches of a quarter of a megabyte and more between rewritten elements are copied by the
+  // kernel from file to file; the bytes are those of the buffer's way (a text).
+  std::string scene = "<Scene xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n";
+  for (int i = 0; i < 8000; ++i) {
+    scene += "  <Object name=\"o" + std::to_string(i) +
+             "\"><LineAttributes xsi:type=\"LineAttributes\" lineType=\"dashed\"/>"
+             "<Vertices>0 0 0 1 1 1</Vertices></Object>\n";
+  }
+  scene += "</Scene>\n";
+  ASSERT_GT(scene.size(), 3 * 256 * 1024u);
+  // Every 2000th element recoloured: long stretches between, and a tail.
+  const auto some = [](const VEKSceneElement& element, const VEKReadout&,
+                       VEKVisPropertiesValues& record) {
+    if (element.owner == "o2000" || element.owner == "o5000") {
+      record.SetColor(1, 2, 3, 0);
+    }
+  };
+  for (const Callback& callback : {Callback(Nothing), Callback(some)}) {
+    std::string buffered;
+    const VEKSceneEditOutcome text = EditText(scene, buffered, callback);
+    ASSERT_EQ(text.status, VEKSceneEditStatus::Done);
+    EXPECT_EQ(text.directBytes, 0u);
+    std::FILE* in = std::tmpfile();
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(out, nullptr);
+    std::fwrite(scene.data(), 1, scene.size(), in);
+    std::rewind(in);
+    VEKSceneEditor editor;
+    const VEKSceneEditOutcome direct = editor.EditStream(in, "in", out, callback);
+    EXPECT_EQ(direct.status, VEKSceneEditStatus::Done);
+    EXPECT_GT(direct.directBytes, 2 * 256 * 1024u);
+    EXPECT_EQ(direct.changed, text.changed);
+    EXPECT_EQ(ReadBack(out), buffered);
+    std::fclose(in);
+    std::fclose(out);
   }
 }
 
@@ -378,6 +420,26 @@ TEST(SceneEditor, OutputFailuresAndDryRuns) {
   EXPECT_EQ(dry.changed, 5u);
   ASSERT_EQ(told.size(), 5u);
   EXPECT_EQ(told[0], "/Scene/Object[1]/LineAttributes[1]");
+  // Into a pipe the kernel's copy does not go: the buffer's way gives the same bytes.
+  {
+    std::string whole;
+    ASSERT_EQ(EditText(SCENE_S, whole, RecolourLines).status, VEKSceneEditStatus::Done);
+    std::FILE* in = std::tmpfile();
+    ASSERT_NE(in, nullptr);
+    std::fputs(SCENE_S.c_str(), in);
+    std::rewind(in);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::FILE* writeEnd = fdopen(ends[1], "wb");
+    const VEKSceneEditOutcome piped = editor.EditStream(in, "in", writeEnd, RecolourLines);
+    std::fclose(writeEnd);
+    EXPECT_EQ(piped.status, VEKSceneEditStatus::Done);
+    EXPECT_EQ(piped.directBytes, 0u);
+    std::FILE* readEnd = fdopen(ends[0], "rb");
+    EXPECT_EQ(ReadBack(readEnd), whole);
+    std::fclose(readEnd);
+    std::fclose(in);
+  }
   // A pipe cannot be read twice.
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
