@@ -269,7 +269,7 @@ std::size_t TagEnd(const std::string& text, std::size_t at) {
   for (std::size_t i = at; i < text.size(); ++i) {
     const char c = text[i];
     if (quote != 0) {
-      quote = c == quote ? 0 : quote;
+      quote = c == quote ? '\0' : quote;
     } else if (c == '"' || c == '\'') {
       quote = c;
     } else if (c == '>') {
@@ -530,7 +530,7 @@ VEKSceneEditOutcome VEKSceneEditor::Run(Source& source, Sink& sink, const Callba
     while (copied < to) {
       const std::size_t want =
           static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), to - copied));
-      const long count = source.Read(copied, &buffer_[0], want);
+      const long count = source.Read(copied, buffer_.data(), want);
       if (count < 0 || (count == 0 && to != UINT64_MAX)) {
         outcome.status = VEKSceneEditStatus::Unreadable;
         outcome.message =

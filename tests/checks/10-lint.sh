@@ -3,7 +3,7 @@
 # Formatting, licence lines and static analysis. clang-format (the project's .clang-format) must leave every
 # C++ file of the repository as it is: public/, src/, platform/, scene/, tool/, python/, tests/,
 # examples/, bench/ and fuzz/, tracked or new. clang-tidy (the checked-in .clang-tidy) must report nothing on the
-# library sources, public/, src/ and platform/, headers included; it runs on a compile database
+# library sources, public/, src/, platform/ and scene/, headers included; it runs on a compile database
 # of its own, configured with clang++ in a temporary folder.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -75,7 +75,7 @@ trap 'rm -rf "$work"' EXIT
 cmake -S . -B "$work" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DBUILD_TESTING=OFF -DVEK_BUILD_EXAMPLES=OFF \
   -DVEK_INSTALL=OFF >/dev/null
-mapfile -t units < <(cxx_files src platform | grep -E '\.(cpp|cc)$')
+mapfile -t units < <(cxx_files src platform scene | grep -E '\.(cpp|cc)$')
 if ! printf '%s\n' "${units[@]}" |
   xargs -P "$jobs" -n 1 clang-tidy -p "$work" --quiet \
     --header-filter="^$root/(public|src|platform)/[^/]+\.h$" >"$work/tidy.log" 2>&1; then
