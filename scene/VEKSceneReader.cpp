@@ -4,6 +4,7 @@
 #include "VEKOrvoLightServices.h"
 #include "VEKSceneWarnings.h"
 
+#include <charconv>
 #include <cstring>
 #include <utility>
 
@@ -23,18 +24,6 @@ std::string Reason(const VEKUnicodeString& message) {
 VEKXmlPlace PlaceOf(const VEKLightXmlParsedElement& element) {
   return {element.GetOffset() == 0 ? 0 : element.GetOffset() - 1, element.GetLine(),
           element.GetColumn()};
-}
-
-void AppendNumber(std::uint64_t value, std::string& text) {
-  char digits[24];
-  std::size_t size = 0;
-  do {
-    digits[size++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (size != 0) {
-    text += digits[--size];
-  }
 }
 
 // True when `element` may be an attribute element or one skipped for its type: it has a type
@@ -143,15 +132,28 @@ void VEKSceneReader::OpenLevel(std::vector<Level>& levels, std::size_t depth,
 
 void VEKSceneReader::AppendPath(const std::vector<Level>& levels, std::size_t count,
                                 std::string& path) {
+  // Room for every step at once, written through a pointer: an append of its own for each
+  // of the five pieces of a step costs more than its bytes.
+  std::size_t most = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    path += '/';
-    path.append(levels[i].tag->ToUtf8(), levels[i].tag->GetSizeInBytes());
+    most += levels[i].tag->GetSizeInBytes() + 23; // '/', '[', ']' and 20 digits
+  }
+  const std::size_t from = path.size();
+  path.resize(from + most);
+  char* p = &path[from];
+  char* const end = p + most;
+  for (std::size_t i = 0; i < count; ++i) {
+    *p++ = '/';
+    const VEKUnicodeString& tag = *levels[i].tag;
+    std::memcpy(p, tag.ToUtf8(), tag.GetSizeInBytes());
+    p += tag.GetSizeInBytes();
     if (i != 0) {
-      path += '[';
-      AppendNumber(levels[i].index, path);
-      path += ']';
+      *p++ = '[';
+      p = std::to_chars(p, end, levels[i].index).ptr;
+      *p++ = ']';
     }
   }
+  path.resize(static_cast<std::size_t>(p - path.data()));
 }
 
 const std::string* VEKSceneReader::OwnerOf(const std::vector<Level>& levels, std::size_t count) {
