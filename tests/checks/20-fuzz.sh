@@ -10,7 +10,7 @@ cd "$(dirname "$0")/../.."
 
 build="${VEK_FUZZ_BUILD_DIR:-build/fuzz}"
 seconds="${VEK_FUZZ_SECONDS:-60}"
-targets=(readers roundtrip numbers colors stream)
+targets=(readers roundtrip numbers colors stream edit)
 
 cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build"
