@@ -827,8 +827,15 @@ TEST_F(ToolRun, EditInPlaceLeavesTheSceneAsItWasOnAnyFailure) {
 }
 
 TEST_F(ToolRun, EditInPlaceInAFolderItMayNotWriteInLeavesTheScene) {
+  // Root may write in any folder: as root the tool runs as the user nobody, when setpriv is
+  // there to make it so.
+  std::string as;
   if (geteuid() == 0) {
-    GTEST_SKIP() << "root may write in any folder";
+    if (access("/usr/bin/setpriv", X_OK) != 0) {
+      GTEST_SKIP() << "root may write in any folder, and there is no setpriv to run as nobody";
+    }
+    as = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0); // nobody looks up the scene from here
   }
   const std::string sample = ReadFile(VEK_SOURCE_DIR "/examples/data/scene.xml");
   const std::string folder = dir_ + "/locked";
@@ -836,7 +843,13 @@ TEST_F(ToolRun, EditInPlaceInAFolderItMayNotWriteInLeavesTheScene) {
   const std::string locked = folder + "/scene.xml";
   std::ofstream(locked, std::ios::binary) << sample;
   ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-  const ToolOutput denied = Tool("edit locked/scene.xml --set color=1,2,3 --in-place");
+  const std::string command = "cd '" + dir_ + "' && " + as + "'" + VEK_TOOL_PATH +
+                              "' edit locked/scene.xml --set color=1,2,3 --in-place >'" + dir_ +
+                              "/out' 2>'" + dir_ + "/err'";
+  const int status = std::system(command.c_str());
+  ToolOutput denied;
+  denied.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  denied.err = ReadFile(dir_ + "/err");
   EXPECT_EQ(denied.status, 3);
   EXPECT_TRUE(Has(denied.err, "Permission denied")) << denied.err;
   EXPECT_EQ(ReadFile(locked), sample);
