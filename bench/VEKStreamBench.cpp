@@ -12,6 +12,7 @@
 #if VEK_BENCH_STREAM_READER
 #include "VEKSceneReader.h"
 #include "VEKSceneReadout.h"
+#include "VEKToolDump.h"
 #include "VEKXmlStreamReader.h"
 #endif
 
@@ -225,6 +226,56 @@ void SceneReadWithLibrary(benchmark::State& state) {
   state.counters["allocs_per_element"] =
       static_cast<double>(allocations) / static_cast<double>(passes * count);
 }
+
+// The tool's dump on the same file: each element read, analysed (warnings, refusal) and its
+// text or JSON line appended to one buffer that is emptied as the tool writes it out; the
+// allocations per element show that neither reading nor formatting allocates once warmed up.
+void SceneDump(benchmark::State& state, bool json) {
+  const std::size_t count = static_cast<std::size_t>(state.range(0));
+  const MixedScene scene(count);
+  std::uint64_t allocations = 0;
+  std::uint64_t passes = 0;
+  RunStream(state, scene.path, [&] {
+    VEKSceneReader reader;
+    if (reader.Open(scene.path) != VEKSceneStatus::Loaded) {
+      state.SkipWithError("cannot open the scene");
+      return;
+    }
+    VEKElementReport report;
+    VEKRunCounts counts;
+    std::string pending;
+    std::size_t written = 0;
+    const std::uint64_t before = VEKGetHeapCounters().allocations;
+    while (reader.Next(report.element)) {
+      VEKAnalyseElement(report.element, report);
+      if (json) {
+        VEKAppendDumpJson(scene.path, report, counts, pending);
+      } else {
+        VEKAppendDumpText(report, counts, pending);
+      }
+      if (pending.size() >= 64 * 1024) {
+        written += pending.size();
+        pending.clear();
+      }
+    }
+    allocations += VEKGetHeapCounters().allocations - before;
+    ++passes;
+    benchmark::DoNotOptimize(written);
+    if (reader.Status() != VEKSceneStatus::Loaded || counts.elements != count) {
+      state.SkipWithError("the scene does not read back");
+    }
+  });
+  state.counters["allocs_per_element"] =
+      static_cast<double>(allocations) / static_cast<double>(passes * count);
+}
+
+void SceneDumpText(benchmark::State& state) {
+  SceneDump(state, false);
+}
+
+void SceneDumpJson(benchmark::State& state) {
+  SceneDump(state, true);
+}
 #endif
 
 void StreamReadByHand(benchmark::State& state) {
@@ -278,6 +329,8 @@ void VEKRegisterStreamBenchmarks(const VEKBenchOptions& options) {
 #if VEK_BENCH_STREAM_READER
     Register("stream_read/module", StreamReadWithModule, count, options);
     Register("scene_read/library", SceneReadWithLibrary, count, options);
+    Register("scene_dump/text", SceneDumpText, count, options);
+    Register("scene_dump/json", SceneDumpJson, count, options);
 #endif
     Register("stream_read/pugixml", StreamReadByHand, count, options);
   }
