@@ -151,6 +151,36 @@ TEST(Dump, NothingQuotedFromTheFileCanStartALineOfTheReport) {
   EXPECT_EQ(VEKPrintable("a\tb\x7F\xC2\x9B\xC3\xA9"), "a\\x09b\\x7F\\u009B\xC3\xA9");
 }
 
+TEST(Dump, ALineIsTheSameWhetherItsPathNeedsEscapesOrNot) {
+  // The lead of a line is written in one piece when nothing in it needs an escape, and piece by
+  // piece otherwise; both give the place, the path (padded as read, escaped as printed), the
+  // kind and the result in the same columns.
+  struct Case {
+    std::string path;
+    std::uint64_t line;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"/Scene/O[1]/L[1]", 12,
+       "12:5      /Scene/O[1]/L[1]                          line     S_OK        nothing set\n"},
+      {"/Scene/O\x1B[1]/L[1]", 12,
+       "12:5      /Scene/O\\x1B[1]/L[1]" + std::string(25, ' ') +
+           "line     S_OK        nothing set\n"},
+      {std::string(45, 'p'), 123456789,
+       "123456789:5  " + std::string(45, 'p') + "  line     S_OK        nothing set\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    VEKElementReport report;
+    report.element.kind = VEKAttributeKind::Line;
+    report.element.path = c.path;
+    report.element.place.line = c.line;
+    report.element.place.column = 5;
+    VEKRunCounts counts;
+    EXPECT_EQ(VEKDumpText(report, counts), c.expected);
+  }
+}
+
 TEST(Progress, LineGivesBytesOfTheTotalRateAndTimeLeft) {
   EXPECT_EQ(VEKProgress::Line(512000000, 1500000000, 4.0),
             "read 512.0 MB of 1.5 GB (34%), 128.0 MB/s, 8 s left");
