@@ -80,6 +80,10 @@ TEST(Warnings, ForWhatTheReadersQuietlyDefault) {
       {"<L xsi:type=\"LineAttributes\" thickness=\"1003.15\"/>",
        "thickness \"1003.15\" lies 1000 mm or more from every table width; the width is left "
        "unset"},
+      // Just inside the 1000 mm on either side of the table.
+      {"<L xsi:type=\"LineAttributes\" thickness=\"1003.1\"/>", ""},
+      {"<L xsi:type=\"LineAttributes\" thickness=\"-999.9\"/>", "thickness-negative thickness"},
+      {"<L xsi:type=\"LineAttributes\" thickness=\"-999.95\"/>", "thickness-far thickness"},
       {"<L xsi:type=\"LineAttributes\" thickness=\"-999\"/>",
        "thickness \"-999\" is negative: read as the nearest width, 1(0.05mm)"},
       {"<L xsi:type=\"LineAttributes\" thickness=\"0,5\"/>",
@@ -142,6 +146,10 @@ TEST(Warnings, CarryTheirCodeAttributeAndTheNameMeant) {
       {"<L xsi:type=\"LineAttributes\" lineType=\"Dashed\" thickness=\"thin\"/>",
        "unknown-line-type lineType dashed; thickness-not-number thickness"},
       {"<L xsi:type=\"LineAttributes\" thickness=\"1e300\"/>", "thickness-far thickness"},
+      // Just inside the 1000 mm on either side of the table.
+      {"<L xsi:type=\"LineAttributes\" thickness=\"1003.1\"/>", ""},
+      {"<L xsi:type=\"LineAttributes\" thickness=\"-999.9\"/>", "thickness-negative thickness"},
+      {"<L xsi:type=\"LineAttributes\" thickness=\"-999.95\"/>", "thickness-far thickness"},
       {"<L xsi:type=\"LineAttributes\" thickness=\"-999\"/>", "thickness-negative thickness"},
       {"<L xsi:type=\"LineAttributes\" thickness=\"0,5\"><Color alpha=\"9\"/></L>",
        "alpha-dropped alpha; thickness-trailing-text thickness"},
