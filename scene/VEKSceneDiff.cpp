@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "VEKSceneDiff.h"
 
+#include <condition_variable>
 #include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -313,6 +317,120 @@ void Describe(VEKSceneChange& change, VEKSceneChange::What what, const Item* a, 
   change.properties.clear();
 }
 
+// One scene read on a thread of its own and handed over a batch of elements at a time, so that
+// the two scenes are parsed side by side while the lockstep takes their elements in order. The
+// batches are reused, so that their texts keep their room.
+class Feed {
+public:
+  explicit Feed(VEKSceneReader& reader) : reader_(reader) {
+    reader_.SetPaths(true);
+    thread_ = std::thread([this] { Produce(); });
+  }
+  ~Feed() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    room_.notify_all();
+    thread_.join();
+  }
+  Feed(const Feed&) = delete;
+  Feed& operator=(const Feed&) = delete;
+
+  // The next element and its key, valid until the next call; false at the end of the scene or
+  // on a fault (the reader's status tells which). Rethrows what the reading thread threw.
+  bool Next(const Item*& item, const std::string*& key) {
+    while (batch_ == nullptr || at_ == batch_->count) {
+      if (!Advance()) {
+        return false;
+      }
+    }
+    item = &batch_->items[at_];
+    key = &batch_->keys[at_];
+    ++at_;
+    return true;
+  }
+
+private:
+  static constexpr std::size_t BATCH_S = 512;   // elements a batch
+  static constexpr std::uint64_t BATCHES_S = 4; // batches read ahead at most
+
+  struct Batch {
+    std::vector<Item> items = std::vector<Item>(BATCH_S);
+    std::vector<std::string> keys = std::vector<std::string>(BATCH_S);
+    std::size_t count = 0;
+  };
+
+  void Produce() {
+    try {
+      VEKSceneElement element;
+      for (bool more = true; more;) {
+        Batch* batch = nullptr;
+        {
+          std::unique_lock<std::mutex> lock(mutex_);
+          room_.wait(lock, [this] { return stop_ || produced_ - consumed_ < BATCHES_S; });
+          if (stop_) {
+            return;
+          }
+          batch = &batches_[produced_ % BATCHES_S];
+        }
+        batch->count = 0;
+        while (batch->count < BATCH_S && (more = reader_.Next(element))) {
+          Take(element, batch->items[batch->count], batch->keys[batch->count]);
+          ++batch->count;
+        }
+        {
+          const std::lock_guard<std::mutex> lock(mutex_);
+          ++produced_;
+          ended_ = !more;
+        }
+        ready_.notify_one();
+      }
+    } catch (...) {
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        error_ = std::current_exception();
+        ended_ = true;
+      }
+      ready_.notify_one();
+    }
+  }
+
+  // Gives the batch in hand back and takes the next; false when there is none.
+  bool Advance() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (batch_ != nullptr) {
+      batch_ = nullptr;
+      ++consumed_;
+      room_.notify_one();
+    }
+    ready_.wait(lock, [this] { return produced_ > consumed_ || ended_; });
+    if (produced_ > consumed_) {
+      batch_ = &batches_[consumed_ % BATCHES_S];
+      at_ = 0;
+      return true;
+    }
+    if (error_) {
+      std::rethrow_exception(error_);
+    }
+    return false;
+  }
+
+  VEKSceneReader& reader_;
+  Batch batches_[BATCHES_S];
+  std::mutex mutex_;
+  std::condition_variable ready_; // a batch was filled, or the scene ended
+  std::condition_variable room_;  // a batch was given back, or the reading is to stop
+  std::uint64_t produced_ = 0;    // batches filled so far
+  std::uint64_t consumed_ = 0;    // batches given back so far
+  bool ended_ = false;            // the reader gave its last element
+  bool stop_ = false;             // the lockstep is done with the scene
+  std::exception_ptr error_;      // what the reading thread threw
+  Batch* batch_ = nullptr;        // the batch in hand
+  std::size_t at_ = 0;            // its next element
+  std::thread thread_;            // last, so that it starts with everything above made
+};
+
 // Both scenes read in lockstep, an element of each at a time. An element first meets the
 // oldest one of the other scene waiting with its key; failing both, the two new ones match when
 // their keys are equal; what is left waits. The second scene's results are handed out in its
@@ -324,12 +442,12 @@ public:
       : a_(a), b_(b), onChange_(onChange) {}
 
   VEKSceneDiffOutcome Run() {
-    a_.SetPaths(true);
-    b_.SetPaths(true);
+    Feed feedA(a_);
+    Feed feedB(b_);
     bool endA = false;
     bool endB = false;
     for (;;) {
-      const bool gotA = !endA && a_.Next(elementA_);
+      const bool gotA = !endA && feedA.Next(itemA_, keyA_);
       if (!gotA && !endA) {
         if (a_.Status() != VEKSceneStatus::Loaded) {
           return Failed(a_);
@@ -337,7 +455,7 @@ public:
         endA = true;
         EndOfA();
       }
-      const bool gotB = !endB && b_.Next(elementB_);
+      const bool gotB = !endB && feedB.Next(itemB_, keyB_);
       if (!gotB && !endB) {
         if (b_.Status() != VEKSceneStatus::Loaded) {
           return Failed(b_);
@@ -347,14 +465,8 @@ public:
       if (!gotA && !gotB) {
         break;
       }
-      if (gotA) {
-        Take(elementA_, itemA_, keyA_);
-        ++outcome_.elementsA;
-      }
-      if (gotB) {
-        Take(elementB_, itemB_, keyB_);
-        ++outcome_.elementsB;
-      }
+      outcome_.elementsA += gotA ? 1 : 0;
+      outcome_.elementsB += gotB ? 1 : 0;
       if (gotA && gotB) {
         Step();
       } else if (gotB) {
@@ -372,60 +484,60 @@ private:
   void Step() {
     bool matchedA = false;
     bool matchedB = false;
-    const std::size_t a = waitingA_.Take(keyB_);
+    const std::size_t a = waitingA_.Take(*keyB_);
     if (a != Waiting::NONE_S) {
-      SettleNew(Pair(waitingA_.At(a).item, itemB_, change_), change_);
+      SettleNew(Pair(waitingA_.At(a).item, *itemB_, change_), change_);
       waitingA_.Release(a);
       matchedB = true;
     }
-    const std::size_t b = waitingB_.Take(keyA_);
+    const std::size_t b = waitingB_.Take(*keyA_);
     if (b != Waiting::NONE_S) {
-      SettleWaiting(waitingB_.At(b), &itemA_);
+      SettleWaiting(waitingB_.At(b), itemA_);
       waitingB_.Release(b);
       matchedA = true;
     }
-    if (!matchedA && !matchedB && keyA_ == keyB_) {
-      SettleNew(Pair(itemA_, itemB_, change_), change_);
+    if (!matchedA && !matchedB && *keyA_ == *keyB_) {
+      SettleNew(Pair(*itemA_, *itemB_, change_), change_);
       return;
     }
     if (!matchedA) {
-      waitingA_.Put(keyA_, itemA_, 0);
+      waitingA_.Put(*keyA_, *itemA_, 0);
     }
     if (!matchedB) {
-      waitingB_.Put(keyB_, itemB_, firstSlot_ + slots_.size());
+      waitingB_.Put(*keyB_, *itemB_, firstSlot_ + slots_.size());
       slots_.emplace_back();
     }
   }
 
   // The first scene has ended: the new element of the second matches a waiting one or is added.
   void StepB() {
-    const std::size_t a = waitingA_.Take(keyB_);
+    const std::size_t a = waitingA_.Take(*keyB_);
     if (a != Waiting::NONE_S) {
-      SettleNew(Pair(waitingA_.At(a).item, itemB_, change_), change_);
+      SettleNew(Pair(waitingA_.At(a).item, *itemB_, change_), change_);
       waitingA_.Release(a);
       return;
     }
-    Describe(change_, VEKSceneChange::Added, nullptr, &itemB_);
-    List(itemB_.values, true, change_.properties);
+    Describe(change_, VEKSceneChange::Added, nullptr, itemB_);
+    List(itemB_->values, true, change_.properties);
     SettleNew(true, change_);
   }
 
   // The second scene has ended: the new element of the first matches a waiting one or is
   // removed, listed at once when nothing of the second waits any more.
   void StepA() {
-    const std::size_t b = waitingB_.Take(keyA_);
+    const std::size_t b = waitingB_.Take(*keyA_);
     if (b != Waiting::NONE_S) {
-      SettleWaiting(waitingB_.At(b), &itemA_);
+      SettleWaiting(waitingB_.At(b), itemA_);
       waitingB_.Release(b);
       return;
     }
     if (waitingB_.Empty()) {
       HandOut();
       waitingA_.Drain([this](Waiting::Entry& entry) { Removed(entry.item); });
-      Removed(itemA_);
+      Removed(*itemA_);
       return;
     }
-    waitingA_.Put(keyA_, itemA_, 0);
+    waitingA_.Put(*keyA_, *itemA_, 0);
   }
 
   // No element of the first scene is left to match: what waits of the second is added.
@@ -517,12 +629,11 @@ private:
   VEKSceneReader& b_;
   const std::function<void(const VEKSceneChange&)>& onChange_;
   VEKSceneDiffOutcome outcome_;
-  VEKSceneElement elementA_;
-  VEKSceneElement elementB_;
-  Item itemA_;
-  Item itemB_;
-  std::string keyA_;
-  std::string keyB_;
+  // The new element of each scene and its key, from its feed.
+  const Item* itemA_ = nullptr;
+  const Item* itemB_ = nullptr;
+  const std::string* keyA_ = nullptr;
+  const std::string* keyB_ = nullptr;
   VEKSceneChange change_; // the change being described
   Waiting waitingA_;
   Waiting waitingB_;

@@ -9,7 +9,8 @@
 // Several elements with one key match in document order: the n-th with a key in the first scene
 // matches the n-th with that key in the second.
 //
-// Memory. Both scenes are read in lockstep, an attribute element of each at a time. An element
+// Memory and time. Both scenes are read in lockstep, an attribute element of each at a time, each
+// scene parsed on a thread of its own a few batches of elements ahead. An element
 // that finds no match at once waits, kept compact (its kind, place, path and owner's name and
 // the values its reader read, no parsed element), until one with its key comes in the other
 // scene or that scene ends; a change of the second scene waits for the elements before it that
@@ -79,7 +80,9 @@ struct VEKSceneDiffOutcome {
 // Reads `a` and `b`, already opened by the caller and not yet read (paths are turned on), to
 // their ends and compares them, handing each change to `onChange` as soon as its place in the
 // order (that of `changes`) is settled. The outcome carries the counts and the status but no
-// changes; after a fault, the changes handed out so far are those settled before it.
+// changes; after a fault, the changes handed out so far are those settled before it. `a` and `b`
+// are read on threads of their own until the call returns; `onChange` is called on the
+// caller's, and what it throws ends the comparison and passes on to the caller.
 VEKSCENE_API VEKSceneDiffOutcome
 VEKCompareScenes(VEKSceneReader& a, VEKSceneReader& b,
                  const std::function<void(const VEKSceneChange&)>& onChange);

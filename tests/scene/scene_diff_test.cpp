@@ -230,9 +230,10 @@ TEST(SceneDiff, TheStreamingFormHandsOutTheSameChangesAsTheyCome) {
     EXPECT_EQ(outcome.elementsB, collected.elementsB) << c.name;
     EXPECT_EQ(outcome.equal, collected.equal) << c.name;
   }
-  // A change at the head of a long scene is handed out long before the scenes are read through.
+  // A change at the head of a long scene is handed out long before the scenes are read through:
+  // the caller stops the comparison there by throwing.
   std::string same;
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 20000; ++i) {
     same += Named("o" + std::to_string(i), "1,1,1");
   }
   const std::string a = InScene(Named("first", "1,1,1") + same);
@@ -243,14 +244,10 @@ TEST(SceneDiff, TheStreamingFormHandsOutTheSameChangesAsTheyCome) {
   readerB.OpenText("b.xml", b);
   readerA.SetChunkSize(64);
   readerB.SetChunkSize(64);
-  std::vector<std::uint64_t> readWhenHanded;
-  const VEKSceneDiffOutcome outcome =
-      VEKCompareScenes(readerA, readerB, [&](const VEKSceneChange&) {
-        readWhenHanded.push_back(readerB.BytesRead());
-      });
-  EXPECT_EQ(outcome.equal, 200u);
-  ASSERT_EQ(readWhenHanded.size(), 1u);
-  EXPECT_LT(readWhenHanded[0], b.size() / 10);
+  struct Enough {};
+  EXPECT_THROW(VEKCompareScenes(readerA, readerB, [](const VEKSceneChange&) { throw Enough(); }),
+               Enough);
+  EXPECT_LT(readerB.BytesRead(), b.size() / 4);
 }
 
 TEST(SceneDiff, CountsAndPlaces) {
