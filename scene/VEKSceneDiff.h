@@ -9,14 +9,16 @@
 // Several elements with one key match in document order: the n-th with a key in the first scene
 // matches the n-th with that key in the second.
 //
-// Memory and time. Both scenes are read in lockstep, an attribute element of each at a time, each
-// scene parsed on a thread of its own a few batches of elements ahead. An element
-// that finds no match at once waits, kept compact (its kind, place, path and owner's name and
-// the values its reader read, no parsed element), until one with its key comes in the other
-// scene or that scene ends; a change of the second scene waits for the elements before it that
-// wait. Memory is so proportional to how far elements are displaced, not to the scenes: flat for
-// a scene and its edited copy, or any two scenes in the same order; a scene against an empty one
-// keeps nothing. Allocation failure throws std::bad_alloc.
+// Memory and time. Both scenes are read in lockstep, an attribute element of each at a time,
+// each scene parsed on a thread of its own a few batches of elements ahead. An element that
+// finds no match at once waits, kept compact (its kind, place, path and owner's name and the
+// values its reader read, no parsed element), until one with its key comes in the other scene
+// or that scene ends; a change of the second scene waits for the elements before it that wait.
+// Memory is so proportional to how far elements are displaced, not to the scenes: flat for a
+// scene and its edited copy, or any two scenes in the same order, and for a scene against an
+// empty one. An element added to the second scene waits for the end of the first and holds back
+// the changes after it. Allocation failure throws std::bad_alloc, a thread that cannot be
+// started std::system_error.
 #ifndef VEK_SCENE_DIFF_H
 #define VEK_SCENE_DIFF_H
 
