@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -301,6 +306,94 @@ TEST(SceneDiff, ReadoutsCompareByValue) {
   EXPECT_EQ(changes[0].property, "colour");
   EXPECT_EQ(changes[0].before, "");
   EXPECT_EQ(changes[0].after, "reset");
+}
+
+// Scenes of named objects, each with one line, as a list of (name, colour).
+using Model = std::vector<std::pair<int, int>>;
+
+std::string SceneOf(const Model& model) {
+  std::string body;
+  for (const auto& [name, colour] : model) {
+    body += Named("n" + std::to_string(name), "1,1," + std::to_string(colour));
+  }
+  return InScene(body);
+}
+
+// What the comparison must give for two models: the n-th object of a name in `a` matches the
+// n-th of that name in `b`; changed and added in the order of `b`, then removed in that of `a`.
+std::vector<std::string> Expected(const Model& a, const Model& b) {
+  const auto path = [](std::size_t i) { return "/Scene/O[" + std::to_string(i + 1) + "]/L[1]"; };
+  std::map<int, std::deque<std::size_t>> waiting;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    waiting[a[i].first].push_back(i);
+  }
+  std::vector<bool> matched(a.size(), false);
+  std::vector<std::string> lines;
+  for (std::size_t j = 0; j < b.size(); ++j) {
+    std::deque<std::size_t>& same = waiting[b[j].first];
+    if (same.empty()) {
+      lines.push_back("added  " + path(j));
+      continue;
+    }
+    const std::size_t i = same.front();
+    same.pop_front();
+    matched[i] = true;
+    if (a[i].second != b[j].second) {
+      lines.push_back("changed " + path(i) + " " + path(j));
+    }
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!matched[i]) {
+      lines.push_back("removed " + path(i) + " ");
+    }
+  }
+  return lines;
+}
+
+TEST(SceneDiff, RandomEditsMatchAsTheRuleSays) {
+  std::mt19937 random(7);
+  const auto below = [&random](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  for (int round = 0; round < 12; ++round) {
+    Model a;
+    for (int i = 0; i < 3000; ++i) {
+      a.emplace_back(static_cast<int>(below(round % 2 == 0 ? 1000 : 50)),
+                     static_cast<int>(below(3)));
+    }
+    Model b = a;
+    // Moves near and far, removals, additions and changed colours; round 11 shuffles all.
+    for (int edit = 0; edit < 200; ++edit) {
+      const std::size_t at = below(b.size());
+      switch (below(4)) {
+      case 0: {
+        const auto moved = b[at];
+        b.erase(b.begin() + static_cast<std::ptrdiff_t>(at));
+        const std::size_t to =
+            edit % 10 == 0 ? below(b.size()) : std::min(b.size(), at + below(40));
+        b.insert(b.begin() + static_cast<std::ptrdiff_t>(to), moved);
+        break;
+      }
+      case 1:
+        b.erase(b.begin() + static_cast<std::ptrdiff_t>(at));
+        break;
+      case 2:
+        b.insert(b.begin() + static_cast<std::ptrdiff_t>(at),
+                 {static_cast<int>(1000 + below(100)), 0});
+        break;
+      default:
+        b[at].second = (b[at].second + 1) % 3;
+      }
+    }
+    if (round == 11) {
+      std::shuffle(b.begin(), b.end(), random);
+    }
+    std::vector<std::string> got;
+    for (const std::string& line : Describe(Compare(SceneOf(a), SceneOf(b)).changes)) {
+      got.push_back(line.substr(0, line.find(" [")));
+    }
+    EXPECT_EQ(got, Expected(a, b)) << "round " << round;
+  }
 }
 
 } // namespace
