@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "VEKSceneDiff.h"
 
-#include <algorithm>
+#include <condition_variable>
 #include <deque>
-#include <string_view>
-#include <tuple>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
 // What a reader read, without the record: the part of a readout that is compared, packed
-// small, since a scene's worth is held. The readers give colour components and alpha of 0..255
-// and codes from their tables (a width index up to 63), so 8 and 16 bits hold them.
+// small, since elements wait for their match in this form. The readers give colour components
+// and alpha of 0..255 and codes from their tables (a width index up to 63), so 8 and 16 bits
+// hold them.
 struct Values {
   HRESULT result = S_OK;
   bool colorSet : 1;
@@ -57,6 +61,18 @@ Values ValuesOf(const VEKReadout& readout) {
   values.pickSet = readout.pickSet;
   values.pick = static_cast<std::int16_t>(readout.pick);
   return values;
+}
+
+// True when every field is the same, which makes every text the same; values that differ in a
+// field may still print the same (a colour reset over different components) and are left to
+// the texts.
+bool SameFields(const Values& x, const Values& y) {
+  return x.result == y.result && x.colorSet == y.colorSet && x.colorReset == y.colorReset &&
+         x.opacitySet == y.opacitySet && x.lineTypeSet == y.lineTypeSet &&
+         x.widthSet == y.widthSet && x.symbolSet == y.symbolSet && x.showSet == y.showSet &&
+         x.pickSet == y.pickSet && x.red == y.red && x.green == y.green && x.blue == y.blue &&
+         x.alpha == y.alpha && x.lineType == y.lineType && x.width == y.width &&
+         x.symbol == y.symbol && x.show == y.show && x.pick == y.pick;
 }
 
 std::string WithName(unsigned int code, const std::string& name) {
@@ -148,52 +164,13 @@ void List(const Values& values, bool added, std::vector<VEKScenePropertyChange>&
   }
 }
 
-// Room of one block of a scene's texts: texts are added to blocks that never move, so that
-// growing copies nothing.
-constexpr std::size_t TEXT_BLOCK_S = 1 << 20;
-
-// One attribute element, kept compact: its texts live in the scene's text blocks.
+// One attribute element as the comparison keeps it: no parsed element.
 struct Item {
-  std::uint32_t block = 0;    // the text block of its path; its owner's name follows the path
-  std::uint32_t at = 0;       // where in the block the path starts
-  std::uint32_t pathSize = 0; //
-  std::uint32_t nameSize = 0; // 0 without an owner
-  std::uint32_t belowAt = 0;  // where in the path the part below the owner starts
+  std::string path;
+  std::string object; // the owner's name when matched by it; empty when matched by path
   VEKAttributeKind kind = VEKAttributeKind::General;
-  bool byName = false;  // matched by the owner's name and the path below it
-  bool matched = false; // matched with an element of the other scene
-  Values values;
   VEKXmlPlace place;
-};
-
-struct Scene {
-  std::vector<std::string> blocks;
-  std::deque<Item> items; // in blocks too, for the same reason
-
-  // Keeps `path` and `owner` side by side; sets where they are in `item`.
-  void AddTexts(const std::string& path, const std::string& owner, Item& item) {
-    const std::size_t size = path.size() + owner.size();
-    if (blocks.empty() || blocks.back().size() + size > blocks.back().capacity()) {
-      blocks.emplace_back();
-      blocks.back().reserve(std::max(size, TEXT_BLOCK_S));
-    }
-    std::string& block = blocks.back();
-    item.block = static_cast<std::uint32_t>(blocks.size() - 1);
-    item.at = static_cast<std::uint32_t>(block.size());
-    item.pathSize = static_cast<std::uint32_t>(path.size());
-    item.nameSize = static_cast<std::uint32_t>(owner.size());
-    block += path;
-    block += owner;
-  }
-  std::string_view Path(const Item& item) const {
-    return std::string_view(blocks[item.block]).substr(item.at, item.pathSize);
-  }
-  std::string_view Name(const Item& item) const {
-    return std::string_view(blocks[item.block]).substr(item.at + item.pathSize, item.nameSize);
-  }
-  // The owner's own path, which tells two owners of one name apart.
-  std::string_view OwnerPath(const Item& item) const { return Path(item).substr(0, item.belowAt); }
-  std::string_view Below(const Item& item) const { return Path(item).substr(item.belowAt); }
+  Values values;
 };
 
 // Where the step after the first `steps` steps of `path` starts (its size past the last).
@@ -207,98 +184,462 @@ std::size_t StepStart(const std::string& path, std::size_t steps) {
   return path.size();
 }
 
-// Reads every attribute element of `reader` into `scene`; false when reading failed.
-bool ReadAll(VEKSceneReader& reader, Scene& scene) {
-  reader.SetPaths(true);
-  VEKSceneElement element;
-  while (reader.Next(element)) {
-    // The root's name owns no element for matching: a scene renamed is the same scene.
-    const bool owned = !element.owner.empty() && element.ownerSteps > 1;
+// Takes `element` into `item` and its key into `key`, both assigned in place. An owned element
+// keys by '\0', the owner's name, '\0' and the path below the owner (no XML text holds a NUL,
+// and a path starts with '/'); any other by its whole path.
+void Take(const VEKSceneElement& element, Item& item, std::string& key) {
+  // The root's name owns no element for matching: a scene renamed is the same scene.
+  const bool owned = !element.owner.empty() && element.ownerSteps > 1;
+  item.path = element.path;
+  item.kind = element.kind;
+  item.place = element.place;
+  item.values = ValuesOf(VEKReadElement(element.kind, *element.element));
+  if (owned) {
+    item.object = element.owner;
+    key.assign(1, '\0');
+    key += element.owner;
+    key += '\0';
+    key.append(element.path, StepStart(element.path, element.ownerSteps), std::string::npos);
+  } else {
+    item.object.clear();
+    key = element.path;
+  }
+}
+
+// The elements of one scene that wait for a match: by key, each key's oldest first, and in
+// document order. Entries are reused, so that their texts keep their room.
+class Waiting {
+public:
+  static constexpr std::size_t NONE_S = static_cast<std::size_t>(-1);
+
+  // One waiting element.
+  struct Entry {
     Item item;
-    scene.AddTexts(element.path, owned ? element.owner : std::string(), item);
-    item.belowAt =
-        static_cast<std::uint32_t>(owned ? StepStart(element.path, element.ownerSteps) : 0);
-    item.kind = element.kind;
-    item.place = element.place;
-    item.values = ValuesOf(VEKReadElement(element.kind, *element.element));
-    scene.items.push_back(item);
-  }
-  return reader.Status() == VEKSceneStatus::Loaded;
-}
+    std::uint64_t slot = 0;       // the place of its result in the output, for the second scene
+    std::size_t sameKey = NONE_S; // the next one with its key
+    std::size_t before = NONE_S;  // the one before it in document order
+    std::size_t after = NONE_S;   // the one after it
+  };
 
-// Adds to `repeated` each owner's name of `scene` that more than one element carries.
-void FindRepeatedNames(const Scene& scene, std::vector<std::string>& repeated) {
-  std::vector<const Item*> named;
-  for (const Item& item : scene.items) {
-    if (item.nameSize != 0) {
-      named.push_back(&item);
+  bool Empty() const { return first_ == NONE_S; }
+  Entry& At(std::size_t index) { return entries_[index]; }
+
+  // Keeps a copy of `item` with `key`, the last of its key and of all.
+  void Put(const std::string& key, const Item& item, std::uint64_t slot) {
+    std::size_t index = entries_.size();
+    if (free_.empty()) {
+      entries_.emplace_back();
+    } else {
+      index = free_.back();
+      free_.pop_back();
+    }
+    Entry& entry = entries_[index];
+    entry.item.path = item.path;
+    entry.item.object = item.object;
+    entry.item.kind = item.kind;
+    entry.item.place = item.place;
+    entry.item.values = item.values;
+    entry.slot = slot;
+    entry.sameKey = NONE_S;
+    entry.before = last_;
+    entry.after = NONE_S;
+    (last_ == NONE_S ? first_ : entries_[last_].after) = index;
+    last_ = index;
+    const auto [at, added] = byKey_.try_emplace(key, Fifo{index, index});
+    if (!added) {
+      entries_[at->second.last].sameKey = index;
+      at->second.last = index;
     }
   }
-  std::sort(named.begin(), named.end(), [&scene](const Item* x, const Item* y) {
-    return std::make_tuple(scene.Name(*x), scene.OwnerPath(*x)) <
-           std::make_tuple(scene.Name(*y), scene.OwnerPath(*y));
-  });
-  for (std::size_t i = 1; i < named.size(); ++i) {
-    if (scene.Name(*named[i]) == scene.Name(*named[i - 1]) &&
-        scene.OwnerPath(*named[i]) != scene.OwnerPath(*named[i - 1])) {
-      repeated.emplace_back(scene.Name(*named[i]));
+
+  // Takes out the oldest with `key`, which stays readable until Release; NONE_S when none.
+  std::size_t Take(const std::string& key) {
+    if (Empty()) {
+      return NONE_S;
     }
+    const auto at = byKey_.find(key);
+    if (at == byKey_.end()) {
+      return NONE_S;
+    }
+    const std::size_t index = at->second.first;
+    Entry& entry = entries_[index];
+    if (entry.sameKey == NONE_S) {
+      byKey_.erase(at);
+    } else {
+      at->second.first = entry.sameKey;
+    }
+    (entry.before == NONE_S ? first_ : entries_[entry.before].after) = entry.after;
+    (entry.after == NONE_S ? last_ : entries_[entry.after].before) = entry.before;
+    return index;
   }
-}
+  void Release(std::size_t index) { free_.push_back(index); }
 
-void ChooseKeys(Scene& scene, const std::vector<std::string>& repeated) {
-  for (Item& item : scene.items) {
-    item.byName = item.nameSize != 0 &&
-                  !std::binary_search(repeated.begin(), repeated.end(), scene.Name(item));
+  // Hands each to `use` in document order, then forgets them all.
+  template <class Use> void Drain(Use&& use) {
+    for (std::size_t index = first_; index != NONE_S; index = entries_[index].after) {
+      use(entries_[index]);
+      free_.push_back(index);
+    }
+    first_ = last_ = NONE_S;
+    byKey_.clear();
   }
-}
 
-// What an element is matched by: the owner's name and the path below it, or the whole path.
-struct Key {
-  bool byName;
-  std::string_view name;
-  std::string_view rest;
-
-  bool operator<(const Key& other) const {
-    return std::tie(byName, name, rest) < std::tie(other.byName, other.name, other.rest);
-  }
-  bool operator==(const Key& other) const {
-    return byName == other.byName && name == other.name && rest == other.rest;
-  }
+private:
+  // A key's waiting elements, oldest first, linked by `sameKey`.
+  struct Fifo {
+    std::size_t first;
+    std::size_t last;
+  };
+  std::vector<Entry> entries_;
+  std::vector<std::size_t> free_;
+  std::unordered_map<std::string, Fifo> byKey_;
+  std::size_t first_ = NONE_S;
+  std::size_t last_ = NONE_S;
 };
 
-Key KeyOf(const Scene& scene, const Item& item) {
-  if (item.byName) {
-    return {true, scene.Name(item), scene.Below(item)};
-  }
-  return {false, std::string_view(), scene.Path(item)};
-}
-
-VEKSceneChange ChangeOf(VEKSceneChange::What what, const Scene* a, const Item* itemA,
-                        const Scene* b, const Item* itemB) {
-  VEKSceneChange change;
+void Describe(VEKSceneChange& change, VEKSceneChange::What what, const Item* a, const Item* b) {
   change.what = what;
-  const Item& item = itemB != nullptr ? *itemB : *itemA;
+  const Item& item = b != nullptr ? *b : *a;
   change.kind = item.kind;
-  if (item.byName) {
-    change.object = std::string(itemB != nullptr ? b->Name(item) : a->Name(item));
+  change.object = item.object;
+  change.pathA.clear();
+  change.pathB.clear();
+  change.placeA = VEKXmlPlace();
+  change.placeB = VEKXmlPlace();
+  if (a != nullptr) {
+    change.pathA = a->path;
+    change.placeA = a->place;
   }
-  if (itemA != nullptr) {
-    change.pathA = std::string(a->Path(*itemA));
-    change.placeA = itemA->place;
+  if (b != nullptr) {
+    change.pathB = b->path;
+    change.placeB = b->place;
   }
-  if (itemB != nullptr) {
-    change.pathB = std::string(b->Path(*itemB));
-    change.placeB = itemB->place;
-  }
-  return change;
+  change.properties.clear();
 }
 
-void Failed(const VEKSceneReader& reader, VEKSceneDiffOutcome& outcome) {
-  outcome.status = reader.Status();
-  outcome.failed = reader.Name();
-  outcome.message = reader.Message();
-}
+// One scene read on a thread of its own and handed over a batch of elements at a time, so that
+// the two scenes are parsed side by side while the lockstep takes their elements in order. The
+// batches are reused, so that their texts keep their room.
+class Feed {
+public:
+  explicit Feed(VEKSceneReader& reader) : reader_(reader) {
+    reader_.SetPaths(true);
+    thread_ = std::thread([this] { Produce(); });
+  }
+  ~Feed() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    room_.notify_all();
+    thread_.join();
+  }
+  Feed(const Feed&) = delete;
+  Feed& operator=(const Feed&) = delete;
+
+  // The next element and its key, valid until the next call; false at the end of the scene or
+  // on a fault (the reader's status tells which). Rethrows what the reading thread threw.
+  bool Next(const Item*& item, const std::string*& key) {
+    while (batch_ == nullptr || at_ == batch_->count) {
+      if (!Advance()) {
+        return false;
+      }
+    }
+    item = &batch_->items[at_];
+    key = &batch_->keys[at_];
+    ++at_;
+    return true;
+  }
+
+private:
+  static constexpr std::size_t BATCH_S = 512;   // elements a batch
+  static constexpr std::uint64_t BATCHES_S = 4; // batches read ahead at most
+
+  struct Batch {
+    std::vector<Item> items = std::vector<Item>(BATCH_S);
+    std::vector<std::string> keys = std::vector<std::string>(BATCH_S);
+    std::size_t count = 0;
+  };
+
+  void Produce() {
+    try {
+      VEKSceneElement element;
+      for (bool more = true; more;) {
+        Batch* batch = nullptr;
+        {
+          std::unique_lock<std::mutex> lock(mutex_);
+          room_.wait(lock, [this] { return stop_ || produced_ - consumed_ < BATCHES_S; });
+          if (stop_) {
+            return;
+          }
+          batch = &batches_[produced_ % BATCHES_S];
+        }
+        batch->count = 0;
+        while (batch->count < BATCH_S && (more = reader_.Next(element))) {
+          Take(element, batch->items[batch->count], batch->keys[batch->count]);
+          ++batch->count;
+        }
+        {
+          const std::lock_guard<std::mutex> lock(mutex_);
+          ++produced_;
+          ended_ = !more;
+        }
+        ready_.notify_one();
+      }
+    } catch (...) {
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        error_ = std::current_exception();
+        ended_ = true;
+      }
+      ready_.notify_one();
+    }
+  }
+
+  // Gives the batch in hand back and takes the next; false when there is none.
+  bool Advance() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (batch_ != nullptr) {
+      batch_ = nullptr;
+      ++consumed_;
+      room_.notify_one();
+    }
+    ready_.wait(lock, [this] { return produced_ > consumed_ || ended_; });
+    if (produced_ > consumed_) {
+      batch_ = &batches_[consumed_ % BATCHES_S];
+      at_ = 0;
+      return true;
+    }
+    if (error_) {
+      std::rethrow_exception(error_);
+    }
+    return false;
+  }
+
+  VEKSceneReader& reader_;
+  Batch batches_[BATCHES_S];
+  std::mutex mutex_;
+  std::condition_variable ready_; // a batch was filled, or the scene ended
+  std::condition_variable room_;  // a batch was given back, or the reading is to stop
+  std::uint64_t produced_ = 0;    // batches filled so far
+  std::uint64_t consumed_ = 0;    // batches given back so far
+  bool ended_ = false;            // the reader gave its last element
+  bool stop_ = false;             // the lockstep is done with the scene
+  std::exception_ptr error_;      // what the reading thread threw
+  Batch* batch_ = nullptr;        // the batch in hand
+  std::size_t at_ = 0;            // its next element
+  std::thread thread_;            // last, so that it starts with everything above made
+};
+
+// Both scenes read in lockstep, an element of each at a time. An element first meets the
+// oldest one of the other scene waiting with its key; failing both, the two new ones match when
+// their keys are equal; what is left waits. The second scene's results are handed out in its
+// order as their places settle, so that only its waiting elements hold the output back.
+class Lockstep {
+public:
+  Lockstep(VEKSceneReader& a, VEKSceneReader& b,
+           const std::function<void(const VEKSceneChange&)>& onChange)
+      : a_(a), b_(b), onChange_(onChange) {}
+
+  VEKSceneDiffOutcome Run() {
+    Feed feedA(a_);
+    Feed feedB(b_);
+    bool endA = false;
+    bool endB = false;
+    for (;;) {
+      const bool gotA = !endA && feedA.Next(itemA_, keyA_);
+      if (!gotA && !endA) {
+        if (a_.Status() != VEKSceneStatus::Loaded) {
+          return Failed(a_);
+        }
+        endA = true;
+        EndOfA();
+      }
+      const bool gotB = !endB && feedB.Next(itemB_, keyB_);
+      if (!gotB && !endB) {
+        if (b_.Status() != VEKSceneStatus::Loaded) {
+          return Failed(b_);
+        }
+        endB = true;
+      }
+      if (!gotA && !gotB) {
+        break;
+      }
+      outcome_.elementsA += gotA ? 1 : 0;
+      outcome_.elementsB += gotB ? 1 : 0;
+      if (gotA && gotB) {
+        Step();
+      } else if (gotB) {
+        StepB();
+      } else {
+        StepA();
+      }
+      HandOut();
+    }
+    waitingA_.Drain([this](Waiting::Entry& entry) { Removed(entry.item); });
+    return outcome_;
+  }
+
+private:
+  void Step() {
+    bool matchedA = false;
+    bool matchedB = false;
+    const std::size_t a = waitingA_.Take(*keyB_);
+    if (a != Waiting::NONE_S) {
+      SettleNew(Pair(waitingA_.At(a).item, *itemB_, change_), change_);
+      waitingA_.Release(a);
+      matchedB = true;
+    }
+    const std::size_t b = waitingB_.Take(*keyA_);
+    if (b != Waiting::NONE_S) {
+      SettleWaiting(waitingB_.At(b), itemA_);
+      waitingB_.Release(b);
+      matchedA = true;
+    }
+    if (!matchedA && !matchedB && *keyA_ == *keyB_) {
+      SettleNew(Pair(*itemA_, *itemB_, change_), change_);
+      return;
+    }
+    if (!matchedA) {
+      waitingA_.Put(*keyA_, *itemA_, 0);
+    }
+    if (!matchedB) {
+      waitingB_.Put(*keyB_, *itemB_, firstSlot_ + slots_.size());
+      slots_.emplace_back();
+    }
+  }
+
+  // The first scene has ended: the new element of the second matches a waiting one or is added.
+  void StepB() {
+    const std::size_t a = waitingA_.Take(*keyB_);
+    if (a != Waiting::NONE_S) {
+      SettleNew(Pair(waitingA_.At(a).item, *itemB_, change_), change_);
+      waitingA_.Release(a);
+      return;
+    }
+    Describe(change_, VEKSceneChange::Added, nullptr, itemB_);
+    List(itemB_->values, true, change_.properties);
+    SettleNew(true, change_);
+  }
+
+  // The second scene has ended: the new element of the first matches a waiting one or is
+  // removed, listed at once when nothing of the second waits any more.
+  void StepA() {
+    const std::size_t b = waitingB_.Take(*keyA_);
+    if (b != Waiting::NONE_S) {
+      SettleWaiting(waitingB_.At(b), itemA_);
+      waitingB_.Release(b);
+      return;
+    }
+    if (waitingB_.Empty()) {
+      HandOut();
+      waitingA_.Drain([this](Waiting::Entry& entry) { Removed(entry.item); });
+      Removed(*itemA_);
+      return;
+    }
+    waitingA_.Put(*keyA_, *itemA_, 0);
+  }
+
+  // No element of the first scene is left to match: what waits of the second is added.
+  void EndOfA() {
+    waitingB_.Drain([this](Waiting::Entry& entry) { SettleWaiting(entry, nullptr); });
+    HandOut();
+  }
+
+  // Describes a matched pair into `change`; false when they read the same (counted equal).
+  bool Pair(const Item& a, const Item& b, VEKSceneChange& change) {
+    if (a.kind == b.kind && SameFields(a.values, b.values)) {
+      ++outcome_.equal;
+      return false;
+    }
+    Describe(change, VEKSceneChange::Changed, &a, &b);
+    if (a.kind != b.kind) {
+      change.properties.push_back(
+          {"kind", VEKAttributeKindName(a.kind), VEKAttributeKindName(b.kind)});
+    }
+    Compare(a.values, b.values, change.properties);
+    if (change.properties.empty()) {
+      ++outcome_.equal;
+      return false;
+    }
+    return true;
+  }
+
+  // The result of the newest element of the second scene: handed out now when nothing before
+  // it waits, else queued behind what does.
+  void SettleNew(bool changed, const VEKSceneChange& change) {
+    if (!changed) {
+      return;
+    }
+    if (slots_.empty()) {
+      onChange_(change);
+      return;
+    }
+    slots_.emplace_back();
+    slots_.back().waiting = false;
+    slots_.back().changed = true;
+    slots_.back().change = change;
+  }
+
+  // The result of a waiting element of the second scene, matched with `a` or (null) added.
+  void SettleWaiting(Waiting::Entry& entry, const Item* a) {
+    Slot& slot = slots_[entry.slot - firstSlot_];
+    slot.waiting = false;
+    if (a != nullptr) {
+      slot.changed = Pair(*a, entry.item, slot.change);
+      return;
+    }
+    Describe(slot.change, VEKSceneChange::Added, nullptr, &entry.item);
+    List(entry.item.values, true, slot.change.properties);
+    slot.changed = true;
+  }
+
+  void Removed(const Item& a) {
+    Describe(change_, VEKSceneChange::Removed, &a, nullptr);
+    List(a.values, false, change_.properties);
+    onChange_(change_);
+  }
+
+  // Hands out the settled results at the head of the queue.
+  void HandOut() {
+    while (!slots_.empty() && !slots_.front().waiting) {
+      if (slots_.front().changed) {
+        onChange_(slots_.front().change);
+      }
+      slots_.pop_front();
+      ++firstSlot_;
+    }
+  }
+
+  VEKSceneDiffOutcome Failed(const VEKSceneReader& reader) {
+    outcome_.status = reader.Status();
+    outcome_.failed = reader.Name();
+    outcome_.message = reader.Message();
+    return outcome_;
+  }
+
+  // The result of an element of the second scene, in its order.
+  struct Slot {
+    bool waiting = true;  // its element waits for a match
+    bool changed = false; // `change` is to be handed out
+    VEKSceneChange change;
+  };
+
+  VEKSceneReader& a_;
+  VEKSceneReader& b_;
+  const std::function<void(const VEKSceneChange&)>& onChange_;
+  VEKSceneDiffOutcome outcome_;
+  // The new element of each scene and its key, from its feed.
+  const Item* itemA_ = nullptr;
+  const Item* itemB_ = nullptr;
+  const std::string* keyA_ = nullptr;
+  const std::string* keyB_ = nullptr;
+  VEKSceneChange change_; // the change being described
+  Waiting waitingA_;
+  Waiting waitingB_;
+  std::deque<Slot> slots_;
+  std::uint64_t firstSlot_ = 0; // the number of the slot at the head of the queue
+};
 
 } // namespace
 
@@ -309,71 +650,17 @@ std::vector<VEKScenePropertyChange> VEKCompareReadouts(const VEKReadout& before,
   return changes;
 }
 
+VEKSceneDiffOutcome VEKCompareScenes(VEKSceneReader& a, VEKSceneReader& b,
+                                     const std::function<void(const VEKSceneChange&)>& onChange) {
+  return Lockstep(a, b, onChange).Run();
+}
+
 VEKSceneDiffOutcome VEKCompareScenes(VEKSceneReader& a, VEKSceneReader& b) {
-  VEKSceneDiffOutcome outcome;
-  Scene sceneA;
-  Scene sceneB;
-  if (!ReadAll(a, sceneA)) {
-    Failed(a, outcome);
-    return outcome;
-  }
-  if (!ReadAll(b, sceneB)) {
-    Failed(b, outcome);
-    return outcome;
-  }
-  outcome.elementsA = sceneA.items.size();
-  outcome.elementsB = sceneB.items.size();
-
-  std::vector<std::string> repeated;
-  FindRepeatedNames(sceneA, repeated);
-  FindRepeatedNames(sceneB, repeated);
-  std::sort(repeated.begin(), repeated.end());
-  repeated.erase(std::unique(repeated.begin(), repeated.end()), repeated.end());
-  ChooseKeys(sceneA, repeated);
-  ChooseKeys(sceneB, repeated);
-
-  // The first scene's elements by key, those of one key in document order.
-  std::vector<std::uint32_t> order(sceneA.items.size());
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    order[i] = static_cast<std::uint32_t>(i);
-  }
-  const auto keyA = [&sceneA](std::uint32_t i) { return KeyOf(sceneA, sceneA.items[i]); };
-  std::stable_sort(order.begin(), order.end(),
-                   [&keyA](std::uint32_t x, std::uint32_t y) { return keyA(x) < keyA(y); });
-
-  for (const Item& itemB : sceneB.items) {
-    const Key key = KeyOf(sceneB, itemB);
-    auto at = std::lower_bound(order.begin(), order.end(), key,
-                               [&keyA](std::uint32_t i, const Key& k) { return keyA(i) < k; });
-    while (at != order.end() && sceneA.items[*at].matched && keyA(*at) == key) {
-      ++at;
-    }
-    if (at == order.end() || !(keyA(*at) == key)) {
-      VEKSceneChange change = ChangeOf(VEKSceneChange::Added, nullptr, nullptr, &sceneB, &itemB);
-      List(itemB.values, true, change.properties);
-      outcome.changes.push_back(std::move(change));
-      continue;
-    }
-    Item& itemA = sceneA.items[*at];
-    itemA.matched = true;
-    VEKSceneChange change = ChangeOf(VEKSceneChange::Changed, &sceneA, &itemA, &sceneB, &itemB);
-    if (itemA.kind != itemB.kind) {
-      change.properties.push_back(
-          {"kind", VEKAttributeKindName(itemA.kind), VEKAttributeKindName(itemB.kind)});
-    }
-    Compare(itemA.values, itemB.values, change.properties);
-    if (change.properties.empty()) {
-      ++outcome.equal;
-    } else {
-      outcome.changes.push_back(std::move(change));
-    }
-  }
-  for (const Item& itemA : sceneA.items) {
-    if (!itemA.matched) {
-      VEKSceneChange change = ChangeOf(VEKSceneChange::Removed, &sceneA, &itemA, nullptr, nullptr);
-      List(itemA.values, false, change.properties);
-      outcome.changes.push_back(std::move(change));
-    }
+  std::vector<VEKSceneChange> changes;
+  VEKSceneDiffOutcome outcome = VEKCompareScenes(
+      a, b, [&changes](const VEKSceneChange& change) { changes.push_back(change); });
+  if (outcome.status == VEKSceneStatus::Loaded) {
+    outcome.changes = std::move(changes);
   }
   return outcome;
 }

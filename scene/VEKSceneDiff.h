@@ -5,16 +5,20 @@
 // Matching. An element whose owner (the name attribute of it or of its nearest ancestor that
 // has one) is named matches by that name and its path below the owner, so that named objects
 // moved about still match; an element without an owner, or whose owner is the root, matches by
-// its whole path (/Scene/Object[2]/LineAttributes[1]), so that a renamed scene still matches. A
-// name that more than one element carries, in either scene, matches nothing by name: every element
-// it owns, in both scenes, matches by its whole path. When several elements of a scene share a key,
-// they match in document order.
+// its whole path (/Scene/Object[2]/LineAttributes[1]), so that a renamed scene still matches.
+// Several elements with one key match in document order: the n-th with a key in the first scene
+// matches the n-th with that key in the second.
 //
-// Memory. Both scenes are read whole before they are compared, an element at a time; each is
-// kept as a compact item (its kind, place, path and owner's name, and the values its reader
-// read, no parsed element): 72 bytes an element beside its path and owner's name, so two
-// scenes of 10^6 elements with paths of 40 characters take some 250 MB, and the changes listed
-// take more. Allocation failure throws std::bad_alloc.
+// Memory and time. Both scenes are read in lockstep, an attribute element of each at a time,
+// each scene parsed on a thread of its own a few batches of elements ahead. An element that
+// finds no match at once waits, kept compact (its kind, place, path and owner's name and the
+// values its reader read, no parsed element), until one with its key comes in the other scene
+// or that scene ends; a change of the second scene waits for the elements before it that wait.
+// Memory is so proportional to how far elements are displaced, not to the scenes: flat for a
+// scene and its edited copy, or any two scenes in the same order, and for a scene against an
+// empty one. An element added to the second scene waits for the end of the first and holds back
+// the changes after it. Allocation failure throws std::bad_alloc, a thread that cannot be
+// started std::system_error.
 #ifndef VEK_SCENE_DIFF_H
 #define VEK_SCENE_DIFF_H
 
@@ -24,6 +28,7 @@
 #include "VEKSceneReadout.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,14 +64,15 @@ struct VEKSceneChange {
 };
 
 // The outcome of a comparison. `status` is Loaded when both scenes were read whole; otherwise
-// the status of the scene that failed (the first if both), `failed` its name and `message` the
-// reader's message, and `changes` is empty.
+// the status of the scene whose fault was met first (the first scene's when both are met at one
+// step of the lockstep), `failed` its name and `message` the reader's message, and `changes` is
+// empty.
 struct VEKSceneDiffOutcome {
   VEKSceneStatus status = VEKSceneStatus::Loaded; // Loaded, or the failed scene's status
   std::string failed;                             // the name of the scene that failed
   std::string message;                            // its reader's message
   // Changed and added elements in the order of the second scene, then the removed ones in the
-  // order of the first.
+  // order of the first; left empty by the streaming form.
   std::vector<VEKSceneChange> changes;
   std::uint64_t elementsA = 0; // attribute elements of the first scene
   std::uint64_t elementsB = 0; // of the second
@@ -74,7 +80,16 @@ struct VEKSceneDiffOutcome {
 };
 
 // Reads `a` and `b`, already opened by the caller and not yet read (paths are turned on), to
-// their ends and compares them.
+// their ends and compares them, handing each change to `onChange` as soon as its place in the
+// order (that of `changes`) is settled. The outcome carries the counts and the status but no
+// changes; after a fault, the changes handed out so far are those settled before it. `a` and `b`
+// are read on threads of their own until the call returns; `onChange` is called on the
+// caller's, and what it throws ends the comparison and passes on to the caller.
+VEKSCENE_API VEKSceneDiffOutcome
+VEKCompareScenes(VEKSceneReader& a, VEKSceneReader& b,
+                 const std::function<void(const VEKSceneChange&)>& onChange);
+
+// The same, with the changes collected in the outcome's `changes` (empty after a fault).
 VEKSCENE_API VEKSceneDiffOutcome VEKCompareScenes(VEKSceneReader& a, VEKSceneReader& b);
 
 #endif

@@ -51,25 +51,16 @@ std::string JsonValue(const std::string& value) {
   return value.empty() ? "null" : VEKJsonString(value);
 }
 
+bool Differ(const VEKDiffCounts& counts) {
+  return counts.changed + counts.added + counts.removed != 0;
+}
+
 std::string Plural(std::uint64_t count, const char* noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
-struct Counts {
-  std::uint64_t changed = 0;
-  std::uint64_t added = 0;
-  std::uint64_t removed = 0;
-};
-
-Counts CountsOf(const VEKSceneDiffOutcome& outcome) {
-  Counts counts;
-  for (const VEKSceneChange& change : outcome.changes) {
-    ++(change.what == VEKSceneChange::Changed ? counts.changed
-       : change.what == VEKSceneChange::Added ? counts.added
-                                              : counts.removed);
-  }
-  return counts;
-}
+// The report is written in pieces of about this size.
+constexpr std::size_t FLUSH_SIZE_S = std::size_t{64} * 1024;
 
 } // namespace
 
@@ -120,8 +111,7 @@ std::string VEKDiffJson(const VEKSceneChange& change) {
 }
 
 std::string VEKDiffSummaryText(const std::string& nameA, const std::string& nameB,
-                               const VEKSceneDiffOutcome& outcome) {
-  const Counts counts = CountsOf(outcome);
+                               const VEKSceneDiffOutcome& outcome, const VEKDiffCounts& counts) {
   return VEKPrintable(nameA + " (" + Plural(outcome.elementsA, "attribute element") + ") and " +
                       nameB + " (" + std::to_string(outcome.elementsB) +
                       "): " + std::to_string(outcome.equal) + " equal, " +
@@ -131,12 +121,11 @@ std::string VEKDiffSummaryText(const std::string& nameA, const std::string& name
 }
 
 std::string VEKDiffSummaryJson(const std::string& nameA, const std::string& nameB,
-                               const VEKSceneDiffOutcome& outcome) {
-  const Counts counts = CountsOf(outcome);
+                               const VEKSceneDiffOutcome& outcome, const VEKDiffCounts& counts) {
   VEKJsonObject summary;
   summary.Add("fileA", nameA)
       .Add("fileB", nameB)
-      .AddNumber("status", outcome.changes.empty() ? EXIT_ALL_READ_S : EXIT_DIFFERENT_S)
+      .AddNumber("status", Differ(counts) ? EXIT_DIFFERENT_S : EXIT_ALL_READ_S)
       .AddNumber("elementsA", static_cast<long long>(outcome.elementsA))
       .AddNumber("elementsB", static_cast<long long>(outcome.elementsB))
       .AddNumber("equal", static_cast<long long>(outcome.equal))
@@ -148,8 +137,41 @@ std::string VEKDiffSummaryJson(const std::string& nameA, const std::string& name
 
 VEKRunOutcome VEKRunDiff(VEKSceneReader& a, VEKSceneReader& b, bool json, std::FILE* out) {
   VEKRunOutcome run;
-  const VEKSceneDiffOutcome outcome = VEKCompareScenes(a, b);
+  VEKDiffCounts counts;
+  // The lines gather in one buffer written in pieces, so that memory stays flat however many
+  // changes there are.
+  std::string pending;
+  int error = 0; // the first write's failure
+  const auto write = [&error, &pending, out] {
+    if (error == 0 && std::fwrite(pending.data(), 1, pending.size(), out) != pending.size()) {
+      error = errno != 0 ? errno : EIO;
+    }
+    pending.clear();
+  };
+  const VEKSceneDiffOutcome outcome = VEKCompareScenes(a, b, [&](const VEKSceneChange& change) {
+    ++(change.what == VEKSceneChange::Changed ? counts.changed
+       : change.what == VEKSceneChange::Added ? counts.added
+                                              : counts.removed);
+    pending += json ? VEKDiffJson(change) : VEKDiffText(change);
+    if (pending.size() >= FLUSH_SIZE_S) {
+      write();
+    }
+  });
+  if (outcome.status == VEKSceneStatus::Loaded) {
+    pending += json ? VEKDiffSummaryJson(a.Name(), b.Name(), outcome, counts)
+                    : VEKDiffSummaryText(a.Name(), b.Name(), outcome, counts);
+  }
+  write();
+  if (error == 0 && (std::fflush(out) != 0 || std::ferror(out) != 0)) {
+    error = errno != 0 ? errno : EIO;
+  }
+  if (error != 0) {
+    run.status = EXIT_UNREADABLE_S;
+    run.message = std::string("standard output: cannot write: ") + std::strerror(error);
+    return run;
+  }
   if (outcome.status != VEKSceneStatus::Loaded) {
+    // What was settled before the fault has been written; the fault ends the run.
     const VEKSceneReader& failed = a.Status() != VEKSceneStatus::Loaded ? a : b;
     run.status = outcome.status == VEKSceneStatus::Unreadable ? EXIT_UNREADABLE_S : EXIT_NOT_XML_S;
     run.message = outcome.message;
@@ -158,23 +180,6 @@ VEKRunOutcome VEKRunDiff(VEKSceneReader& a, VEKSceneReader& b, bool json, std::F
     run.place = failed.ErrorPlace();
     return run;
   }
-  // Each line written as it is made, so that a long list is not held twice.
-  bool written = true;
-  const auto write = [&written, out](const std::string& line) {
-    written = written && std::fwrite(line.data(), 1, line.size(), out) == line.size();
-  };
-  errno = 0;
-  for (const VEKSceneChange& change : outcome.changes) {
-    write(json ? VEKDiffJson(change) : VEKDiffText(change));
-  }
-  write(json ? VEKDiffSummaryJson(a.Name(), b.Name(), outcome)
-             : VEKDiffSummaryText(a.Name(), b.Name(), outcome));
-  if (!written || std::fflush(out) != 0 || std::ferror(out) != 0) {
-    run.status = EXIT_UNREADABLE_S;
-    run.message =
-        std::string("standard output: cannot write: ") + std::strerror(errno != 0 ? errno : EIO);
-    return run;
-  }
-  run.status = outcome.changes.empty() ? EXIT_ALL_READ_S : EXIT_DIFFERENT_S;
+  run.status = Differ(counts) ? EXIT_DIFFERENT_S : EXIT_ALL_READ_S;
   return run;
 }

@@ -8,6 +8,7 @@
 #include "VEKSceneReader.h"
 #include "VEKToolRun.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -20,15 +21,22 @@ inline constexpr int EXIT_DIFFERENT_S = 1;
 std::string VEKDiffText(const VEKSceneChange& change);
 // One change as a JSON line (docs/diff.schema.json).
 std::string VEKDiffJson(const VEKSceneChange& change);
+// The changes written, by what befell the element.
+struct VEKDiffCounts {
+  std::uint64_t changed = 0;
+  std::uint64_t added = 0;
+  std::uint64_t removed = 0;
+};
 // The last line: the counts and, for JSON, the exit status.
 std::string VEKDiffSummaryText(const std::string& nameA, const std::string& nameB,
-                               const VEKSceneDiffOutcome& outcome);
+                               const VEKSceneDiffOutcome& outcome, const VEKDiffCounts& counts);
 std::string VEKDiffSummaryJson(const std::string& nameA, const std::string& nameB,
-                               const VEKSceneDiffOutcome& outcome);
+                               const VEKSceneDiffOutcome& outcome, const VEKDiffCounts& counts);
 
-// Compares the scenes that `a` and `b` have open and writes the report to `out`. The outcome's
-// status is 0 when they are equal, 1 when they differ, 3 or 4 when a scene cannot be read
-// (`file` names it) or the report not written.
+// Compares the scenes that `a` and `b` have open and writes the report to `out`, each change as
+// it comes. The outcome's status is 0 when they are equal, 1 when they differ, 3 or 4 when a
+// scene cannot be read (`file` names it; the changes met before the fault are written) or the
+// report not written.
 VEKRunOutcome VEKRunDiff(VEKSceneReader& a, VEKSceneReader& b, bool json, std::FILE* out);
 
 #endif

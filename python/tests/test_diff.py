@@ -55,3 +55,14 @@ def test_a_fault_in_either_scene_raises(tmp_path):
         assert "broken.xml" in str(raised.value)
     with pytest.raises(OSError, match="missing.xml"):
         vekorvo.diff_scenes(good, tmp_path / "missing.xml")
+
+
+def test_a_repeated_name_matches_in_document_order(tmp_path):
+    a = write(tmp_path, "a.xml", '<O name="t">' + LINE.format("0.5") + '</O><O name="t">'
+              + LINE.format("0.7") + "</O>")
+    b = write(tmp_path, "b.xml", '<O name="t">' + LINE.format("0.5") + "</O>")
+    assert vekorvo.diff_scenes(a, b) == [
+        SceneChange("removed", "/Scene/O[2]/L[1]", "line", 2, None,
+                    (("lineType", "3(dashed)", None), ("width", "14(0.7mm)", None)),
+                    "/Scene/O[2]/L[1]", "t"),
+    ]

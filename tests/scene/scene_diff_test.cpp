@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -24,10 +29,10 @@ std::string Line(const std::string& attributes, const std::string& colour = "1,2
 }
 
 // Each change as one text: "what pathA pathB [object]: property before>after, ...".
-std::vector<std::string> Describe(const VEKSceneDiffOutcome& outcome) {
+std::vector<std::string> Describe(const std::vector<VEKSceneChange>& changes) {
   static const char* const WHATS_S[] = {"changed", "added", "removed"};
   std::vector<std::string> lines;
-  for (const VEKSceneChange& change : outcome.changes) {
+  for (const VEKSceneChange& change : changes) {
     std::string line = std::string(WHATS_S[change.what]) + " " + change.pathA + " " + change.pathB;
     if (!change.object.empty()) {
       line += " [" + change.object + "]";
@@ -121,13 +126,18 @@ TEST(SceneDiff, MatchesAndListsChanges) {
         "added  /Scene/O[2]/L[1]: colour >1,2,3 lineType >3(dashed) width >10(0.5mm)",
         "removed /Scene/O[1]/L[1] : colour 1,2,3> lineType 3(dashed)> width 10(0.5mm)>",
         "removed /Scene/O[2]/PointAttributes[1] : colour 1,2,3> symbol 1(cross)>"}},
-      {"a repeated name falls back to paths, in both scenes",
-       InScene("<O name='a'>" + line + "</O><O name='a'>" + point + "</O><O name='c'>" + general +
-               "</O>"),
+      {"a repeated name matches in document order",
+       InScene("<O name='a'>" + line + "</O><O name='a'>" + Line("", "1,2,4") + "</O><O name='c'>" +
+               general + "</O>"),
        InScene("<O name='c'>" + general + "</O><O name='a'>" + line + "</O>"),
-       {"added  /Scene/O[2]/L[1]: colour >1,2,3 lineType >3(dashed) width >10(0.5mm)",
-        "removed /Scene/O[1]/L[1] : colour 1,2,3> lineType 3(dashed)> width 10(0.5mm)>",
-        "removed /Scene/O[2]/PointAttributes[1] : colour 1,2,3> symbol 1(cross)>"}},
+       {"removed /Scene/O[2]/L[1]  [a]: colour 1,2,4> lineType 1(solid)>"}},
+      {"the n-th of a repeated name matches the n-th, wherever its content went",
+       InScene("<O name='a'>" + line + "</O><O name='a'>" + Line("", "1,2,4") + "</O>"),
+       InScene("<O name='a'>" + Line("", "1,2,4") + "</O><O name='a'>" + line + "</O>"),
+       {"changed /Scene/O[1]/L[1] /Scene/O[1]/L[1] [a]: colour 1,2,3>1,2,4 lineType "
+        "3(dashed)>1(solid) width 10(0.5mm)>",
+        "changed /Scene/O[2]/L[1] /Scene/O[2]/L[1] [a]: colour 1,2,4>1,2,3 lineType "
+        "1(solid)>3(dashed) width >10(0.5mm)"}},
       {"the root's name owns nothing",
        "<Scene name='x' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'><O>" + point +
            "</O></Scene>",
@@ -142,8 +152,107 @@ TEST(SceneDiff, MatchesAndListsChanges) {
   for (const Case& c : cases) {
     const VEKSceneDiffOutcome outcome = Compare(c.a, c.b);
     EXPECT_EQ(outcome.status, VEKSceneStatus::Loaded) << c.name;
-    EXPECT_EQ(Describe(outcome), c.changes) << c.name;
+    EXPECT_EQ(Describe(outcome.changes), c.changes) << c.name;
   }
+}
+
+// An object named `name` holding a line of colour `colour`.
+std::string Named(const std::string& name, const std::string& colour) {
+  return "<O name='" + name + "'>" + Line("", colour) + "</O>";
+}
+
+// Scenes whose elements are displaced from one another, as the lockstep meets them.
+std::vector<Case> DisplacedCases() {
+  const std::string a = Named("a", "1,1,1");
+  const std::string b = Named("b", "2,2,2");
+  const std::string c = Named("c", "3,3,3");
+  const std::string d = Named("d", "4,4,4");
+  return {
+      {"a named object moved from the start to the end",
+       InScene(a + b + c + d),
+       InScene(Named("b", "2,2,9") + c + d + Named("a", "1,1,9")),
+       {"changed /Scene/O[2]/L[1] /Scene/O[1]/L[1] [b]: colour 2,2,2>2,2,9",
+        "changed /Scene/O[1]/L[1] /Scene/O[4]/L[1] [a]: colour 1,1,1>1,1,9"}},
+      {"two named objects swapped",
+       InScene(a + b + c),
+       InScene(Named("b", "2,2,9") + Named("a", "1,1,9") + Named("c", "3,3,9")),
+       {"changed /Scene/O[2]/L[1] /Scene/O[1]/L[1] [b]: colour 2,2,2>2,2,9",
+        "changed /Scene/O[1]/L[1] /Scene/O[2]/L[1] [a]: colour 1,1,1>1,1,9",
+        "changed /Scene/O[3]/L[1] /Scene/O[3]/L[1] [c]: colour 3,3,3>3,3,9"}},
+      {"an element added in the middle",
+       InScene(a + b + c + d),
+       InScene(a + b + Named("n", "5,5,5") + Named("c", "3,3,9") + d),
+       {"added  /Scene/O[3]/L[1] [n]: colour >5,5,5 lineType >1(solid)",
+        "changed /Scene/O[3]/L[1] /Scene/O[4]/L[1] [c]: colour 3,3,3>3,3,9"}},
+      {"one removed at the start",
+       InScene(a + b + c),
+       InScene(b + Named("c", "3,3,9")),
+       {"changed /Scene/O[3]/L[1] /Scene/O[2]/L[1] [c]: colour 3,3,3>3,3,9",
+        "removed /Scene/O[1]/L[1]  [a]: colour 1,1,1> lineType 1(solid)>"}},
+      {"one added and one removed at the start hold the change between back",
+       InScene(Named("r", "6,6,6") + a + b + c),
+       InScene(Named("n", "5,5,5") + a + Named("b", "2,2,9") + c),
+       {"added  /Scene/O[1]/L[1] [n]: colour >5,5,5 lineType >1(solid)",
+        "changed /Scene/O[3]/L[1] /Scene/O[3]/L[1] [b]: colour 2,2,2>2,2,9",
+        "removed /Scene/O[1]/L[1]  [r]: colour 6,6,6> lineType 1(solid)>"}},
+      {"a scene against an empty scene",
+       InScene(a + "<O>" + Line("", "7,7,7") + "</O>" + b),
+       InScene(""),
+       {"removed /Scene/O[1]/L[1]  [a]: colour 1,1,1> lineType 1(solid)>",
+        "removed /Scene/O[2]/L[1] : colour 7,7,7> lineType 1(solid)>",
+        "removed /Scene/O[3]/L[1]  [b]: colour 2,2,2> lineType 1(solid)>"}},
+      {"an empty scene against a scene",
+       InScene(""),
+       InScene(a + "<O>" + Line("", "7,7,7") + "</O>" + b),
+       {"added  /Scene/O[1]/L[1] [a]: colour >1,1,1 lineType >1(solid)",
+        "added  /Scene/O[2]/L[1]: colour >7,7,7 lineType >1(solid)",
+        "added  /Scene/O[3]/L[1] [b]: colour >2,2,2 lineType >1(solid)"}},
+  };
+}
+
+TEST(SceneDiff, DisplacedElementsMatchInLockstep) {
+  for (const Case& c : DisplacedCases()) {
+    const VEKSceneDiffOutcome outcome = Compare(c.a, c.b);
+    EXPECT_EQ(outcome.status, VEKSceneStatus::Loaded) << c.name;
+    EXPECT_EQ(Describe(outcome.changes), c.changes) << c.name;
+  }
+}
+
+TEST(SceneDiff, TheStreamingFormHandsOutTheSameChangesAsTheyCome) {
+  for (const Case& c : DisplacedCases()) {
+    VEKSceneReader readerA;
+    VEKSceneReader readerB;
+    readerA.OpenText("a.xml", c.a);
+    readerB.OpenText("b.xml", c.b);
+    std::vector<VEKSceneChange> streamed;
+    const VEKSceneDiffOutcome outcome =
+        VEKCompareScenes(readerA, readerB,
+                         [&streamed](const VEKSceneChange& change) { streamed.push_back(change); });
+    const VEKSceneDiffOutcome collected = Compare(c.a, c.b);
+    EXPECT_TRUE(outcome.changes.empty()) << c.name;
+    EXPECT_EQ(Describe(streamed), Describe(collected.changes)) << c.name;
+    EXPECT_EQ(outcome.elementsA, collected.elementsA) << c.name;
+    EXPECT_EQ(outcome.elementsB, collected.elementsB) << c.name;
+    EXPECT_EQ(outcome.equal, collected.equal) << c.name;
+  }
+  // A change at the head of a long scene is handed out long before the scenes are read through:
+  // the caller stops the comparison there by throwing.
+  std::string same;
+  for (int i = 0; i < 20000; ++i) {
+    same += Named("o" + std::to_string(i), "1,1,1");
+  }
+  const std::string a = InScene(Named("first", "1,1,1") + same);
+  const std::string b = InScene(Named("first", "1,1,2") + same);
+  VEKSceneReader readerA;
+  VEKSceneReader readerB;
+  readerA.OpenText("a.xml", a);
+  readerB.OpenText("b.xml", b);
+  readerA.SetChunkSize(64);
+  readerB.SetChunkSize(64);
+  struct Enough {};
+  EXPECT_THROW(VEKCompareScenes(readerA, readerB, [](const VEKSceneChange&) { throw Enough(); }),
+               Enough);
+  EXPECT_LT(readerB.BytesRead(), b.size() / 4);
 }
 
 TEST(SceneDiff, CountsAndPlaces) {
@@ -197,6 +306,94 @@ TEST(SceneDiff, ReadoutsCompareByValue) {
   EXPECT_EQ(changes[0].property, "colour");
   EXPECT_EQ(changes[0].before, "");
   EXPECT_EQ(changes[0].after, "reset");
+}
+
+// Scenes of named objects, each with one line, as a list of (name, colour).
+using Model = std::vector<std::pair<int, int>>;
+
+std::string SceneOf(const Model& model) {
+  std::string body;
+  for (const auto& [name, colour] : model) {
+    body += Named("n" + std::to_string(name), "1,1," + std::to_string(colour));
+  }
+  return InScene(body);
+}
+
+// What the comparison must give for two models: the n-th object of a name in `a` matches the
+// n-th of that name in `b`; changed and added in the order of `b`, then removed in that of `a`.
+std::vector<std::string> Expected(const Model& a, const Model& b) {
+  const auto path = [](std::size_t i) { return "/Scene/O[" + std::to_string(i + 1) + "]/L[1]"; };
+  std::map<int, std::deque<std::size_t>> waiting;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    waiting[a[i].first].push_back(i);
+  }
+  std::vector<bool> matched(a.size(), false);
+  std::vector<std::string> lines;
+  for (std::size_t j = 0; j < b.size(); ++j) {
+    std::deque<std::size_t>& same = waiting[b[j].first];
+    if (same.empty()) {
+      lines.push_back("added  " + path(j));
+      continue;
+    }
+    const std::size_t i = same.front();
+    same.pop_front();
+    matched[i] = true;
+    if (a[i].second != b[j].second) {
+      lines.push_back("changed " + path(i) + " " + path(j));
+    }
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!matched[i]) {
+      lines.push_back("removed " + path(i) + " ");
+    }
+  }
+  return lines;
+}
+
+TEST(SceneDiff, RandomEditsMatchAsTheRuleSays) {
+  std::mt19937 random(7);
+  const auto below = [&random](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  for (int round = 0; round < 12; ++round) {
+    Model a;
+    for (int i = 0; i < 3000; ++i) {
+      a.emplace_back(static_cast<int>(below(round % 2 == 0 ? 1000 : 50)),
+                     static_cast<int>(below(3)));
+    }
+    Model b = a;
+    // Moves near and far, removals, additions and changed colours; round 11 shuffles all.
+    for (int edit = 0; edit < 200; ++edit) {
+      const std::size_t at = below(b.size());
+      switch (below(4)) {
+      case 0: {
+        const auto moved = b[at];
+        b.erase(b.begin() + static_cast<std::ptrdiff_t>(at));
+        const std::size_t to =
+            edit % 10 == 0 ? below(b.size()) : std::min(b.size(), at + below(40));
+        b.insert(b.begin() + static_cast<std::ptrdiff_t>(to), moved);
+        break;
+      }
+      case 1:
+        b.erase(b.begin() + static_cast<std::ptrdiff_t>(at));
+        break;
+      case 2:
+        b.insert(b.begin() + static_cast<std::ptrdiff_t>(at),
+                 {static_cast<int>(1000 + below(100)), 0});
+        break;
+      default:
+        b[at].second = (b[at].second + 1) % 3;
+      }
+    }
+    if (round == 11) {
+      std::shuffle(b.begin(), b.end(), random);
+    }
+    std::vector<std::string> got;
+    for (const std::string& line : Describe(Compare(SceneOf(a), SceneOf(b)).changes)) {
+      got.push_back(line.substr(0, line.find(" [")));
+    }
+    EXPECT_EQ(got, Expected(a, b)) << "round " << round;
+  }
 }
 
 } // namespace

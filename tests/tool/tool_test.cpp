@@ -596,6 +596,14 @@ TEST_F(ToolRun, DiffListsChangesAndExitsAsDiffDoes) {
       "swapped.xml", InScene("<O name=\"p\">" + point + "</O><O name=\"a\">" + line + "</O>"));
   const std::string fewer = Write("fewer.xml", InScene("<O name=\"a\">" + line + "</O>"));
   const std::string broken = Write("broken.xml", InScene("<O>"));
+  // One name on two objects: the first of each scene matches the first of the other.
+  const std::string dotted = "<L xsi:type=\"LineAttributes\" lineType=\"dotted\"/>";
+  Write("twice.xml", InScene("<O name=\"t\">" + line + "</O><O name=\"t\">" + dotted + "</O>"));
+  Write("twiceSwapped.xml",
+        InScene("<O name=\"t\">" + dotted + "</O><O name=\"t\">" + line + "</O>"));
+  // A change before a fault further on is written before the error.
+  Write("lateBroken.xml",
+        InScene("<O name=\"a\">" + dotted + "</O><O>" + point + "</O><O>" + point + "<O>"));
   struct Case {
     std::string arguments;
     int status;
@@ -631,6 +639,15 @@ TEST_F(ToolRun, DiffListsChangesAndExitsAsDiffDoes) {
       {"diff missing.xml a.xml", 3, "", "missing.xml: cannot open"},
       {"diff a.xml broken.xml", 4, "", "broken.xml: not well-formed XML at line 3"},
       {"diff broken.xml a.xml --json", 4, "\"file\":\"broken.xml\",\"status\":4", ""},
+      {"diff twice.xml twiceSwapped.xml", 1,
+       "changed  2:13 -> 2:13  /Scene/O[1]/L[1]  line: lineType 3(dashed) -> 2(dotted); width "
+       "62(3.1mm) -> unset\n"
+       "changed  2:94 -> 2:77  /Scene/O[2]/L[1]  line: lineType 2(dotted) -> 3(dashed); width "
+       "unset -> 62(3.1mm)\n",
+       ""},
+      {"diff a.xml lateBroken.xml", 4,
+       "changed  2:13 -> 2:13  /Scene/O[1]/L[1]  line: lineType 3(dashed) -> 2(dotted)",
+       "lateBroken.xml: not well-formed XML at line 3"},
       {"help diff", 0, "Usage: vek_attribute_tool diff", ""},
   };
   for (const Case& c : cases) {
