@@ -229,6 +229,12 @@ void WarnThickness(const VEKLightXmlParsedElement& element, Warnings& warnings) 
     return;
   }
   const VEKUnicodeString& text = element.GetAttribute(THICKNESS_S);
+  // Digits with at most one point and at most three digits before it: a number below 1000 read
+  // whole, which no test below can fault, as nearly every thickness is.
+  const char* const digits = text.ToUtf8();
+  if (IsPlainNumber(digits) && std::strcspn(digits, ".") <= 3) {
+    return;
+  }
   const auto start = [&text] { return std::string(THICKNESS_S.ToUtf8()) + " " + Quoted(text); };
   double millimetres = 0.0;
   if (FAILED(text.ConvertToNum(&millimetres, "%le"))) {

@@ -82,6 +82,10 @@ TEST(Warnings, ForWhatTheReadersQuietlyDefault) {
        "unset"},
       // Just inside the 1000 mm on either side of the table.
       {"<L xsi:type=\"LineAttributes\" thickness=\"1003.1\"/>", ""},
+      {"<L xsi:type=\"LineAttributes\" thickness=\"999.99\"/>", ""},
+      {"<L xsi:type=\"LineAttributes\" thickness=\"0001003.15\"/>",
+       "thickness \"0001003.15\" lies 1000 mm or more from every table width; the width is "
+       "left unset"},
       {"<L xsi:type=\"LineAttributes\" thickness=\"-999.9\"/>",
        "thickness \"-999.9\" is negative: read as the nearest width, 1(0.05mm)"},
       {"<L xsi:type=\"LineAttributes\" thickness=\"-999.95\"/>",
