@@ -18,6 +18,7 @@ namespace {
 struct HeapFigures {
   std::atomic<std::size_t> live{0};
   std::atomic<std::size_t> peak{0};
+  std::atomic<std::size_t> blocks{0}; // blocks handed out in all
 };
 
 HeapFigures& Figures() {
@@ -28,6 +29,7 @@ HeapFigures& Figures() {
 void* Counted(void* block) {
   if (block != nullptr) {
     HeapFigures& f = Figures();
+    ++f.blocks;
     const std::size_t live = f.live += malloc_usable_size(block);
     std::size_t peak = f.peak.load();
     while (live > peak && !f.peak.compare_exchange_weak(peak, live)) {
@@ -44,6 +46,10 @@ std::size_t VEKLiveHeapBytes() {
 
 std::size_t VEKPeakHeapBytes() {
   return Figures().peak.load();
+}
+
+std::size_t VEKHeapBlocksHandedOut() {
+  return Figures().blocks.load();
 }
 
 void VEKResetPeakHeapBytes() {

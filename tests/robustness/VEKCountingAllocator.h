@@ -11,6 +11,8 @@
 std::size_t VEKLiveHeapBytes();
 // The most bytes live at once since the last VEKResetPeakHeapBytes.
 std::size_t VEKPeakHeapBytes();
+// Blocks of operator new handed out since the program began.
+std::size_t VEKHeapBlocksHandedOut();
 // Starts a new peak from the bytes live now.
 void VEKResetPeakHeapBytes();
 
