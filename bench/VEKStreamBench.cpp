@@ -237,6 +237,7 @@ void SceneDump(benchmark::State& state, bool json) {
   std::uint64_t passes = 0;
   RunStream(state, scene.path, [&] {
     VEKSceneReader reader;
+    reader.SetPaths(true); // as the tool's dump reads
     if (reader.Open(scene.path) != VEKSceneStatus::Loaded) {
       state.SkipWithError("cannot open the scene");
       return;

@@ -366,7 +366,9 @@ bool ScanContent(const std::string& text, std::size_t begin, std::size_t end, Co
 
 } // namespace
 
-VEKSceneEditor::VEKSceneEditor() = default;
+VEKSceneEditor::VEKSceneEditor() {
+  reader_.SetPaths(true);
+}
 VEKSceneEditor::~VEKSceneEditor() = default;
 
 bool VEKSceneEditor::Rewrite(VEKAttributeKind kind) {

@@ -67,7 +67,8 @@ public:
   // Reads a copy of `text`, naming it `name` in messages.
   VEKSceneStatus OpenText(const std::string& name, std::string text);
 
-  // Builds each element's path (true, the default) or leaves it empty; set before reading.
+  // Builds each element's path (true) or leaves it empty (false, the default: a path costs a
+  // tenth of the reading); set before reading.
   void SetPaths(bool wanted) { paths_ = wanted; }
   // Reads `size` bytes of the source at a time (the stream reader's chunk, at least 1).
   void SetChunkSize(std::size_t size) { reader_.SetChunkSize(size); }
@@ -148,7 +149,7 @@ private:
   VEKXmlStreamReader reader_;
   std::string name_;
   std::string text_; // the text being read by OpenText
-  bool paths_ = true;
+  bool paths_ = false;
   VEKSceneStatus status_ = VEKSceneStatus::Loaded;
   std::string message_;
   VEKXmlPlace errorPlace_;

@@ -473,6 +473,7 @@ int main(int argc, char** argv) {
     return outcome.status;
   }
   VEKSceneReader scene;
+  scene.SetPaths(true); // every report gives each element's path
   if (scene.Open(options.file) != VEKSceneStatus::Loaded) {
     return Fail(EXIT_UNREADABLE_S, scene.Message(), options.json, name);
   }

@@ -78,6 +78,7 @@ SceneItem MakeItem(const VEKSceneElement& element, VEKReadout& readout,
 class SceneIterator {
 public:
   SceneIterator(const py::object& source, bool withElements) : withElements_(withElements) {
+    reader_->SetPaths(true); // each item has its path
     VEKSceneStatus status = VEKSceneStatus::Loaded;
     if (VEKPyIsPath(source)) {
       name_ = VEKPyPathOf(source);

@@ -85,6 +85,7 @@ struct Read {
 
 std::vector<Read> ReadAll(const std::string& text) {
   VEKSceneReader reader;
+  reader.SetPaths(true);
   EXPECT_EQ(reader.OpenText("t.xml", text), VEKSceneStatus::Loaded);
   std::vector<Read> all;
   VEKSceneElement element;

@@ -171,6 +171,7 @@ TEST(SceneReader, DeepNestingCostsTimeAndMemoryInItsDepth) {
 
 TEST(SceneReader, ElementsOfUnknownTypeAreSkippedCountedAndNearMissesNamed) {
   VEKSceneReader reader;
+  reader.SetPaths(true);
   ASSERT_EQ(
       reader.OpenText(
           "t.xml", InScene("<Object name=\"plate\">\n"

@@ -56,6 +56,7 @@ struct ScannedScene {
 ScannedScene Scan(const std::string& text) {
   ScannedScene scene;
   VEKSceneReader reader;
+  reader.SetPaths(true);
   reader.OpenText("t.xml", text);
   VEKSceneElement element;
   while (reader.Next(element)) {
@@ -743,6 +744,7 @@ TEST(Edit, ConditionsSelectByKindPlaceAndValueAsRead) {
     ASSERT_TRUE(VEKParseWhere(c.where, plan, message)) << message;
     std::vector<std::string> selected;
     VEKSceneReader reader;
+    reader.SetPaths(true);
     reader.OpenText("t.xml", sample);
     VEKSceneElement element;
     while (reader.Next(element)) {
