@@ -18,6 +18,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -68,7 +70,8 @@ const char HELP_S[] =
     "  0  every attribute element was read (warnings and round-trip changes do not count)\n"
     "  1  a reader refused an element; every other element is still reported\n"
     "  2  the command line is wrong\n"
-    "  3  the file cannot be opened or read, or the preview cannot be written\n"
+    "  3  the file cannot be opened or read, or the preview cannot be written (also when the\n"
+    "     tool runs out of memory)\n"
     "  4  the file is not well-formed XML; the message gives the line and column\n"
     "  5  (edit) an element that had to change cannot be rewritten in place\n"
     "diff exits 0 when the scenes read the same, 1 when they differ, 2 to 4 as above.\n";
@@ -408,7 +411,10 @@ int Fail(int status, const std::string& message, bool json, const std::string& f
 
 } // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+// The tool's run; main is this with a last word for what nothing below could handle.
+int Run(int argc, char** argv) {
   Options options;
   std::string message;
   const bool json = AsksForJson(argc, argv);
@@ -489,4 +495,18 @@ int main(int argc, char** argv) {
                 outcome.hasPlace ? &outcome.place : nullptr);
   }
   return outcome.status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  // Out of memory (or of threads, for diff) ends the run with a message, not an abort.
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "%s: out of memory\n", TOOL_S);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "%s: %s\n", TOOL_S, VEKPrintable(failure.what()).c_str());
+  }
+  return EXIT_UNREADABLE_S;
 }
