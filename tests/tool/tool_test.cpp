@@ -885,6 +885,12 @@ TEST_F(ToolRun, EditInPlaceInAFolderItMayNotWriteInLeavesTheScene) {
     }
     as = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups ";
     ASSERT_EQ(chmod(dir_.c_str(), 0755), 0); // nobody looks up the scene from here
+    // A build in a folder that nobody may not enter (a root's home) cannot be run so.
+    const std::string probe =
+        "cd '" + dir_ + "' && " + as + "'" + VEK_TOOL_PATH + "' --version >/dev/null 2>&1";
+    if (std::system(probe.c_str()) != 0) {
+      GTEST_SKIP() << "root may write in any folder, and nobody cannot run this build";
+    }
   }
   const std::string sample = ReadFile(VEK_SOURCE_DIR "/examples/data/scene.xml");
   const std::string folder = dir_ + "/locked";
