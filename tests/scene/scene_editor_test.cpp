@@ -362,6 +362,24 @@ TEST(SceneEditor, EveryChunkSizeGivesTheSameOutput) {
   }
 }
 
+// True when this kernel and file system copy from one temporary file to another in the kernel.
+bool KernelCopies() {
+  std::FILE* in = std::tmpfile();
+  std::FILE* out = std::tmpfile();
+  bool copies = false;
+  if (in != nullptr && out != nullptr && std::fputs("probe", in) >= 0 && std::fflush(in) == 0) {
+    off_t offset = 0;
+    copies = copy_file_range(fileno(in), &offset, fileno(out), nullptr, 5, 0) == 5;
+  }
+  if (in != nullptr) {
+    std::fclose(in);
+  }
+  if (out != nullptr) {
+    std::fclose(out);
+  }
+  return copies;
+}
+
 TEST(SceneEditor, LongStretchesGoFileToFileWithTheBuffersBytes) {
   // Stretches of a quarter of a megabyte and more between rewritten elements are copied by the
   // kernel from file to file; the bytes are those of the buffer's way (a text).
@@ -394,7 +412,10 @@ TEST(SceneEditor, LongStretchesGoFileToFileWithTheBuffersBytes) {
     VEKSceneEditor editor;
     const VEKSceneEditOutcome direct = editor.EditStream(in, "in", out, callback);
     EXPECT_EQ(direct.status, VEKSceneEditStatus::Done);
-    EXPECT_GT(direct.directBytes, 2 * 256 * 1024u);
+    // Where the kernel does not copy so, the buffer's way takes every byte.
+    if (KernelCopies()) {
+      EXPECT_GT(direct.directBytes, 2 * 256 * 1024u);
+    }
     EXPECT_EQ(direct.changed, text.changed);
     EXPECT_EQ(ReadBack(out), buffered);
     std::fclose(in);
