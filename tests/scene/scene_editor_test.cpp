@@ -214,6 +214,11 @@ TEST(SceneEditor, AnElementIsSplicedWithTheWritersParts) {
        [](VEKVisPropertiesValues& r) { r.SetColor(1, 2, 3, 0); },
        "<PointAttributes id='p' symbol='star' ><Color red=\"1\" green=\"2\" blue=\"3\"/>"
        "</PointAttributes>"},
+      // A '>', a "/>" and the other quote inside a value end no tag.
+      {"<PointAttributes note='a > b \"/>' symbol=\"star\"/>",
+       [](VEKVisPropertiesValues& r) { r.SetColor(1, 2, 3, 0); },
+       "<PointAttributes note='a > b \"/>' symbol=\"star\"><Color red=\"1\" green=\"2\" "
+       "blue=\"3\"/></PointAttributes>"},
       // A property the record no longer holds drops its attribute.
       {"<PointAttributes symbol='star' a='1'/>",
        [](VEKVisPropertiesValues& r) { r = VEKVisPropertiesValues(); }, "<PointAttributes a='1'/>"},
