@@ -454,10 +454,11 @@ protected:
     return path;
   }
 
-  ToolOutput Tool(const std::string& arguments) {
+  // Runs the tool with `arguments`, after the shell commands `before` (limits, traps).
+  ToolOutput Tool(const std::string& arguments, const std::string& before = "") {
     // Run in the test's folder, so that relative names land there.
-    const std::string command = "cd '" + dir_ + "' && '" + VEK_TOOL_PATH + "' " + arguments +
-                                " >'" + dir_ + "/out' 2>'" + dir_ + "/err'";
+    const std::string command = "cd '" + dir_ + "' && " + before + "'" + VEK_TOOL_PATH + "' " +
+                                arguments + " >'" + dir_ + "/out' 2>'" + dir_ + "/err'";
     ToolOutput run;
     const int status = std::system(command.c_str());
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -836,6 +837,8 @@ TEST_F(ToolRun, EditInPlaceLeavesTheSceneAsItWasOnAnyFailure) {
   const Case cases[] = {
       {"edit late.xml --set color=1,2,3 --in-place", 4, "late.xml: not well-formed XML at line 47"},
       {"edit late.xml --set color=1,2,3 -o new.xml", 4, "late.xml: not well-formed XML"},
+      // A file size limit stands in for a full disk: the write fails with EFBIG.
+      {"edit scene.xml --set color=1,2,3 --in-place", 3, "File too large"},
       {"edit late.xml --set color=1,2,3 -o kept.xml", 4, "late.xml: not well-formed XML"},
       {"edit entity.xml --set color=1,2,3 --in-place", 5,
        "cannot be rewritten in place: it comes from an entity's replacement text"},
@@ -852,7 +855,9 @@ TEST_F(ToolRun, EditInPlaceLeavesTheSceneAsItWasOnAnyFailure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    const ToolOutput run = Tool(c.arguments);
+    // A limit of one block (the sample is larger), with the signal it would raise ignored.
+    const bool full = Has(c.err, "too large");
+    const ToolOutput run = Tool(c.arguments, full ? "trap '' XFSZ; ulimit -f 1; " : "");
     EXPECT_EQ(run.status, c.status);
     EXPECT_TRUE(Has(run.err, c.err)) << run.err;
   }
