@@ -112,6 +112,34 @@ inline long DecodeUtf8(const std::string& text, std::size_t i, std::size_t& leng
   return scalar;
 }
 
+// The code point of the character reference (&#N; or &#xH;) at `i`, its length in `length`;
+// -1 when none stands there.
+inline long CharRefAt(const std::string& text, std::size_t i, std::size_t& length) {
+  if (text.compare(i, 2, "&#") != 0) {
+    return -1;
+  }
+  const bool hex = i + 2 < text.size() && text[i + 2] == 'x';
+  std::size_t end = i + (hex ? 3 : 2);
+  long code = 0;
+  while (end < text.size() && code <= 0x10FFFF) {
+    const char d = text[end];
+    const int digit = d >= '0' && d <= '9'          ? d - '0'
+                      : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
+                      : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
+                                                    : -1;
+    if (digit < 0) {
+      break;
+    }
+    code = code * (hex ? 16 : 10) + digit;
+    ++end;
+  }
+  if (end == i + (hex ? 3 : 2) || end >= text.size() || text[end] != ';') {
+    return -1;
+  }
+  length = end + 1 - i;
+  return code;
+}
+
 // A character the current XML recommendation allows in names (start or later), beyond ASCII.
 inline bool IsNonAsciiNameChar(long c) {
   return c == 0xB7 || (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) ||
@@ -212,13 +240,20 @@ inline bool VEKIsFifthEditionNameDifference(const std::string& text) {
     std::size_t at = expat.errorOffset;
     std::size_t length = 0;
     long c = vek_expat_detail::DecodeUtf8(patched, at, length);
-    // A refusal inside an entity's replacement text is placed at the reference: the first such
-    // character before it (in the declarations) is the one to try.
-    for (std::size_t i = 0; c == '&' && i < expat.errorOffset; ++i) {
-      const long d = vek_expat_detail::DecodeUtf8(patched, i, length);
+    // A refusal inside an entity's replacement text is placed at the reference: a character
+    // before it (in the declarations) is the one to try, written as it is or as a character
+    // reference, which the declaration turns into the character.
+    const bool atReference = c == '&';
+    for (std::size_t i = 0; atReference && i < expat.errorOffset; ++i) {
+      std::size_t size = 0;
+      long d = vek_expat_detail::DecodeUtf8(patched, i, size);
+      if (d == '&') {
+        d = vek_expat_detail::CharRefAt(patched, i, size);
+      }
       if (d >= 0x80 && vek_expat_detail::IsNonAsciiNameChar(d)) {
         at = i;
         c = d;
+        length = size;
       }
     }
     if (c < 0x80 || !vek_expat_detail::IsNonAsciiNameChar(c)) {
