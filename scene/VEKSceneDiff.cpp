@@ -75,92 +75,66 @@ bool SameFields(const Values& x, const Values& y) {
          x.symbol == y.symbol && x.show == y.show && x.pick == y.pick;
 }
 
-std::string WithName(unsigned int code, const std::string& name) {
-  std::string text = std::to_string(code);
-  return name.empty() ? text : text + "(" + name + ")";
+// The readout that `values` were taken from, as far as the comparison keeps it.
+VEKReadout ReadoutOf(const Values& values) {
+  VEKReadout readout;
+  readout.result = values.result;
+  readout.colorSet = values.colorSet;
+  readout.colorReset = values.colorReset;
+  readout.red = values.red;
+  readout.green = values.green;
+  readout.blue = values.blue;
+  readout.opacitySet = values.opacitySet;
+  readout.alpha = values.alpha;
+  readout.lineTypeSet = values.lineTypeSet;
+  readout.lineType = values.lineType;
+  readout.widthSet = values.widthSet;
+  readout.width = values.width;
+  readout.symbolSet = values.symbolSet;
+  readout.symbol = values.symbol;
+  readout.showSet = values.showSet;
+  readout.show = values.show;
+  readout.pickSet = values.pickSet;
+  readout.pick = values.pick;
+  return readout;
 }
 
-enum class Property { Result, Colour, Opacity, LineType, Width, Symbol, Show, Pick };
-
-constexpr Property PROPERTIES_S[] = {Property::Result,   Property::Colour, Property::Opacity,
-                                     Property::LineType, Property::Width,  Property::Symbol,
-                                     Property::Show,     Property::Pick};
-
-const char* NameOf(Property property) {
-  switch (property) {
-  case Property::Result:
-    return "result";
-  case Property::Colour:
-    return "colour";
-  case Property::Opacity:
-    return "opacity";
-  case Property::LineType:
-    return "lineType";
-  case Property::Width:
-    return "width";
-  case Property::Symbol:
-    return "symbol";
-  case Property::Show:
-    return "show";
-  case Property::Pick:
-    return "pick";
+// Adds `name` to `changes` when `a` and `b` differ. Texts are made from the values alone, as
+// dump prints them ("" where the reader did not set the property), so equal texts mean equal
+// values.
+void CompareText(const char* name, std::string a, std::string b,
+                 std::vector<VEKScenePropertyChange>& changes) {
+  if (a != b) {
+    changes.push_back({name, std::move(a), std::move(b)});
   }
-  return "";
-}
-
-// The value of `property` as dump prints it; "" when the reader did not set it. Texts are
-// made from the values alone, so equal texts mean equal values.
-std::string TextOf(const Values& values, Property property) {
-  switch (property) {
-  case Property::Result:
-    return VEKResultName(values.result);
-  case Property::Colour:
-    if (values.colorReset) {
-      return "reset";
-    }
-    return values.colorSet ? std::to_string(values.red) + "," + std::to_string(values.green) + "," +
-                                 std::to_string(values.blue)
-                           : "";
-  case Property::Opacity:
-    return values.opacitySet ? std::to_string(values.alpha) : "";
-  case Property::LineType:
-    return values.lineTypeSet ? WithName(values.lineType, VEKLineTypeName(values.lineType)) : "";
-  case Property::Width:
-    return values.widthSet ? WithName(values.width, VEKThicknessText(values.width) + "mm") : "";
-  case Property::Symbol:
-    return values.symbolSet ? WithName(values.symbol, VEKSymbolName(values.symbol)) : "";
-  case Property::Show:
-    return values.showSet ? WithName(static_cast<unsigned>(values.show),
-                                     values.show == VEK_SHOW ? "shown" : "hidden")
-                          : "";
-  case Property::Pick:
-    return values.pickSet ? WithName(static_cast<unsigned>(values.pick),
-                                     values.pick == VEK_PICK ? "pickable" : "not-pickable")
-                          : "";
-  }
-  return "";
 }
 
 void Compare(const Values& before, const Values& after,
              std::vector<VEKScenePropertyChange>& changes) {
-  for (const Property property : PROPERTIES_S) {
-    std::string a = TextOf(before, property);
-    std::string b = TextOf(after, property);
-    if (a != b) {
-      changes.push_back({NameOf(property), std::move(a), std::move(b)});
-    }
+  const VEKReadout first = ReadoutOf(before);
+  const VEKReadout second = ReadoutOf(after);
+  CompareText("result", VEKResultName(first.result), VEKResultName(second.result), changes);
+  for (const VEKReadProperty property : READ_PROPERTIES_S) {
+    CompareText(VEKReadPropertyName(property), VEKReadPropertyText(first, property),
+                VEKReadPropertyText(second, property), changes);
   }
 }
 
 // What an added or removed element read: each property set, and the result unless S_OK.
 void List(const Values& values, bool added, std::vector<VEKScenePropertyChange>& changes) {
-  for (const Property property : PROPERTIES_S) {
-    std::string text = TextOf(values, property);
-    if (text.empty() || (property == Property::Result && values.result == S_OK)) {
-      continue;
+  const VEKReadout readout = ReadoutOf(values);
+  const auto add = [&changes, added](const char* name, std::string text) {
+    changes.push_back(added ? VEKScenePropertyChange{name, "", std::move(text)}
+                            : VEKScenePropertyChange{name, std::move(text), ""});
+  };
+  if (values.result != S_OK) {
+    add("result", VEKResultName(values.result));
+  }
+  for (const VEKReadProperty property : READ_PROPERTIES_S) {
+    std::string text = VEKReadPropertyText(readout, property);
+    if (!text.empty()) {
+      add(VEKReadPropertyName(property), std::move(text));
     }
-    changes.push_back(added ? VEKScenePropertyChange{NameOf(property), "", std::move(text)}
-                            : VEKScenePropertyChange{NameOf(property), std::move(text), ""});
   }
 }
 
@@ -653,6 +627,18 @@ std::vector<VEKScenePropertyChange> VEKCompareReadouts(const VEKReadout& before,
 VEKSceneDiffOutcome VEKCompareScenes(VEKSceneReader& a, VEKSceneReader& b,
                                      const std::function<void(const VEKSceneChange&)>& onChange) {
   return Lockstep(a, b, onChange).Run();
+}
+
+const char* VEKSceneChangeName(VEKSceneChange::What what) {
+  switch (what) {
+  case VEKSceneChange::Changed:
+    return "changed";
+  case VEKSceneChange::Added:
+    return "added";
+  case VEKSceneChange::Removed:
+    return "removed";
+  }
+  return "";
 }
 
 VEKSceneDiffOutcome VEKCompareScenes(VEKSceneReader& a, VEKSceneReader& b) {

@@ -63,6 +63,9 @@ struct VEKSceneChange {
   std::vector<VEKScenePropertyChange> properties;
 };
 
+// "changed", "added" or "removed".
+VEKSCENE_API const char* VEKSceneChangeName(VEKSceneChange::What what);
+
 // The outcome of a comparison. `status` is Loaded when both scenes were read whole; otherwise
 // the status of the scene whose fault was met first (the first scene's when both are met at one
 // step of the lockstep), `failed` its name and `message` the reader's message, and `changes` is

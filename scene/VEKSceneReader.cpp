@@ -200,11 +200,8 @@ bool VEKSceneReader::Select(void* context, const VEKLightXmlParsedElement& eleme
   return false;
 }
 
-bool VEKSceneReader::HoldsAny(const VEKLightXmlParsedElement& chosen) {
-  // The common case, an element with a colour child and no more, settled without the levels.
-  frames_.push_back({&chosen, chosen.GetFirstChildPosition()});
-  bool any = false;
-  while (!frames_.empty() && !any) {
+const VEKLightXmlParsedElement* VEKSceneReader::NextInWalk() {
+  while (!frames_.empty()) {
     Frame& parent = frames_.back();
     if (parent.next == nullptr) {
       frames_.pop_back();
@@ -212,13 +209,26 @@ bool VEKSceneReader::HoldsAny(const VEKLightXmlParsedElement& chosen) {
     }
     const auto* child =
         static_cast<const VEKLightXmlParsedElement*>(parent.element->GetNextChild(parent.next));
+    if (child != nullptr) {
+      frames_.push_back({child, child->GetFirstChildPosition()});
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+bool VEKSceneReader::HoldsAny(const VEKLightXmlParsedElement& chosen) {
+  // The common case, an element with a colour child and no more, settled without the levels.
+  frames_.push_back({&chosen, chosen.GetFirstChildPosition()});
+  bool any = false;
+  while (!any) {
+    const VEKLightXmlParsedElement* child = NextInWalk();
     if (child == nullptr) {
-      continue;
+      break;
     }
     VEKAttributeKind kind;
     any =
         MayMatter(*child) && (VEKAttributeKindOf(*child, kind) || VEKSkippedForType(*child, why_));
-    frames_.push_back({child, child->GetFirstChildPosition()});
   }
   frames_.clear();
   return any;
@@ -246,20 +256,10 @@ void VEKSceneReader::WalkSubtree(const VEKLightXmlParsedElement& chosen) {
   }
   frames_.push_back({&chosen, chosen.GetFirstChildPosition()});
   std::vector<Queued> found;
-  while (!frames_.empty()) {
-    Frame& parent = frames_.back();
-    if (parent.next == nullptr) {
-      frames_.pop_back();
-      continue;
-    }
-    const auto* child =
-        static_cast<const VEKLightXmlParsedElement*>(parent.element->GetNextChild(parent.next));
-    if (child == nullptr) {
-      continue;
-    }
-    const std::size_t depth = depth_ - 1 + frames_.size();
+  while (const VEKLightXmlParsedElement* child = NextInWalk()) {
+    // frames_ holds the chosen element, the child's ancestors below it and the child.
+    const std::size_t depth = depth_ - 2 + frames_.size();
     OpenLevel(inner_, depth, *child, true);
-    frames_.push_back({child, child->GetFirstChildPosition()});
     VEKAttributeKind kind;
     if (VEKAttributeKindOf(*child, kind)) {
       Queued queued{kind, child, PlaceOf(*child), std::string(), 0, std::string()};

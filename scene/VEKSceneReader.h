@@ -142,6 +142,9 @@ private:
   VEKSCENE_LOCAL void Skip(const VEKLightXmlParsedElement& element, std::string& why,
                            const std::vector<Level>& levels, std::size_t count);
   // Finds the attribute elements and the skipped elements inside `chosen`, in document order.
+  // The next element below the walk's top in document order (frames_ then ends with it); null
+  // once the walk is done.
+  VEKSCENE_LOCAL const VEKLightXmlParsedElement* NextInWalk();
   VEKSCENE_LOCAL bool HoldsAny(const VEKLightXmlParsedElement& chosen);
   VEKSCENE_LOCAL void WalkSubtree(const VEKLightXmlParsedElement& chosen);
   VEKSCENE_LOCAL void Fail();

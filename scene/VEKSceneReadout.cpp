@@ -207,48 +207,100 @@ std::string VEKThicknessText(unsigned int width) {
   return ThicknessOf(width);
 }
 
+namespace {
+
+// Writes the value of `property` into `words`; false, writing nothing, when the reader did not
+// set it.
+// The names of the properties, in the order of VEKReadProperty.
+constexpr std::string_view READ_PROPERTY_NAMES_S[] = {"colour", "opacity", "lineType", "width",
+                                                      "symbol", "show",    "pick"};
+
+// Inlined into the description's loop, where the property is known at each step.
+[[gnu::always_inline]] inline bool PutValue(Words& words, const VEKReadout& readout,
+                                            VEKReadProperty property) {
+  switch (property) {
+  case VEKReadProperty::Colour:
+    if (readout.colorSet) {
+      words.Number(readout.red);
+      words.Put(',');
+      words.Number(readout.green);
+      words.Put(',');
+      words.Number(readout.blue);
+      return true;
+    }
+    if (readout.colorReset) {
+      words.Put("reset");
+      return true;
+    }
+    return false;
+  case VEKReadProperty::Opacity:
+    if (readout.opacitySet) {
+      words.Number(readout.alpha);
+    }
+    return readout.opacitySet;
+  case VEKReadProperty::LineType:
+    if (readout.lineTypeSet) {
+      words.Code(LINE_TYPE_NAMES_S, readout.lineType);
+    }
+    return readout.lineTypeSet;
+  case VEKReadProperty::Width:
+    if (readout.widthSet) {
+      words.Number(readout.width);
+      words.Put('(');
+      words.Put(ThicknessOf(readout.width));
+      words.Put("mm)");
+    }
+    return readout.widthSet;
+  case VEKReadProperty::Symbol:
+    if (readout.symbolSet) {
+      words.Code(SYMBOL_NAMES_S, readout.symbol);
+    }
+    return readout.symbolSet;
+  case VEKReadProperty::Show:
+    if (readout.showSet) {
+      words.WithName(static_cast<unsigned>(readout.show),
+                     readout.show == VEK_SHOW ? "shown" : "hidden");
+    }
+    return readout.showSet;
+  case VEKReadProperty::Pick:
+    if (readout.pickSet) {
+      words.WithName(static_cast<unsigned>(readout.pick),
+                     readout.pick == VEK_PICK ? "pickable" : "not-pickable");
+    }
+    return readout.pickSet;
+  }
+  return false;
+}
+
+} // namespace
+
+const char* VEKReadPropertyName(VEKReadProperty property) {
+  return READ_PROPERTY_NAMES_S[static_cast<std::size_t>(property)].data();
+}
+
+std::string VEKReadPropertyText(const VEKReadout& readout, VEKReadProperty property) {
+  Words words;
+  PutValue(words, readout, property);
+  return std::string(words.Text());
+}
+
 void VEKAppendReadout(const VEKReadout& readout, std::string& out) {
   Words words;
-  if (readout.colorSet) {
-    words.Word("colour=");
-    words.Number(readout.red);
-    words.Put(',');
-    words.Number(readout.green);
-    words.Put(',');
-    words.Number(readout.blue);
-  }
-  if (readout.colorReset) {
-    words.Word("colour=reset");
-  }
-  if (readout.opacitySet) {
-    words.Word("opacity=");
-    words.Number(readout.alpha);
-  }
-  if (readout.lineTypeSet) {
-    words.Word("lineType=");
-    words.Code(LINE_TYPE_NAMES_S, readout.lineType);
-  }
-  if (readout.widthSet) {
-    words.Word("width=");
-    words.Number(readout.width);
-    words.Put('(');
-    words.Put(ThicknessOf(readout.width));
-    words.Put("mm)");
-  }
-  if (readout.symbolSet) {
-    words.Word("symbol=");
-    words.Code(SYMBOL_NAMES_S, readout.symbol);
-  }
-  if (readout.showSet) {
-    words.Word("show=");
-    words.WithName(static_cast<unsigned>(readout.show),
-                   readout.show == VEK_SHOW ? "shown" : "hidden");
-  }
-  if (readout.pickSet) {
-    words.Word("pick=");
-    words.WithName(static_cast<unsigned>(readout.pick),
-                   readout.pick == VEK_PICK ? "pickable" : "not-pickable");
-  }
+  // One step a property, each with its property known, so that PutValue folds to its case.
+  const auto step = [&words, &readout](VEKReadProperty property, bool set) {
+    if (set) {
+      words.Word(READ_PROPERTY_NAMES_S[static_cast<std::size_t>(property)]);
+      words.Put('=');
+      PutValue(words, readout, property);
+    }
+  };
+  step(VEKReadProperty::Colour, readout.colorSet || readout.colorReset);
+  step(VEKReadProperty::Opacity, readout.opacitySet);
+  step(VEKReadProperty::LineType, readout.lineTypeSet);
+  step(VEKReadProperty::Width, readout.widthSet);
+  step(VEKReadProperty::Symbol, readout.symbolSet);
+  step(VEKReadProperty::Show, readout.showSet);
+  step(VEKReadProperty::Pick, readout.pickSet);
   out += words.Empty() ? std::string_view("nothing set") : words.Text();
 }
 

@@ -61,4 +61,18 @@ VEKSCENE_API std::string VEKDescribeReadout(const VEKReadout& readout);
 // Appends that description to `out`.
 VEKSCENE_API void VEKAppendReadout(const VEKReadout& readout, std::string& out);
 
+// The properties a reader sets, in the order its description gives them.
+enum class VEKReadProperty { Colour, Opacity, LineType, Width, Symbol, Show, Pick };
+// Every one of them, in that order.
+inline constexpr VEKReadProperty READ_PROPERTIES_S[] = {
+    VEKReadProperty::Colour, VEKReadProperty::Opacity, VEKReadProperty::LineType,
+    VEKReadProperty::Width,  VEKReadProperty::Symbol,  VEKReadProperty::Show,
+    VEKReadProperty::Pick};
+// "colour", "opacity", "lineType", "width", "symbol", "show" or "pick", as a description names
+// them.
+VEKSCENE_API const char* VEKReadPropertyName(VEKReadProperty property);
+// The value of `property` as the description gives it after the name ("200,40,10", "reset",
+// "3(dashed)", "10(0.5mm)", "0(shown)"); empty when the reader did not set it.
+VEKSCENE_API std::string VEKReadPropertyText(const VEKReadout& readout, VEKReadProperty property);
+
 #endif

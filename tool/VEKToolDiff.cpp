@@ -11,18 +11,6 @@ namespace {
 
 constexpr std::size_t WHAT_WIDTH_S = 9;
 
-const char* WhatName(VEKSceneChange::What what) {
-  switch (what) {
-  case VEKSceneChange::Changed:
-    return "changed";
-  case VEKSceneChange::Added:
-    return "added";
-  case VEKSceneChange::Removed:
-    return "removed";
-  }
-  return "";
-}
-
 std::string PlaceText(const VEKXmlPlace& place) {
   return std::to_string(place.line) + ":" + std::to_string(place.column);
 }
@@ -65,7 +53,7 @@ constexpr std::size_t FLUSH_SIZE_S = std::size_t{64} * 1024;
 } // namespace
 
 std::string VEKDiffText(const VEKSceneChange& change) {
-  std::string what = WhatName(change.what);
+  std::string what = VEKSceneChangeName(change.what);
   what.resize(WHAT_WIDTH_S, ' ');
   std::string places;
   std::string paths;
@@ -86,7 +74,8 @@ std::string VEKDiffText(const VEKSceneChange& change) {
 
 std::string VEKDiffJson(const VEKSceneChange& change) {
   VEKJsonObject object;
-  object.Add("change", WhatName(change.what)).Add("kind", VEKAttributeKindName(change.kind));
+  object.Add("change", VEKSceneChangeName(change.what))
+      .Add("kind", VEKAttributeKindName(change.kind));
   if (change.what != VEKSceneChange::Added) {
     object.Add("pathA", change.pathA)
         .AddNumber("lineA", static_cast<long long>(change.placeA.line))

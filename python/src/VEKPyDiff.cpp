@@ -49,18 +49,6 @@ struct Source {
   }
 };
 
-const char* WhatName(VEKSceneChange::What what) {
-  switch (what) {
-  case VEKSceneChange::Changed:
-    return "changed";
-  case VEKSceneChange::Added:
-    return "added";
-  case VEKSceneChange::Removed:
-    return "removed";
-  }
-  return "";
-}
-
 py::object TextOrNone(const std::string& text) {
   return text.empty() ? py::object(py::none()) : py::object(py::str(text));
 }
@@ -85,11 +73,12 @@ py::list DiffScenes(const py::object& a, const py::object& b) {
     }
     const bool inA = change.what != VEKSceneChange::Added;
     const bool inB = change.what != VEKSceneChange::Removed;
-    changes.append(type(
-        WhatName(change.what), inB ? change.pathB : change.pathA, VEKAttributeKindName(change.kind),
-        inA ? py::object(py::int_(change.placeA.line)) : py::object(py::none()),
-        inB ? py::object(py::int_(change.placeB.line)) : py::object(py::none()),
-        py::tuple(properties), TextOrNone(change.pathA), TextOrNone(change.object)));
+    changes.append(type(VEKSceneChangeName(change.what), inB ? change.pathB : change.pathA,
+                        VEKAttributeKindName(change.kind),
+                        inA ? py::object(py::int_(change.placeA.line)) : py::object(py::none()),
+                        inB ? py::object(py::int_(change.placeB.line)) : py::object(py::none()),
+                        py::tuple(properties), TextOrNone(change.pathA),
+                        TextOrNone(change.object)));
   }
   return changes;
 }
