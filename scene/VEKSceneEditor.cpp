@@ -129,28 +129,28 @@ const VEKUnicodeString* const SURFACE_OWNED_S[] = {&XSI_TYPE_S};
 const VEKUnicodeString* const LINE_OWNED_S[] = {&XSI_TYPE_S, &LINE_TYPE_S, &THICKNESS_S};
 const VEKUnicodeString* const POINT_OWNED_S[] = {&SYMBOL_TYPE_S};
 
+// A list of attribute names.
+struct Owned {
+  const VEKUnicodeString* const* names = nullptr;
+  std::size_t count = 0;
+  template <std::size_t N>
+  explicit Owned(const VEKUnicodeString* const (&list)[N]) : names(list), count(N) {}
+  Owned() = default;
+};
+
 // The attributes that the converter of `kind` reads and writes.
-void OwnedOf(VEKAttributeKind kind, const VEKUnicodeString* const*& names, std::size_t& count) {
+Owned OwnedOf(VEKAttributeKind kind) {
   switch (kind) {
   case VEKAttributeKind::General:
-    names = GENERAL_OWNED_S;
-    count = 3;
-    return;
+    return Owned(GENERAL_OWNED_S);
   case VEKAttributeKind::Surface:
-    names = SURFACE_OWNED_S;
-    count = 1;
-    return;
+    return Owned(SURFACE_OWNED_S);
   case VEKAttributeKind::Line:
-    names = LINE_OWNED_S;
-    count = 3;
-    return;
+    return Owned(LINE_OWNED_S);
   case VEKAttributeKind::Point:
-    names = POINT_OWNED_S;
-    count = 1;
-    return;
+    return Owned(POINT_OWNED_S);
   }
-  names = nullptr;
-  count = 0;
+  return Owned();
 }
 
 // The type attribute's value of `kind`; null for points, which have none.
@@ -416,9 +416,9 @@ bool VEKSceneEditor::Rewrite(VEKAttributeKind kind) {
 
   // The start tag: the raw name, each raw attribute in order with an owned one's value from
   // the writer, then the writer's owned attributes that it lacked.
-  const VEKUnicodeString* const* owned = nullptr;
-  std::size_t ownedCount = 0;
-  OwnedOf(kind, owned, ownedCount);
+  const Owned ownedList = OwnedOf(kind);
+  const VEKUnicodeString* const* owned = ownedList.names;
+  const std::size_t ownedCount = ownedList.count;
   unsigned seen = 0;
   std::size_t i = 1;
   while (i < startEnd && !IsBlank(raw[i]) && raw[i] != '/' && raw[i] != '>') {
