@@ -28,6 +28,16 @@ struct VEKXmlPlace {
   std::uint64_t column = 1; // 1 for the first character of a line
 };
 
+// An entity reference that the reader read past without expanding it, as a document that is not
+// standalone allows: its entity is not declared where the reader reads (it may be declared in an
+// external subset or parameter entity, which are not read), or it is an external parameter
+// entity.
+struct VEKXmlSkippedEntity {
+  VEKUnicodeString name;  // the entity's name, without the '&' or '%' and the ';'
+  bool parameter = false; // a parameter entity, referenced in the document type declaration
+  VEKXmlPlace place;      // of the '&' or '%' (within an entity: of the outermost reference)
+};
+
 // A read-only element of a parsed document: its tag name, its attributes in document order and
 // its children. Owned by its document and valid while the document lives and is not parsed again.
 class VEKPLATFORM_API VEKLightXmlParsedElement final : public VEKLightXmlElementItf {
@@ -104,6 +114,10 @@ public:
   std::size_t GetErrorOffset() const;
   // The place (offset, line, column) at which the last failed parse stopped.
   VEKXmlPlace GetErrorPlace() const;
+  // The entity references the last parse skipped (see VEKXmlSkippedEntity): how many in all, and
+  // the first VEKXmlStreamReader::MAX_SKIPPED_KEPT_S of them by index (null past those).
+  std::uint64_t GetSkippedEntityCount() const;
+  const VEKXmlSkippedEntity* GetSkippedEntity(std::size_t i) const;
 
 private:
   std::unique_ptr<VEKLightXmlDocumentImpl> impl_;

@@ -27,9 +27,12 @@ void VEKXmlDtd::Clear() {
   parameter_.clear();
   elements_.clear();
   externalSubset = false;
+  standalone = false;
+  parameterReferences = false;
+  keepDeclarations = true;
 }
 
-VEKXmlEntity* VEKXmlDtd::General(std::string_view name) {
+VEKXmlEntity* VEKXmlDtd::General(std::string_view name) const {
   if (general_.empty()) {
     return nullptr;
   }
@@ -37,7 +40,7 @@ VEKXmlEntity* VEKXmlDtd::General(std::string_view name) {
   return found == general_.end() ? nullptr : found->second.get();
 }
 
-VEKXmlEntity* VEKXmlDtd::Parameter(std::string_view name) {
+VEKXmlEntity* VEKXmlDtd::Parameter(std::string_view name) const {
   const auto found = parameter_.find(std::string(name));
   return found == parameter_.end() ? nullptr : found->second.get();
 }
@@ -240,9 +243,10 @@ bool VEKXmlDtd::AttlistDeclaration(VEKXmlInput& input, VEKXmlNameTable& names, c
     if (!input.Name(q, def.name, what) || !input.Blanks(q, true, what)) {
       return false;
     }
-    // The type: a keyword, or an enumeration (of names after NOTATION).
+    // The type: a keyword, or an enumeration (of names after NOTATION and a blank).
     bool notation = false;
-    if (*q == '(') {
+    const bool enumeration = *q == '(';
+    if (enumeration) {
       def.cdata = false;
     } else {
       VEKXmlSpan type;
@@ -264,7 +268,7 @@ bool VEKXmlDtd::AttlistDeclaration(VEKXmlInput& input, VEKXmlNameTable& names, c
         return input.Fail(type.p, "Unknown attribute type '" + VEKXmlQuote(t) + "'");
       }
     }
-    if (*q == '(') {
+    if (enumeration || notation) {
       ++q;
       for (;;) {
         VEKXmlSpan token;
@@ -313,6 +317,10 @@ bool VEKXmlDtd::AttlistDeclaration(VEKXmlInput& input, VEKXmlNameTable& names, c
     }
     pending.push_back(std::move(def));
   }
+  if (!keepDeclarations) {
+    p = q;
+    return true;
+  }
   // The first declaration of an attribute binds.
   VEKXmlElementDecl& decl = elements_[names.Intern(element.p, element.size)];
   for (Pending& def : pending) {
@@ -349,6 +357,7 @@ bool VEKXmlDtd::EntityDeclaration(VEKXmlInput& input, const char*& p) {
   }
   auto entity = std::make_unique<VEKXmlEntity>();
   entity->name = std::string(name.View());
+  entity->inParameter = !input.InDocument();
   if (*q == '"' || *q == '\'') {
     VEKXmlSpan raw;
     if (!input.Quoted(q, raw, what) || !VEKXmlValues::EntityValue(input, raw, entity->text)) {
@@ -387,7 +396,8 @@ bool VEKXmlDtd::EntityDeclaration(VEKXmlInput& input, const char*& p) {
   }
   // The first declaration binds; the predefined entities keep their meaning.
   auto& table = parameter ? parameter_ : general_;
-  if (table.count(entity->name) == 0 && (parameter || VEKXmlPredefined(name.View()) == 0)) {
+  if (keepDeclarations && table.count(entity->name) == 0 &&
+      (parameter || VEKXmlPredefined(name.View()) == 0)) {
     std::string key = entity->name;
     table.emplace(std::move(key), std::move(entity));
   }

@@ -16,10 +16,11 @@
 
 struct VEKXmlEntity {
   std::string name;
-  std::string text;      // the replacement text of an internal entity
-  bool external = false; // declared with a system or public identifier
-  bool unparsed = false; // declared with NDATA
-  bool open = false;     // being expanded
+  std::string text;         // the replacement text of an internal entity
+  bool external = false;    // declared with a system or public identifier
+  bool unparsed = false;    // declared with NDATA
+  bool inParameter = false; // declared inside a parameter entity's replacement text
+  bool open = false;        // being expanded
 };
 
 // A declared attribute: its type (CDATA or another, whose values are trimmed and collapsed) and
@@ -47,8 +48,8 @@ public:
   void Clear();
 
   // An entity by name, null when undeclared.
-  VEKXmlEntity* General(std::string_view name);
-  VEKXmlEntity* Parameter(std::string_view name);
+  VEKXmlEntity* General(std::string_view name) const;
+  VEKXmlEntity* Parameter(std::string_view name) const;
   // The attribute list of the element `name`, null when none is declared.
   const VEKXmlElementDecl* Element(const VEKXmlName* name) const {
     if (elements_.empty()) {
@@ -66,6 +67,18 @@ public:
 
   // The document names an external subset (whose declarations are not read).
   bool externalSubset = false;
+  // The XML declaration says standalone="yes".
+  bool standalone = false;
+  // The internal subset holds a parameter entity reference.
+  bool parameterReferences = false;
+  // False after a reference to a parameter entity that is not read (one not declared, or an
+  // external one) in a document that is not standalone: the declarations after it are checked
+  // but not used, since that entity may have declared the same names first.
+  bool keepDeclarations = true;
+
+  // A reference to an undeclared general entity is only a validity fault, and the entity is
+  // skipped: the document is not standalone and may declare it where this reader does not read.
+  bool MaySkipUndeclared() const { return !standalone && (parameterReferences || externalSubset); }
 
 private:
   bool ElementDeclaration(VEKXmlInput& input, const char*& p);

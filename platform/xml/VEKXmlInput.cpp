@@ -41,9 +41,40 @@ void VEKXmlInput::Reset(VEKXmlSource* source, std::size_t chunk) {
   column_ = 0;
   afterReturn_ = false;
   expanded_ = 0;
+  ForgetSkipped();
   status_ = VEKXmlStatus::OK;
   message_.clear();
   place_ = VEKXmlPlace();
+}
+
+void VEKXmlInput::Skip(std::string_view name, bool parameter, const char* at) {
+  if (skipped_.size() < VEKXmlStreamReader::MAX_SKIPPED_KEPT_S) {
+    VEKXmlPlace place = outer_;
+    if (frames_.size() == 1) { // line and column once the step is over (PlaceSkipped)
+      place.offset = OffsetOf(at);
+      place.line = 0;
+    }
+    skipped_.push_back(
+        VEKXmlSkippedEntity{VEKUnicodeString(name.data(), name.size()), parameter, place});
+  }
+  ++skippedCount_;
+}
+
+// Lines and columns are counted forward only, so the places of references met inside a step
+// (in a start tag's values, after the place of its '<') are counted once it is over.
+void VEKXmlInput::PlaceSkipped() {
+  for (VEKXmlSkippedEntity& skipped : skipped_) {
+    if (skipped.place.line == 0) {
+      skipped.place = PlaceOf(data_ + (skipped.place.offset - base_));
+    }
+  }
+}
+
+void VEKXmlInput::UnskipTo(std::uint64_t count) {
+  if (count < skipped_.size()) {
+    skipped_.resize(static_cast<std::size_t>(count));
+  }
+  skippedCount_ = count;
 }
 
 void VEKXmlInput::SetChunk(std::size_t chunk) {

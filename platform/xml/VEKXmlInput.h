@@ -112,6 +112,20 @@ public:
   // The character at `p`, checked: its length in `length`.
   bool Char(const char* p, std::size_t& length, const char* what);
 
+  // Notes an entity reference at `at` read past unexpanded: the first MAX_SKIPPED_KEPT_S since
+  // the last ForgetSkipped are kept, all are counted.
+  void Skip(std::string_view name, bool parameter, const char* at);
+  const std::vector<VEKXmlSkippedEntity>& Skipped() const { return skipped_; }
+  std::uint64_t SkippedCount() const { return skippedCount_; }
+  void ForgetSkipped() {
+    skipped_.clear();
+    skippedCount_ = 0;
+  }
+  // Takes back what was noted after there were `count` (a step about to be taken again).
+  void UnskipTo(std::uint64_t count);
+  // Gives the references noted in the step just taken their lines and columns.
+  void PlaceSkipped();
+
   VEKXmlDecoder& Decoder() { return decoder_; }
   const VEKXmlDecoder& Decoder() const { return decoder_; }
   std::uint64_t OffsetOf(const char* p) const {
@@ -145,6 +159,8 @@ private:
   bool afterReturn_ = false;
 
   std::uint64_t expanded_ = 0;
+  std::vector<VEKXmlSkippedEntity> skipped_;
+  std::uint64_t skippedCount_ = 0;
 
   VEKXmlStatus status_ = VEKXmlStatus::OK;
   std::string message_;

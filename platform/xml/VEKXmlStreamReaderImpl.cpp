@@ -104,6 +104,7 @@ HRESULT VEKXmlStreamReaderImpl::Next(const VEKLightXmlParsedElement*& element) {
     break;
   }
   try {
+    tokenizer_.Input().ForgetSkipped();
     if (handedOut_ && !keep_) {
       tree_->Clear();
     }

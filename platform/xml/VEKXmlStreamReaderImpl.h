@@ -31,6 +31,11 @@ public:
   std::uint64_t GetTotalBytes() const { return source_.GetTotalBytes(); }
   const VEKUnicodeString& GetErrorMessage() const { return message_; }
   VEKXmlPlace GetErrorPlace() const { return place_; }
+  std::uint64_t GetSkippedEntityCount() const { return tokenizer_.Input().SkippedCount(); }
+  const VEKXmlSkippedEntity* GetSkippedEntity(std::size_t i) const {
+    const auto& skipped = tokenizer_.Input().Skipped();
+    return i < skipped.size() ? &skipped[i] : nullptr;
+  }
   bool HasSourceFailed() const { return !source_.GetFailure().empty(); }
 
   // Keeps the elements handed out for the reader's whole read (the document's way), and hands

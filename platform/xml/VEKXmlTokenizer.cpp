@@ -65,14 +65,19 @@ VEKXmlEvent VEKXmlTokenizer::Next() {
       return VEKXmlEvent::END;
     }
     event_ = VEKXmlEvent::NONE;
+    const std::uint64_t skipped = input_.SkippedCount();
     if (!Step()) {
       if (input_.Status() == VEKXmlStatus::MORE) {
+        input_.UnskipTo(skipped);
         input_.ClearStatus();
         input_.Refill();
         continue;
       }
       state_ = State::FAILED;
       return VEKXmlEvent::FAIL;
+    }
+    if (input_.SkippedCount() != skipped) {
+      input_.PlaceSkipped();
     }
     if (event_ != VEKXmlEvent::NONE) {
       return event_;
@@ -180,6 +185,7 @@ bool VEKXmlTokenizer::XmlDeclaration(const char*& p) {
     if (standalone.View() != "yes" && standalone.View() != "no") {
       return input_.Fail(standalone.p, "standalone must be 'yes' or 'no'");
     }
+    dtd_.standalone = standalone.View() == "yes";
     if (!input_.OptionalBlanks(q, blank)) {
       return false;
     }
@@ -308,15 +314,19 @@ bool VEKXmlTokenizer::Subset() {
         !input_.Word(q, ";", "a parameter entity reference")) {
       return false;
     }
+    dtd_.parameterReferences = true;
     VEKXmlEntity* entity = dtd_.Parameter(name.View());
-    if (entity == nullptr) {
+    if (entity == nullptr && dtd_.standalone) {
       return input_.Fail(p, VEKXmlUndeclared(dtd_, name.View(), true));
     }
-    if (entity->external) {
-      return input_.Fail(p, "Parameter entity '" + VEKXmlQuote(entity->name) +
-                                "' is external: external entities are not read");
-    }
     frame.pos = q;
+    if (entity == nullptr || entity->external) {
+      // Not read: skipped, and unless the document is standalone what follows may be
+      // overridden by what the entity declares.
+      input_.Skip(name.View(), true, p);
+      dtd_.keepDeclarations = dtd_.keepDeclarations && dtd_.standalone;
+      return true;
+    }
     return input_.Enter(*entity, p, 0);
   }
   if (c == '<') {
@@ -476,7 +486,12 @@ bool VEKXmlTokenizer::Reference(const char* p) {
     return true;
   }
   VEKXmlEntity* entity = dtd_.General(name.View());
-  if (entity == nullptr) {
+  if (entity == nullptr && dtd_.MaySkipUndeclared()) {
+    input_.Skip(name.View(), false, p);
+    frame.pos = q;
+    return true;
+  }
+  if (entity == nullptr || (entity->inParameter && dtd_.standalone)) {
     return input_.Fail(p, VEKXmlUndeclared(dtd_, name.View(), false));
   }
   if (entity->unparsed) {

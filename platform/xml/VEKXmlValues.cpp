@@ -89,7 +89,14 @@ void VEKXmlAppendUtf8(std::string& out, std::uint32_t code) {
 std::string VEKXmlUndeclared(const VEKXmlDtd& dtd, std::string_view name, bool parameter) {
   std::string message = std::string(parameter ? "Parameter entity '" : "Entity '") +
                         VEKXmlQuote(name) + "' is not declared";
-  if (dtd.externalSubset) {
+  const VEKXmlEntity* entity = parameter ? nullptr : dtd.General(name);
+  if (entity != nullptr) {
+    message = "Entity '" + VEKXmlQuote(name) +
+              "' is declared inside a parameter entity, which a standalone document cannot use";
+  } else if (dtd.standalone && (dtd.externalSubset || dtd.parameterReferences)) {
+    message += " (the document is standalone, so its entities must be declared in its internal "
+               "subset)";
+  } else if (dtd.externalSubset) {
     message += " (the document has an external DTD subset, whose declarations are not read)";
   }
   return message;
@@ -121,6 +128,9 @@ bool VEKXmlValues::AttributeValue(VEKXmlInput& input, VEKXmlDtd& dtd, const VEKX
   pieces_.clear();
   pieces_.push_back(Piece{raw.p, raw.p + raw.size, nullptr});
   const char* anchor = raw.p; // where an error inside replacement text is placed
+  // In the document a CR LF is one line end; in replacement text each is a character of its own
+  // (one there came from character references).
+  const bool lineEnds = input.InDocument();
   bool ok = true;
   while (ok && !pieces_.empty()) {
     Piece& piece = pieces_.back();
@@ -171,7 +181,9 @@ bool VEKXmlValues::AttributeValue(VEKXmlInput& input, VEKXmlDtd& dtd, const VEKX
         continue;
       }
       VEKXmlEntity* entity = dtd.General(name);
-      if (entity == nullptr) {
+      if (entity == nullptr && dtd.MaySkipUndeclared()) {
+        input.Skip(name, false, anchor);
+      } else if (entity == nullptr || (entity->inParameter && dtd.standalone)) {
         ok = input.Fail(anchor, VEKXmlUndeclared(dtd, name, false));
       } else if (entity->external || entity->unparsed) {
         ok = input.Fail(anchor,
@@ -195,7 +207,7 @@ bool VEKXmlValues::AttributeValue(VEKXmlInput& input, VEKXmlDtd& dtd, const VEKX
         piece.p = p + 1;
       } else if (c == '\r') {
         out += ' ';
-        piece.p = p + 1 + (p + 1 < piece.end && p[1] == '\n' ? 1 : 0);
+        piece.p = p + 1 + (lineEnds && p + 1 < piece.end && p[1] == '\n' ? 1 : 0);
       } else if (XML_CHAR_CLASS_S.Is(c, VEKXmlCharClass::VALUE_S) || c == '"' || c == '\'') {
         out += c;
         piece.p = p + 1;

@@ -250,11 +250,13 @@ TEST(XmlStreamReader, ExternalEntitiesAreNeverRead) {
   };
   const Case cases[] = {
       {"<!DOCTYPE r [<!ENTITY e SYSTEM 'e.xml'>]><r>&e;</r>", "external entities are not read"},
-      {"<!DOCTYPE r [<!ENTITY % p SYSTEM 'p.dtd'> %p;]><r/>", "external entities are not read"},
       {"<!DOCTYPE r [<!ENTITY e SYSTEM 'e.xml'>]><r a='&e;'/>", "is external"},
-      {"<!DOCTYPE r SYSTEM 'r.dtd'><r>&e;</r>",
-       "external DTD subset, whose declarations are not read"},
       {"<r>&e;</r>", "Entity 'e' is not declared"},
+      {"<?xml version='1.0' standalone='yes'?><!DOCTYPE r SYSTEM 'r'><r>&e;</r>",
+       "Entity 'e' is not declared (the document is standalone"},
+      {"<?xml version='1.0' standalone='yes'?><!DOCTYPE r [<!ENTITY % p \"<!ENTITY e ''>\">%p;]>"
+       "<r>&e;</r>",
+       "Entity 'e' is declared inside a parameter entity, which a standalone document cannot use"},
       {"<!DOCTYPE r [<!NOTATION n SYSTEM 'n'><!ENTITY e SYSTEM 'e' NDATA n>]><r>&e;</r>",
        "unparsed"},
   };
