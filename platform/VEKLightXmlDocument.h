@@ -9,6 +9,7 @@
 #include "VEKPlatformExport.h"
 #include "VEKResult.h"
 #include "VEKUnicodeString.h"
+#include "VEKXmlTypes.h"
 #include "VEKXmlWriter.h"
 
 #include <cstddef>
@@ -19,24 +20,6 @@
 class VEKLightXmlDocumentImpl;
 class VEKXmlTree;
 struct VEKXmlLoneElement;
-
-// A place in a document: the byte offset (in the text as UTF-8), and the 1-based line and
-// column (the column counts characters; a line ends at a line feed, a carriage return, or both).
-struct VEKXmlPlace {
-  std::uint64_t offset = 0; // bytes before the place
-  std::uint64_t line = 1;   // 1 for the first line
-  std::uint64_t column = 1; // 1 for the first character of a line
-};
-
-// An entity reference that the reader read past without expanding it, as a document that is not
-// standalone allows: its entity is not declared where the reader reads (it may be declared in an
-// external subset or parameter entity, which are not read), or it is an external parameter
-// entity.
-struct VEKXmlSkippedEntity {
-  VEKUnicodeString name;  // the entity's name, without the '&' or '%' and the ';'
-  bool parameter = false; // a parameter entity, referenced in the document type declaration
-  VEKXmlPlace place;      // of the '&' or '%' (within an entity: of the outermost reference)
-};
 
 // A read-only element of a parsed document: its tag name, its attributes in document order and
 // its children. Owned by its document and valid while the document lives and is not parsed again.
@@ -114,6 +97,8 @@ public:
   std::size_t GetErrorOffset() const;
   // The place (offset, line, column) at which the last failed parse stopped.
   VEKXmlPlace GetErrorPlace() const;
+  // The kind of the last failure; NONE after a success.
+  VEKXmlError GetErrorCode() const;
   // The entity references the last parse skipped (see VEKXmlSkippedEntity): how many in all, and
   // the first VEKXmlStreamReader::MAX_SKIPPED_KEPT_S of them by index (null past those).
   std::uint64_t GetSkippedEntityCount() const;

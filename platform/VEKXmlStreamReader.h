@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <memory>
 
-// VEKXmlPlace (a document place: offset, line, column) comes from VEKLightXmlDocument.h.
+// VEKXmlPlace, VEKXmlError and VEKXmlSkippedEntity come from VEKXmlTypes.h.
 
 class VEKXmlStreamReaderImpl;
 
@@ -113,6 +113,8 @@ public:
   const VEKUnicodeString& GetErrorMessage() const;
   // Where the last failure happened.
   VEKXmlPlace GetErrorPlace() const;
+  // The kind of the last failure (of Next or of an Open…); NONE otherwise.
+  VEKXmlError GetErrorCode() const;
   // The entity references skipped (see VEKXmlSkippedEntity) since the call of Next before the
   // last, up to the end of what the last one read: how many, and the first MAX_SKIPPED_KEPT_S
   // of them by index (null past those). Valid until the next call of Next.

@@ -23,6 +23,7 @@ public:
 
   VEKUnicodeString message;
   VEKXmlPlace place;
+  VEKXmlError error = VEKXmlError::NONE;
   std::vector<VEKXmlSkippedEntity> skipped; // the first kept of all the reads
   std::uint64_t skippedCount = 0;
 
@@ -38,6 +39,7 @@ HRESULT VEKLightXmlDocumentImpl::Parse(const char* text, std::size_t size) {
   root_ = nullptr;
   message = VEKUnicodeString();
   place = VEKXmlPlace();
+  error = VEKXmlError::NONE;
   skipped.clear();
   skippedCount = 0;
   VEKXmlStreamReaderImpl reader;
@@ -59,6 +61,7 @@ HRESULT VEKLightXmlDocumentImpl::Parse(const char* text, std::size_t size) {
   if (hr != S_FALSE || root == nullptr) {
     message = reader.GetErrorMessage();
     place = reader.GetErrorPlace();
+    error = reader.GetErrorCode();
     return E_FAIL;
   }
   tree_ = reader.TakeTree();
@@ -157,4 +160,8 @@ std::uint64_t VEKLightXmlDocument::GetSkippedEntityCount() const {
 
 const VEKXmlSkippedEntity* VEKLightXmlDocument::GetSkippedEntity(std::size_t i) const {
   return impl_ && i < impl_->skipped.size() ? &impl_->skipped[i] : nullptr;
+}
+
+VEKXmlError VEKLightXmlDocument::GetErrorCode() const {
+  return impl_ ? impl_->error : VEKXmlError::NONE;
 }

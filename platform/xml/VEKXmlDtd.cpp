@@ -61,7 +61,7 @@ bool VEKXmlDtd::Declaration(VEKXmlInput& input, VEKXmlNameTable& names, const ch
   if (input.Status() != VEKXmlStatus::OK) {
     return false;
   }
-  return input.Fail(p, "Unknown markup declaration in the internal subset");
+  return input.Fail(p, VEKXmlError::SYNTAX, "Unknown markup declaration in the internal subset");
 }
 
 bool VEKXmlDtd::ExternalId(VEKXmlInput& input, const char*& p, bool publicOnly, const char* what) {
@@ -80,7 +80,7 @@ bool VEKXmlDtd::ExternalId(VEKXmlInput& input, const char*& p, bool publicOnly, 
   }
   for (std::size_t i = 0; i < literal.size; ++i) {
     if (!IsPubidChar(literal.p[i])) {
-      return input.Fail(literal.p + i,
+      return input.Fail(literal.p + i, VEKXmlError::SYNTAX,
                         std::string("Character not allowed in a public identifier in ") + what);
     }
   }
@@ -91,13 +91,13 @@ bool VEKXmlDtd::ExternalId(VEKXmlInput& input, const char*& p, bool publicOnly, 
   }
   if (q < input.Top().end && (*q == '"' || *q == '\'')) {
     if (!any) {
-      return input.Fail(q, std::string("Expected a blank in ") + what);
+      return input.Fail(q, VEKXmlError::SYNTAX, std::string("Expected a blank in ") + what);
     }
     p = q;
     return input.Quoted(p, literal, what) && input.Chars(literal, what);
   }
   if (!publicOnly) {
-    return input.Fail(q, std::string("Expected a system literal in ") + what);
+    return input.Fail(q, VEKXmlError::SYNTAX, std::string("Expected a system literal in ") + what);
   }
   return true;
 }
@@ -146,7 +146,8 @@ bool VEKXmlDtd::ContentModel(VEKXmlInput& input, const char*& p) {
         if (*q == '*') {
           ++q;
         } else if (names) {
-          return input.Fail(q, "Expected ')*' after mixed content with element names");
+          return input.Fail(q, VEKXmlError::SYNTAX,
+                            "Expected ')*' after mixed content with element names");
         }
         p = q;
         return true;
@@ -201,10 +202,11 @@ bool VEKXmlDtd::ContentModel(VEKXmlInput& input, const char*& p) {
       continue;
     }
     if (c != ',' && c != '|') {
-      return input.Fail(q, "Expected ',', '|' or ')' in a content model");
+      return input.Fail(q, VEKXmlError::SYNTAX, "Expected ',', '|' or ')' in a content model");
     }
     if (groups.back() != 0 && groups.back() != c) {
-      return input.Fail(q, "',' and '|' mixed in one group of a content model");
+      return input.Fail(q, VEKXmlError::SYNTAX,
+                        "',' and '|' mixed in one group of a content model");
     }
     groups.back() = c;
     ++q;
@@ -237,7 +239,7 @@ bool VEKXmlDtd::AttlistDeclaration(VEKXmlInput& input, VEKXmlNameTable& names, c
       break;
     }
     if (q == before) {
-      return input.Fail(q, std::string("Expected a blank in ") + what);
+      return input.Fail(q, VEKXmlError::SYNTAX, std::string("Expected a blank in ") + what);
     }
     Pending def{};
     if (!input.Name(q, def.name, what) || !input.Blanks(q, true, what)) {
@@ -261,11 +263,12 @@ bool VEKXmlDtd::AttlistDeclaration(VEKXmlInput& input, VEKXmlNameTable& names, c
           return false;
         }
         if (*q != '(') {
-          return input.Fail(q, "Expected '(' after NOTATION");
+          return input.Fail(q, VEKXmlError::SYNTAX, "Expected '(' after NOTATION");
         }
       } else if (!(def.cdata || t == "ID" || t == "IDREF" || t == "IDREFS" || t == "ENTITY" ||
                    t == "ENTITIES" || t == "NMTOKEN" || t == "NMTOKENS")) {
-        return input.Fail(type.p, "Unknown attribute type '" + VEKXmlQuote(t) + "'");
+        return input.Fail(type.p, VEKXmlError::SYNTAX,
+                          "Unknown attribute type '" + VEKXmlQuote(t) + "'");
       }
     }
     if (enumeration || notation) {
@@ -302,7 +305,8 @@ bool VEKXmlDtd::AttlistDeclaration(VEKXmlInput& input, VEKXmlNameTable& names, c
           return false;
         }
       } else if (k != "REQUIRED" && k != "IMPLIED") {
-        return input.Fail(keyword.p, "Unknown attribute default '#" + VEKXmlQuote(k) + "'");
+        return input.Fail(keyword.p, VEKXmlError::SYNTAX,
+                          "Unknown attribute default '#" + VEKXmlQuote(k) + "'");
       }
       def.hasDefault = k == "FIXED";
     } else {
@@ -375,10 +379,10 @@ bool VEKXmlDtd::EntityDeclaration(VEKXmlInput& input, const char*& p) {
     }
     if (input.Sees(r, "NDATA")) {
       if (!any) {
-        return input.Fail(r, "Expected a blank before NDATA");
+        return input.Fail(r, VEKXmlError::SYNTAX, "Expected a blank before NDATA");
       }
       if (parameter) {
-        return input.Fail(r, "A parameter entity cannot be unparsed (NDATA)");
+        return input.Fail(r, VEKXmlError::SYNTAX, "A parameter entity cannot be unparsed (NDATA)");
       }
       r += 5;
       VEKXmlSpan notation;

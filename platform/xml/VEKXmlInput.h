@@ -8,7 +8,7 @@
 
 #include "VEKXmlDecoder.h"
 #include "VEKXmlSource.h"
-#include "VEKXmlStreamReader.h"
+#include "VEKXmlTypes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -80,11 +80,12 @@ public:
   // At the end of the document: false, failed with the reason, when the text stopped early (a
   // null character, a decoding or reading failure) rather than ending.
   bool CleanEnd(const char* at);
-  // Fails at `at` with `message`. Always gives false.
-  bool Fail(const char* at, std::string message);
+  // Fails at `at` with `error` and `message`. Always gives false.
+  bool Fail(const char* at, VEKXmlError error, std::string message);
   VEKXmlStatus Status() const { return status_; }
   void ClearStatus() { status_ = VEKXmlStatus::OK; }
   const std::string& GetMessage() const { return message_; }
+  VEKXmlError GetError() const { return error_; }
   VEKXmlPlace GetPlace() const { return place_; }
 
   // Scanners on the top frame from `p`; each advances `p` past what it read and gives true, or
@@ -165,6 +166,7 @@ private:
   VEKXmlStatus status_ = VEKXmlStatus::OK;
   std::string message_;
   VEKXmlPlace place_;
+  VEKXmlError error_ = VEKXmlError::NONE;
 };
 
 #endif

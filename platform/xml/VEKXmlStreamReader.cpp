@@ -82,3 +82,7 @@ std::uint64_t VEKXmlStreamReader::GetSkippedEntityCount() const {
 const VEKXmlSkippedEntity* VEKXmlStreamReader::GetSkippedEntity(std::size_t i) const {
   return impl_ ? impl_->GetSkippedEntity(i) : nullptr;
 }
+
+VEKXmlError VEKXmlStreamReader::GetErrorCode() const {
+  return impl_ ? impl_->GetErrorCode() : VEKXmlError::NONE;
+}

@@ -148,7 +148,7 @@ bool VEKXmlValues::AttributeValue(VEKXmlInput& input, VEKXmlDtd& dtd, const VEKX
       anchor = p;
     }
     if (c == '<') {
-      ok = input.Fail(literal ? p : anchor,
+      ok = input.Fail(literal ? p : anchor, VEKXmlError::ATTRIBUTE_VALUE,
                       literal ? "'<' in an attribute value"
                               : "'<' in an attribute value, from the replacement text of entity '" +
                                     VEKXmlQuote(piece.entity->name) + "'");
@@ -159,9 +159,10 @@ bool VEKXmlValues::AttributeValue(VEKXmlInput& input, VEKXmlDtd& dtd, const VEKX
         if (literal) {
           ok = input.CharRef(q, code);
         } else if (!VEKXmlParseCharRef(q, piece.end, code)) {
-          ok = input.Fail(anchor, "Malformed character reference, or one to a character not "
-                                  "allowed in XML, in the replacement text of entity '" +
-                                      VEKXmlQuote(piece.entity->name) + "'");
+          ok = input.Fail(anchor, VEKXmlError::CHARACTER_REFERENCE,
+                          "Malformed character reference, or one to a character not "
+                          "allowed in XML, in the replacement text of entity '" +
+                              VEKXmlQuote(piece.entity->name) + "'");
         }
         if (ok) {
           VEKXmlAppendUtf8(out, code);
@@ -171,7 +172,8 @@ bool VEKXmlValues::AttributeValue(VEKXmlInput& input, VEKXmlDtd& dtd, const VEKX
       }
       const std::size_t size = NameLength(p + 1, piece.end);
       if (size == 0 || p + 1 + size >= piece.end || p[1 + size] != ';') {
-        ok = input.Fail(literal ? p : anchor, "'&' not starting a reference in an attribute value");
+        ok = input.Fail(literal ? p : anchor, VEKXmlError::ATTRIBUTE_VALUE,
+                        "'&' not starting a reference in an attribute value");
         continue;
       }
       const std::string_view name(p + 1, size);
@@ -184,16 +186,17 @@ bool VEKXmlValues::AttributeValue(VEKXmlInput& input, VEKXmlDtd& dtd, const VEKX
       if (entity == nullptr && dtd.MaySkipUndeclared()) {
         input.Skip(name, false, anchor);
       } else if (entity == nullptr || (entity->inParameter && dtd.standalone)) {
-        ok = input.Fail(anchor, VEKXmlUndeclared(dtd, name, false));
+        ok = input.Fail(anchor, VEKXmlError::UNDECLARED_ENTITY, VEKXmlUndeclared(dtd, name, false));
       } else if (entity->external || entity->unparsed) {
-        ok = input.Fail(anchor,
+        ok = input.Fail(anchor, VEKXmlError::EXTERNAL_ENTITY,
                         "Entity '" + VEKXmlQuote(name) +
                             (entity->unparsed ? "' is an unparsed entity" : "' is external") +
                             ": not allowed in an attribute value");
       } else if (entity->open) {
-        ok = input.Fail(anchor, "Entity '" + VEKXmlQuote(name) + "' refers to itself");
+        ok = input.Fail(anchor, VEKXmlError::RECURSIVE_ENTITY,
+                        "Entity '" + VEKXmlQuote(name) + "' refers to itself");
       } else if (pieces_.size() > VEKXmlInput::MAX_ENTITY_DEPTH_S) {
-        ok = input.Fail(anchor, "Entities nest too deeply");
+        ok = input.Fail(anchor, VEKXmlError::ENTITY_BOUND, "Entities nest too deeply");
       } else if (input.Expand(entity->text.size(), anchor)) {
         entity->open = true;
         pieces_.push_back(
@@ -243,8 +246,9 @@ bool VEKXmlValues::EntityValue(VEKXmlInput& input, const VEKXmlSpan& raw, std::s
   while (p < end) {
     const char c = *p;
     if (c == '%') {
-      return input.Fail(p, "Parameter entity reference inside a markup declaration (not allowed "
-                           "in the internal subset)");
+      return input.Fail(p, VEKXmlError::SYNTAX,
+                        "Parameter entity reference inside a markup declaration (not allowed "
+                        "in the internal subset)");
     }
     if (c == '&') {
       if (end - p >= 2 && p[1] == '#') {
@@ -257,7 +261,8 @@ bool VEKXmlValues::EntityValue(VEKXmlInput& input, const VEKXmlSpan& raw, std::s
       }
       const std::size_t size = NameLength(p + 1, end);
       if (size == 0 || p + 1 + size >= end || p[1 + size] != ';') {
-        return input.Fail(p, "'&' not starting a reference in an entity value");
+        return input.Fail(p, VEKXmlError::SYNTAX,
+                          "'&' not starting a reference in an entity value");
       }
       out.append(p, size + 2); // general entities are expanded where the entity is used
       p += size + 2;
