@@ -100,7 +100,7 @@ public:
   // The kind of the last failure; NONE after a success.
   VEKXmlError GetErrorCode() const;
   // The entity references the last parse skipped (see VEKXmlSkippedEntity): how many in all, and
-  // the first VEKXmlStreamReader::MAX_SKIPPED_KEPT_S of them by index (null past those).
+  // the first VEKXmlSkippedEntity::MAX_KEPT_S of them by index (null past those).
   std::uint64_t GetSkippedEntityCount() const;
   const VEKXmlSkippedEntity* GetSkippedEntity(std::size_t i) const;
 

@@ -49,9 +49,6 @@ public:
 
   // Bytes read from the source at a time, unless SetChunkSize says otherwise.
   static constexpr std::size_t DEFAULT_CHUNK_SIZE_S = std::size_t{64} * 1024;
-  // Skipped entity references kept with their names and places, at most, between two calls of
-  // Next (the rest are counted).
-  static constexpr std::size_t MAX_SKIPPED_KEPT_S = 64;
 
   VEKXmlStreamReader();
   ~VEKXmlStreamReader();
@@ -116,8 +113,9 @@ public:
   // The kind of the last failure (of Next or of an Open…); NONE otherwise.
   VEKXmlError GetErrorCode() const;
   // The entity references skipped (see VEKXmlSkippedEntity) since the call of Next before the
-  // last, up to the end of what the last one read: how many, and the first MAX_SKIPPED_KEPT_S
-  // of them by index (null past those). Valid until the next call of Next.
+  // last, up to the end of what the last one read: how many, and the first
+  // VEKXmlSkippedEntity::MAX_KEPT_S of them by index (null past those). Valid until the next call
+  // of Next.
   std::uint64_t GetSkippedEntityCount() const;
   const VEKXmlSkippedEntity* GetSkippedEntity(std::size_t i) const;
   // True when the last failure came from the source (a read error), not from its text.

@@ -7,6 +7,7 @@
 #include "VEKPlatformExport.h"
 #include "VEKUnicodeString.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // A place in a document: the byte offset (in the text as UTF-8), and the 1-based line and
@@ -46,6 +47,9 @@ VEKPLATFORM_API const char* VEKXmlErrorName(VEKXmlError error);
 // external subset or parameter entity, which are not read), or it is an external parameter
 // entity.
 struct VEKXmlSkippedEntity {
+  // References kept with their names and places, at most, at a time (the rest are counted).
+  static constexpr std::size_t MAX_KEPT_S = 64;
+
   VEKUnicodeString name;  // the entity's name, without the '&' or '%' and the ';'
   bool parameter = false; // a parameter entity, referenced in the document type declaration
   VEKXmlPlace place;      // of the '&' or '%' (within an entity: of the outermost reference)

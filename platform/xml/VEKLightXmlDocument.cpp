@@ -70,7 +70,7 @@ HRESULT VEKLightXmlDocumentImpl::Parse(const char* text, std::size_t size) {
 }
 
 void VEKLightXmlDocumentImpl::TakeSkipped(const VEKXmlStreamReaderImpl& reader) {
-  for (std::size_t i = 0; skipped.size() < VEKXmlStreamReader::MAX_SKIPPED_KEPT_S; ++i) {
+  for (std::size_t i = 0; skipped.size() < VEKXmlSkippedEntity::MAX_KEPT_S; ++i) {
     const VEKXmlSkippedEntity* entity = reader.GetSkippedEntity(i);
     if (entity == nullptr) {
       break;

@@ -6,7 +6,6 @@
 #include "VEKXmlDtd.h"
 #include "VEKXmlMessage.h"
 #include "VEKXmlNames.h"
-#include "VEKXmlStreamReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -50,7 +49,7 @@ void VEKXmlInput::Reset(VEKXmlSource* source, std::size_t chunk) {
 }
 
 void VEKXmlInput::Skip(std::string_view name, bool parameter, const char* at) {
-  if (skipped_.size() < VEKXmlStreamReader::MAX_SKIPPED_KEPT_S) {
+  if (skipped_.size() < VEKXmlSkippedEntity::MAX_KEPT_S) {
     VEKXmlPlace place = outer_;
     if (frames_.size() == 1) { // line and column once the step is over (PlaceSkipped)
       place.offset = OffsetOf(at);

@@ -113,8 +113,8 @@ public:
   // The character at `p`, checked: its length in `length`.
   bool Char(const char* p, std::size_t& length, const char* what);
 
-  // Notes an entity reference at `at` read past unexpanded: the first MAX_SKIPPED_KEPT_S since
-  // the last ForgetSkipped are kept, all are counted.
+  // Notes an entity reference at `at` read past unexpanded: the first
+  // VEKXmlSkippedEntity::MAX_KEPT_S since the last ForgetSkipped are kept, all are counted.
   void Skip(std::string_view name, bool parameter, const char* at);
   const std::vector<VEKXmlSkippedEntity>& Skipped() const { return skipped_; }
   std::uint64_t SkippedCount() const { return skippedCount_; }
