@@ -23,26 +23,8 @@ void Modifier(const char*& p, const char* end) {
 } // namespace
 
 void VEKXmlDtd::Clear() {
-  general_.clear();
-  parameter_.clear();
+  entities.Clear();
   elements_.clear();
-  externalSubset = false;
-  standalone = false;
-  parameterReferences = false;
-  keepDeclarations = true;
-}
-
-VEKXmlEntity* VEKXmlDtd::General(std::string_view name) const {
-  if (general_.empty()) {
-    return nullptr;
-  }
-  const auto found = general_.find(std::string(name));
-  return found == general_.end() ? nullptr : found->second.get();
-}
-
-VEKXmlEntity* VEKXmlDtd::Parameter(std::string_view name) const {
-  const auto found = parameter_.find(std::string(name));
-  return found == parameter_.end() ? nullptr : found->second.get();
 }
 
 bool VEKXmlDtd::Declaration(VEKXmlInput& input, VEKXmlNameTable& names, const char*& p) {
@@ -315,13 +297,13 @@ bool VEKXmlDtd::AttlistDeclaration(VEKXmlInput& input, VEKXmlNameTable& names, c
     if (def.hasDefault) {
       VEKXmlSpan raw;
       if (!input.Quoted(q, raw, what) ||
-          !values.AttributeValue(input, *this, raw, def.cdata, def.value)) {
+          !values.AttributeValue(input, entities, raw, def.cdata, def.value)) {
         return false;
       }
     }
     pending.push_back(std::move(def));
   }
-  if (!keepDeclarations) {
+  if (!entities.keepDeclarations) {
     p = q;
     return true;
   }
@@ -398,13 +380,7 @@ bool VEKXmlDtd::EntityDeclaration(VEKXmlInput& input, const char*& p) {
   if (!input.Blanks(q, false, what) || !input.Word(q, ">", what)) {
     return false;
   }
-  // The first declaration binds; the predefined entities keep their meaning.
-  auto& table = parameter ? parameter_ : general_;
-  if (keepDeclarations && table.count(entity->name) == 0 &&
-      (parameter || VEKXmlPredefined(name.View()) == 0)) {
-    std::string key = entity->name;
-    table.emplace(std::move(key), std::move(entity));
-  }
+  entities.Declare(std::move(entity), parameter);
   p = q;
   return true;
 }

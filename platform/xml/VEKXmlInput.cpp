@@ -3,7 +3,7 @@
 
 #include "VEKSmallBytes.h"
 #include "VEKXmlCharClass.h"
-#include "VEKXmlDtd.h"
+#include "VEKXmlEntities.h"
 #include "VEKXmlMessage.h"
 #include "VEKXmlNames.h"
 

@@ -187,7 +187,7 @@ bool VEKXmlTokenizer::XmlDeclaration(const char*& p) {
     if (standalone.View() != "yes" && standalone.View() != "no") {
       return input_.Fail(standalone.p, VEKXmlError::SYNTAX, "standalone must be 'yes' or 'no'");
     }
-    dtd_.standalone = standalone.View() == "yes";
+    dtd_.entities.standalone = standalone.View() == "yes";
     if (!input_.OptionalBlanks(q, blank)) {
       return false;
     }
@@ -280,7 +280,7 @@ bool VEKXmlTokenizer::Doctype(const char* p) {
     if (!VEKXmlDtd::ExternalId(input_, q, false, what) || !input_.Blanks(q, false, what)) {
       return false;
     }
-    dtd_.externalSubset = true;
+    dtd_.entities.externalSubset = true;
   } else if (input_.Status() != VEKXmlStatus::OK) {
     return false;
   }
@@ -321,18 +321,18 @@ bool VEKXmlTokenizer::Subset() {
         !input_.Word(q, ";", "a parameter entity reference")) {
       return false;
     }
-    dtd_.parameterReferences = true;
-    VEKXmlEntity* entity = dtd_.Parameter(name.View());
-    if (entity == nullptr && dtd_.standalone) {
+    dtd_.entities.parameterReferences = true;
+    VEKXmlEntity* entity = dtd_.entities.Parameter(name.View());
+    if (entity == nullptr && dtd_.entities.standalone) {
       return input_.Fail(p, VEKXmlError::UNDECLARED_ENTITY,
-                         VEKXmlUndeclared(dtd_, name.View(), true));
+                         dtd_.entities.Undeclared(name.View(), true));
     }
     frame.pos = q;
     if (entity == nullptr || entity->external) {
       // Not read: skipped, and unless the document is standalone what follows may be
       // overridden by what the entity declares.
       input_.Skip(name.View(), true, p);
-      dtd_.keepDeclarations = dtd_.keepDeclarations && dtd_.standalone;
+      dtd_.entities.keepDeclarations = dtd_.entities.keepDeclarations && dtd_.entities.standalone;
       return true;
     }
     return input_.Enter(*entity, p, 0);
@@ -498,15 +498,15 @@ bool VEKXmlTokenizer::Reference(const char* p) {
     frame.pos = q;
     return true;
   }
-  VEKXmlEntity* entity = dtd_.General(name.View());
-  if (entity == nullptr && dtd_.MaySkipUndeclared()) {
+  VEKXmlEntity* entity = dtd_.entities.General(name.View());
+  if (entity == nullptr && dtd_.entities.MaySkipUndeclared()) {
     input_.Skip(name.View(), false, p);
     frame.pos = q;
     return true;
   }
-  if (entity == nullptr || (entity->inParameter && dtd_.standalone)) {
+  if (entity == nullptr || (entity->inParameter && dtd_.entities.standalone)) {
     return input_.Fail(p, VEKXmlError::UNDECLARED_ENTITY,
-                       VEKXmlUndeclared(dtd_, name.View(), false));
+                       dtd_.entities.Undeclared(name.View(), false));
   }
   if (entity->unparsed) {
     return input_.Fail(p, VEKXmlError::EXTERNAL_ENTITY,
@@ -697,7 +697,7 @@ bool VEKXmlTokenizer::StartTag(const char* p) {
       return input_.Short(p, "A start tag");
     }
     const std::size_t from = scratch_.size();
-    if (!values_.AttributeValue(input_, dtd_,
+    if (!values_.AttributeValue(input_, dtd_.entities,
                                 VEKXmlSpan{value, static_cast<std::size_t>(close - value)}, cdata,
                                 scratch_)) {
       return false;

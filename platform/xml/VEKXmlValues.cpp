@@ -2,7 +2,7 @@
 #include "VEKXmlValues.h"
 
 #include "VEKXmlCharClass.h"
-#include "VEKXmlDtd.h"
+#include "VEKXmlEntities.h"
 #include "VEKXmlMessage.h"
 #include "VEKXmlNames.h"
 
@@ -49,25 +49,6 @@ bool VEKXmlParseCharRef(const char*& p, const char* end, std::uint32_t& code) {
   return true;
 }
 
-char VEKXmlPredefined(std::string_view name) {
-  if (name == "lt") {
-    return '<';
-  }
-  if (name == "gt") {
-    return '>';
-  }
-  if (name == "amp") {
-    return '&';
-  }
-  if (name == "apos") {
-    return '\'';
-  }
-  if (name == "quot") {
-    return '"';
-  }
-  return 0;
-}
-
 void VEKXmlAppendUtf8(std::string& out, std::uint32_t code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
@@ -84,22 +65,6 @@ void VEKXmlAppendUtf8(std::string& out, std::uint32_t code) {
     out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (code & 0x3F));
   }
-}
-
-std::string VEKXmlUndeclared(const VEKXmlDtd& dtd, std::string_view name, bool parameter) {
-  std::string message = std::string(parameter ? "Parameter entity '" : "Entity '") +
-                        VEKXmlQuote(name) + "' is not declared";
-  const VEKXmlEntity* entity = parameter ? nullptr : dtd.General(name);
-  if (entity != nullptr) {
-    message = "Entity '" + VEKXmlQuote(name) +
-              "' is declared inside a parameter entity, which a standalone document cannot use";
-  } else if (dtd.standalone && (dtd.externalSubset || dtd.parameterReferences)) {
-    message += " (the document is standalone, so its entities must be declared in its internal "
-               "subset)";
-  } else if (dtd.externalSubset) {
-    message += " (the document has an external DTD subset, whose declarations are not read)";
-  }
-  return message;
 }
 
 void VEKXmlValues::Collapse(std::string& out, std::size_t from) {
@@ -122,8 +87,8 @@ void VEKXmlValues::Collapse(std::string& out, std::size_t from) {
   out.resize(to);
 }
 
-bool VEKXmlValues::AttributeValue(VEKXmlInput& input, VEKXmlDtd& dtd, const VEKXmlSpan& raw,
-                                  bool cdata, std::string& out) {
+bool VEKXmlValues::AttributeValue(VEKXmlInput& input, const VEKXmlEntities& entities,
+                                  const VEKXmlSpan& raw, bool cdata, std::string& out) {
   const std::size_t from = out.size();
   pieces_.clear();
   pieces_.push_back(Piece{raw.p, raw.p + raw.size, nullptr});
@@ -182,11 +147,11 @@ bool VEKXmlValues::AttributeValue(VEKXmlInput& input, VEKXmlDtd& dtd, const VEKX
         out += predefined;
         continue;
       }
-      VEKXmlEntity* entity = dtd.General(name);
-      if (entity == nullptr && dtd.MaySkipUndeclared()) {
+      VEKXmlEntity* entity = entities.General(name);
+      if (entity == nullptr && entities.MaySkipUndeclared()) {
         input.Skip(name, false, anchor);
-      } else if (entity == nullptr || (entity->inParameter && dtd.standalone)) {
-        ok = input.Fail(anchor, VEKXmlError::UNDECLARED_ENTITY, VEKXmlUndeclared(dtd, name, false));
+      } else if (entity == nullptr || (entity->inParameter && entities.standalone)) {
+        ok = input.Fail(anchor, VEKXmlError::UNDECLARED_ENTITY, entities.Undeclared(name, false));
       } else if (entity->external || entity->unparsed) {
         ok = input.Fail(anchor, VEKXmlError::EXTERNAL_ENTITY,
                         "Entity '" + VEKXmlQuote(name) +
