@@ -29,6 +29,7 @@ set(VEK_PLATFORM_PUBLIC_HEADERS
   VEKVisPropertiesValues.h
   VEKXmlStreamReader.h
   VEKXmlStreamWriter.h
+  VEKXmlTypes.h
   VEKXmlWriter.h)
 list(TRANSFORM VEK_PLATFORM_PUBLIC_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/platform/)
 

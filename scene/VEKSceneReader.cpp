@@ -54,6 +54,8 @@ VEKSceneStatus VEKSceneReader::Opened(HRESULT result) {
   queue_.clear();
   skipped_.clear();
   skippedCount_ = 0;
+  skippedEntities_.clear();
+  skippedEntityCount_ = 0;
   message_.clear();
   errorPlace_ = {};
   errorReason_.clear();
@@ -312,6 +314,14 @@ bool VEKSceneReader::Next(VEKSceneElement& element) {
   }
   const VEKLightXmlParsedElement* chosen = nullptr;
   const HRESULT result = reader_.Next(chosen);
+  for (std::size_t i = 0; skippedEntities_.size() < VEKXmlSkippedEntity::MAX_KEPT_S; ++i) {
+    const VEKXmlSkippedEntity* entity = reader_.GetSkippedEntity(i);
+    if (entity == nullptr) {
+      break;
+    }
+    skippedEntities_.push_back(*entity);
+  }
+  skippedEntityCount_ += reader_.GetSkippedEntityCount();
   if (FAILED(result)) {
     Fail();
     return false;

@@ -84,6 +84,13 @@ public:
   // Where the text stopped being well-formed, and why in the reader's own words, for NotXml.
   const VEKXmlPlace& ErrorPlace() const { return errorPlace_; }
   const std::string& ErrorReason() const { return errorReason_; }
+  // The kind of the XML reader's failure (NONE while the read goes well).
+  VEKXmlError ErrorCode() const { return reader_.GetErrorCode(); }
+  // The entity references read past unexpanded so far (a document that is not standalone may
+  // declare them where the reader does not read): the first VEKXmlSkippedEntity::MAX_KEPT_S,
+  // and how many in all.
+  const std::vector<VEKXmlSkippedEntity>& SkippedEntities() const { return skippedEntities_; }
+  std::uint64_t SkippedEntityCount() const { return skippedEntityCount_; }
   // The name given to Open, OpenStream or OpenText.
   const std::string& Name() const { return name_; }
   // The elements passed over for their type since the previous call of Next, in the order met:
@@ -171,6 +178,8 @@ private:
   std::uint64_t chosenEnd_ = 0;
   std::vector<VEKSkippedElement> skipped_;
   std::uint64_t skippedCount_ = 0;
+  std::vector<VEKXmlSkippedEntity> skippedEntities_;
+  std::uint64_t skippedEntityCount_ = 0;
   std::string why_;
 };
 

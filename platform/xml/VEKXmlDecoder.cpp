@@ -87,6 +87,7 @@ void VEKXmlDecoder::Reset(VEKXmlSource* source, std::size_t chunk) {
   rawEnd_ = 0;
   ended_ = false;
   failure_.clear();
+  failureCode_ = VEKXmlError::NONE;
 }
 
 // Reads one more chunk behind the bytes not yet decoded; false at the end of the source.
@@ -117,9 +118,10 @@ bool VEKXmlDecoder::Fill() {
   return true;
 }
 
-std::size_t VEKXmlDecoder::Stop(std::size_t written, const char* why) {
+std::size_t VEKXmlDecoder::Stop(std::size_t written, const char* why, VEKXmlError code) {
   if (failure_.empty()) {
     failure_ = why;
+    failureCode_ = code;
   }
   ended_ = true;
   rawBegin_ = rawEnd_;
@@ -248,7 +250,7 @@ std::size_t VEKXmlDecoder::Decode(char* out, std::size_t room) {
   }
   if (const void* null = std::memchr(out, '\0', written)) {
     return Stop(static_cast<std::size_t>(static_cast<const char*>(null) - out),
-                "Null character in the text");
+                "Null character in the text", VEKXmlError::CHARACTER);
   }
   return written;
 }
@@ -278,7 +280,7 @@ std::size_t VEKXmlDecoder::DecodeUtf16(char* out, std::size_t room) {
       } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
         return Stop(written, "Lone surrogate in the UTF-16 text");
       } else if (unit == 0) {
-        return Stop(written, "Null character in the text");
+        return Stop(written, "Null character in the text", VEKXmlError::CHARACTER);
       }
       written += PutUtf8(out + written, code);
       rawBegin_ += used;
@@ -304,7 +306,7 @@ std::size_t VEKXmlDecoder::DecodeByteWise(char* out, std::size_t room) {
   while (rawBegin_ < rawEnd_ && room - written >= 2) {
     const auto byte = static_cast<unsigned char>(raw_[rawBegin_]);
     if (byte == 0) {
-      return Stop(written, "Null character in the text");
+      return Stop(written, "Null character in the text", VEKXmlError::CHARACTER);
     }
     if (byte >= 0x80 && mode_ == Mode::ASCII) {
       return Stop(written, "A byte above 127 in a US-ASCII text");

@@ -16,6 +16,7 @@ void VEKXmlStreamReaderImpl::Start() {
   elementEnd_ = 0;
   message_ = VEKUnicodeString();
   place_ = VEKXmlPlace();
+  error_ = VEKXmlError::NONE;
   state_ = State::OPEN;
 }
 
@@ -28,6 +29,7 @@ HRESULT VEKXmlStreamReaderImpl::OpenFile(const char* path) {
     state_ = State::CLOSED; // nothing open; the message says why
     message_ = VEKUnicodeString(VEKXmlMessageText(why).c_str()); // a path may not be UTF-8
     place_ = VEKXmlPlace();
+    error_ = VEKXmlError::SOURCE;
     return E_FAIL;
   }
   Start();
@@ -70,8 +72,10 @@ void VEKXmlStreamReaderImpl::SetChunkSize(std::size_t size) {
   }
 }
 
-HRESULT VEKXmlStreamReaderImpl::Fail(const char* message, const VEKXmlPlace& place) {
+HRESULT VEKXmlStreamReaderImpl::Fail(VEKXmlError error, const char* message,
+                                     const VEKXmlPlace& place) {
   state_ = State::FAILED;
+  error_ = error;
   // Quoted text is escaped where it is quoted; this keeps any other byte out as well.
   message_ = VEKUnicodeString(VEKXmlMessageText(message).c_str());
   place_ = place;
@@ -104,6 +108,7 @@ HRESULT VEKXmlStreamReaderImpl::Next(const VEKLightXmlParsedElement*& element) {
     break;
   }
   try {
+    tokenizer_.Input().ForgetSkipped();
     if (handedOut_ && !keep_) {
       tree_->Clear();
     }
@@ -167,12 +172,12 @@ HRESULT VEKXmlStreamReaderImpl::Next(const VEKLightXmlParsedElement*& element) {
       case VEKXmlEvent::FAIL:
       default: {
         VEKXmlInput& input = tokenizer_.Input();
-        return Fail(input.GetMessage().c_str(), input.GetPlace());
+        return Fail(input.GetError(), input.GetMessage().c_str(), input.GetPlace());
       }
       }
     }
   } catch (const std::bad_alloc&) {
-    Fail("Out of memory", VEKXmlPlace());
+    Fail(VEKXmlError::OUT_OF_MEMORY, "Out of memory", VEKXmlPlace());
     throw;
   }
 }

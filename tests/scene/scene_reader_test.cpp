@@ -169,6 +169,38 @@ TEST(SceneReader, DeepNestingCostsTimeAndMemoryInItsDepth) {
   }
 }
 
+// A scene that names an external document type may use entities declared there: the reader
+// reads past them, and says which and where, across every element it hands out.
+TEST(SceneReader, SkippedEntityReferencesAreCollectedWithTheirPlaces) {
+  VEKSceneReader reader;
+  const std::string text =
+      "<!DOCTYPE Scene SYSTEM \"scene.dtd\">\n" +
+      InScene("<Object name=\"a&part;\"><G xsi:type=\"GeneralAttributes\"/></Object>\n"
+              "<Object>&note;<G xsi:type=\"GeneralAttributes\" show=\"0\"/></Object>");
+  ASSERT_EQ(reader.OpenText("t.xml", text), VEKSceneStatus::Loaded);
+  VEKSceneElement element;
+  int elements = 0;
+  while (reader.Next(element)) {
+    ++elements;
+  }
+  EXPECT_EQ(reader.Status(), VEKSceneStatus::Loaded) << reader.Message();
+  EXPECT_EQ(elements, 2);
+  EXPECT_EQ(reader.ErrorCode(), VEKXmlError::NONE);
+  ASSERT_EQ(reader.SkippedEntityCount(), 2u);
+  ASSERT_EQ(reader.SkippedEntities().size(), 2u);
+  EXPECT_EQ(std::string(reader.SkippedEntities()[0].name.ToUtf8()), "part");
+  EXPECT_EQ(reader.SkippedEntities()[0].place.line, 3u);
+  EXPECT_EQ(reader.SkippedEntities()[0].place.column, 16u);
+  EXPECT_EQ(std::string(reader.SkippedEntities()[1].name.ToUtf8()), "note");
+  EXPECT_EQ(reader.SkippedEntities()[1].place.line, 4u);
+
+  ASSERT_EQ(reader.OpenText("u.xml", InScene("<Object></Obj>")), VEKSceneStatus::Loaded);
+  EXPECT_FALSE(reader.Next(element));
+  EXPECT_EQ(reader.Status(), VEKSceneStatus::NotXml);
+  EXPECT_EQ(reader.ErrorCode(), VEKXmlError::TAG_MISMATCH);
+  EXPECT_EQ(reader.SkippedEntityCount(), 0u);
+}
+
 TEST(SceneReader, ElementsOfUnknownTypeAreSkippedCountedAndNearMissesNamed) {
   VEKSceneReader reader;
   reader.SetPaths(true);
