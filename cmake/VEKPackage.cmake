@@ -11,6 +11,12 @@
 # installed with EXCLUDE_FROM_ALL, which a plain `cmake --install` leaves out and CPack's
 # installation of each component takes.
 
+find_program(VEK_GZIP gzip)
+if(NOT VEK_GZIP)
+  message(STATUS "gzip not found: no Debian packages")
+  return()
+endif()
+
 set(VEK_PACKAGE_MAINTAINER "The VEKOrvoBaseServices developers <vekorvobaseservices@example.org>"
   CACHE STRING "The Maintainer field of the Debian packages: whoever builds and ships them")
 
@@ -75,13 +81,17 @@ file(WRITE ${PROJECT_BINARY_DIR}/debian/copyright
 string(TIMESTAMP VEK_DEB_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${PROJECT_BINARY_DIR}/debian/changelog
   @ONLY)
-find_program(VEK_GZIP gzip REQUIRED)
 execute_process(COMMAND ${VEK_GZIP} -9 --no-name --keep --force ${PROJECT_BINARY_DIR}/debian/changelog
   COMMAND_ERROR_IS_FATAL ANY)
 
 foreach(entry IN LISTS VEK_DEB_PACKAGES)
   string(REPLACE "|" ";" entry "${entry}")
   list(GET entry 0 part)
+  # The tool and the module have packages only when they are built.
+  if((part STREQUAL "Tool" AND NOT TARGET vek_attribute_tool)
+     OR (part STREQUAL "Python" AND NOT TARGET _vekorvo))
+    continue()
+  endif()
   list(GET entry 1 name)
   list(GET entry 2 section)
   list(GET entry 3 summary)
