@@ -141,8 +141,8 @@ set(CPACK_DEBIAN_VEKORVOBASESERVICES_TOOL_PACKAGE_SUGGESTS ${VEK_DEB_DOC_PACKAGE
 set(CPACK_DEBIAN_VEKORVOBASESERVICES_DEVELOPMENT_PACKAGE_SUGGESTS ${VEK_DEB_DOC_PACKAGE})
 
 set(CPACK_PACKAGE_NAME ${VEK_DEB_SOURCE})
-# CPack puts a summary other than its default before every package's description; each package
-# has a summary line of its own instead.
+# CPack puts this summary before every package's description unless it is CPack's own default
+# text; given that text, each package's summary is the first line of its description.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_PROJECT_NAME} built using CMake")
 set(CPACK_PACKAGE_VENDOR "The VEKOrvoBaseServices developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
