@@ -49,6 +49,8 @@ public:
 
   // Bytes read from the source at a time, unless SetChunkSize says otherwise.
   static constexpr std::size_t DEFAULT_CHUNK_SIZE_S = std::size_t{64} * 1024;
+  // The largest chunk SetChunkSize takes; a larger size reads this much at a time.
+  static constexpr std::size_t MAX_CHUNK_SIZE_S = std::size_t{64} * 1024 * 1024;
 
   VEKXmlStreamReader();
   ~VEKXmlStreamReader();
@@ -60,7 +62,8 @@ public:
   VEKXmlStreamReader& operator=(const VEKXmlStreamReader&) = delete;
 
   // Opens the file at `path` for reading; E_INVALIDARG for a null path, E_FAIL when it cannot
-  // be opened (the message says why). Any earlier source is closed.
+  // be opened (the message says why). Any earlier source is closed. Each Open… gives
+  // E_OUTOFMEMORY, with nothing open, when the room for a chunk cannot be had.
   HRESULT OpenFile(const char* path);
   // Reads from `file` (standard input, a pipe, a FIFO), which stays open and the caller's;
   // E_INVALIDARG for null.
@@ -74,7 +77,8 @@ public:
   void SetDepth(std::size_t depth);
   // Hands out the elements that `selector` chooses; a null selector restores the depth rule.
   void SetSelector(Selector selector, void* context);
-  // Reads `size` bytes at a time from the source (at least 1).
+  // Reads `size` bytes at a time from the source: at least 1, at most MAX_CHUNK_SIZE_S (a size
+  // outside is taken as the nearer of the two).
   void SetChunkSize(std::size_t size);
 
   // Reads on to the next chosen element. S_OK: `element` is that element with its subtree,

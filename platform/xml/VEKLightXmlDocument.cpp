@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -49,7 +50,9 @@ HRESULT VEKLightXmlDocumentImpl::Parse(const char* text, std::size_t size) {
   // a small document's peak near its tree, while large ones keep the reader's own chunk.
   reader.SetChunkSize(
       std::min(VEKXmlStreamReader::DEFAULT_CHUNK_SIZE_S, std::max(SMALLEST_CHUNK_S, size / 16)));
-  reader.OpenText(text, size);
+  if (reader.OpenText(text, size) == E_OUTOFMEMORY) {
+    throw std::bad_alloc(); // a parse reports allocation failures as the rest of it does
+  }
   const VEKLightXmlParsedElement* root = nullptr;
   HRESULT hr = reader.Next(root);
   TakeSkipped(reader);

@@ -3,9 +3,23 @@
 
 #include "VEKXmlMessage.h"
 
+#include <algorithm>
 #include <new>
 
-void VEKXmlStreamReaderImpl::Start() {
+HRESULT VEKXmlStreamReaderImpl::Start() {
+  try {
+    Begin();
+  } catch (const std::bad_alloc&) {
+    tree_.reset();
+    names_.reset();
+    Fail(VEKXmlError::OUT_OF_MEMORY, "Out of memory", VEKXmlPlace());
+    state_ = State::CLOSED;
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+void VEKXmlStreamReaderImpl::Begin() {
   names_ = std::make_shared<VEKXmlNameTable>();
   tree_ = std::make_unique<VEKXmlTree>(names_);
   tokenizer_.Reset(&source_, chunk_, names_);
@@ -32,8 +46,7 @@ HRESULT VEKXmlStreamReaderImpl::OpenFile(const char* path) {
     error_ = VEKXmlError::SOURCE;
     return E_FAIL;
   }
-  Start();
-  return S_OK;
+  return Start();
 }
 
 HRESULT VEKXmlStreamReaderImpl::OpenStream(std::FILE* file) {
@@ -41,8 +54,7 @@ HRESULT VEKXmlStreamReaderImpl::OpenStream(std::FILE* file) {
     return E_INVALIDARG;
   }
   source_.OpenStream(file);
-  Start();
-  return S_OK;
+  return Start();
 }
 
 HRESULT VEKXmlStreamReaderImpl::OpenText(const char* text, std::size_t size) {
@@ -50,8 +62,7 @@ HRESULT VEKXmlStreamReaderImpl::OpenText(const char* text, std::size_t size) {
     return E_INVALIDARG;
   }
   source_.OpenText(text == nullptr ? "" : text, size);
-  Start();
-  return S_OK;
+  return Start();
 }
 
 void VEKXmlStreamReaderImpl::SetDepth(std::size_t depth) {
@@ -66,7 +77,7 @@ void VEKXmlStreamReaderImpl::SetSelector(VEKXmlStreamReader::Selector selector, 
 }
 
 void VEKXmlStreamReaderImpl::SetChunkSize(std::size_t size) {
-  chunk_ = size == 0 ? 1 : size;
+  chunk_ = std::min(std::max<std::size_t>(size, 1), VEKXmlStreamReader::MAX_CHUNK_SIZE_S);
   if (state_ == State::OPEN) {
     tokenizer_.Input().SetChunk(chunk_);
   }

@@ -51,7 +51,10 @@ private:
     VEKLightXmlParsedElement* last; // its last child so far
   };
 
-  void Start();
+  // Starts a read of the source just opened; E_OUTOFMEMORY, with nothing open, when its room
+  // cannot be had.
+  HRESULT Start();
+  void Begin();
   // The lone element after the open ancestors, made once and then reused, so that reading on
   // through elements at any depth allocates nothing once the deepest has been seen.
   VEKXmlLoneElement& Spare();

@@ -108,10 +108,43 @@ TEST(XmlStreamReader, RefusesEncodingsItCannotRead) {
       {"\xFE\xFF" + Utf16("<?xml version='1.0' encoding='utf-16le'?><a/>", false), "is UTF-16BE"},
       {"\xFF\xFE" + Utf16("<?xml version='1.0' encoding='UTF-16BE'?><a/>", true), "is UTF-16LE"},
       {std::string("\xFF\xFE<\0a\0 \0x\0=\0'\0\x00\xD8'\0/\0>\0", 20), "Lone surrogate"},
+      // Encodings that are not read, said so by name rather than as a null character.
+      {std::string("\0\0\xFE\xFF\0\0\0<\0\0\0a\0\0\0/\0\0\0>", 20), "UTF-32 (big-endian)"},
+      {std::string("\0\0\0<\0\0\0a\0\0\0/\0\0\0>", 16), "UTF-32 (big-endian)"},
+      {std::string("\xFF\xFE\0\0<\0\0\0a\0\0\0/\0\0\0>\0\0\0", 20), "UTF-32 (little-endian)"},
+      {std::string("<\0\0\0a\0\0\0/\0\0\0>\0\0\0", 16), "UTF-32 (little-endian)"},
+      {std::string("\0\0<\0\0\0a\0", 8), "UTF-32 in an unusual byte order"},
+      {Utf16("<a/>", false), "UTF-16 (big-endian) with neither a byte order mark"},
+      {Utf16("<a/>", true), "UTF-16 (little-endian) with neither a byte order mark"},
   };
   for (const Case& c : cases) {
     const std::string outcome = Read(c.text, 4);
     EXPECT_NE(outcome.find(c.message), std::string::npos) << outcome;
+    VEKLightXmlDocument document;
+    EXPECT_EQ(document.Parse(c.text.data(), c.text.size()), E_FAIL);
+    EXPECT_EQ(document.GetErrorCode(), VEKXmlError::ENCODING) << outcome;
+  }
+}
+
+// A chunk size of any value reads the same document: 0 is taken as 1, and a size past the
+// largest as the largest, rather than wrapping the buffer's size or asking for all memory.
+TEST(XmlStreamReader, AnyChunkSizeIsTakenWithinItsBounds) {
+  const std::string text = "<r><a x='1'/><b y='2'/></r>";
+  const std::string expected = Read(text, VEKXmlStreamReader::DEFAULT_CHUNK_SIZE_S);
+  const std::size_t most = VEKXmlStreamReader::MAX_CHUNK_SIZE_S;
+  const std::size_t huge = static_cast<std::size_t>(-1);
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{1}, most, most + 1, std::size_t{1} << 40, std::size_t{1} << 63,
+        huge - 64, huge - 56, huge}) {
+    EXPECT_EQ(Read(text, size), expected) << size;
+    // Changed while a read is under way, too.
+    VEKXmlStreamReader reader;
+    ASSERT_EQ(reader.OpenText(text.data(), text.size()), S_OK);
+    const VEKLightXmlParsedElement* element = nullptr;
+    ASSERT_EQ(reader.Next(element), S_OK);
+    reader.SetChunkSize(size);
+    EXPECT_EQ(reader.Next(element), S_OK) << size;
+    EXPECT_EQ(reader.Next(element), S_FALSE) << size;
   }
 }
 
