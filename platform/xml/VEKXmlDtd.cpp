@@ -315,7 +315,9 @@ bool VEKXmlDtd::AttlistDeclaration(VEKXmlInput& input, VEKXmlNameTable& names, c
       continue;
     }
     decl.index.emplace(name, decl.attributes.size());
-    decl.hasDefaults = decl.hasDefaults || def.hasDefault;
+    if (def.hasDefault) {
+      decl.defaults.push_back(decl.attributes.size());
+    }
     decl.attributes.push_back(
         VEKXmlAttributeDef{name, def.cdata, def.hasDefault, std::move(def.value)});
   }

@@ -27,7 +27,9 @@ struct VEKXmlAttributeDef {
 struct VEKXmlElementDecl {
   std::vector<VEKXmlAttributeDef> attributes;
   std::unordered_map<const VEKXmlName*, std::size_t> index;
-  bool hasDefaults = false;
+  // The attributes with a default, in declaration order: a start tag looks at these alone, so
+  // that one with many declared attributes and few defaults costs what its defaults do.
+  std::vector<std::size_t> defaults;
   // The declaration of `name`, or null.
   const VEKXmlAttributeDef* Find(const VEKXmlName* name) const {
     const auto found = index.find(name);

@@ -717,9 +717,10 @@ bool VEKXmlTokenizer::StartTag(const char* p) {
       next = from;
     }
   }
-  if (decl != nullptr && decl->hasDefaults) {
-    for (const VEKXmlAttributeDef& def : decl->attributes) {
-      if (def.hasDefault && def.name->mark != generation_) {
+  if (decl != nullptr) {
+    for (const std::size_t i : decl->defaults) {
+      const VEKXmlAttributeDef& def = decl->attributes[i];
+      if (def.name->mark != generation_) {
         attributes_.push_back(VEKXmlAttributeView{def.name, def.value.data(), def.value.size()});
       }
     }
