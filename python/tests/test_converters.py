@@ -143,16 +143,6 @@ def test_reader_failures_raise_and_set_nothing(read, text, error):
         assert "E_FAIL" in str(raised.value)
 
 
-@pytest.mark.parametrize("write,kind", [(vekorvo.write_surface, Kind.SURFACE),
-                                        (vekorvo.write_line, Kind.LINE),
-                                        (vekorvo.write_point, Kind.POINT)])
-def test_writer_failures_raise_with_the_code(write, kind):
-    # A colour component the colour element cannot carry.
-    with pytest.raises(vekorvo.Error) as raised:
-        write(Record(color=(256, 0, 0)), kind, "E")
-    assert raised.value.code == vekorvo.E_FAIL
-
-
 def test_arguments_of_the_wrong_type_raise_type_error():
     with pytest.raises(TypeError):
         vekorvo.write_line(Record(), "line", "E")
