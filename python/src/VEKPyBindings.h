@@ -53,6 +53,18 @@ py::object VEKPyErrorFor(HRESULT result, const std::string& call, const std::str
 // for py::type_error and py::cast_error, OutOfMemoryError for std::bad_alloc, Error otherwise.
 void VEKPySetError(std::exception_ptr thrown);
 
+// An argument as the C++ object of a bound class, or as an int or a str: ArgumentTypeError
+// naming `what` for anything else, rather than pybind11's own TypeError.
+template <typename T> T& VEKPyArgument(py::handle value, const char* what, const char* type) {
+  if (!py::isinstance<T>(value)) {
+    throw py::type_error(std::string(what) + " must be a vekorvo." + type + ", not " +
+                         Py_TYPE(value.ptr())->tp_name);
+  }
+  return value.cast<T&>();
+}
+int VEKPyIntArgument(py::handle value, const char* what);
+std::string VEKPyStrArgument(py::handle value, const char* what);
+
 // Marks an object in use for the length of a call that releases the GIL, so that a second
 // thread cannot enter it meanwhile.
 class VEKPyBusyGuard {

@@ -89,8 +89,10 @@ void VEKPyBindConverters(py::module_& module) {
     const Converter* const bound = &converter;
     const std::string part = converter.kind;
     module.def(("write_" + part).c_str(),
-               [bound](VEKVisPropertiesValues& record, int kind, const std::string& name) {
-                 return Write(*bound, record, kind, name);
+               [bound](const py::object& record, const py::object& kind, const py::object& name) {
+                 return Write(*bound,
+                              VEKPyArgument<VEKVisPropertiesValues>(record, "record", "Record"),
+                              VEKPyIntArgument(kind, "kind"), VEKPyStrArgument(name, "name"));
                },
                py::arg("record"), py::arg("kind"), py::arg("name"),
                ("write_" + part + "(record, kind, name)\n--\n\nThe " + part +
@@ -98,8 +100,9 @@ void VEKPyBindConverters(py::module_& module) {
                 "`name`; None when the writer has nothing to write.")
                    .c_str());
     module.def(("read_" + part).c_str(),
-               [bound](const VEKPyElement& element, py::object into) {
-                 return Read(*bound, element, std::move(into));
+               [bound](const py::object& element, py::object into) {
+                 return Read(*bound, VEKPyArgument<VEKPyElement>(element, "element", "Element"),
+                             std::move(into));
                },
                py::arg("element"), py::kw_only(), py::arg("into") = py::none(),
                ("read_" + part + "(element, *, into=None)\n--\n\nA new Record read from the " +

@@ -125,7 +125,8 @@ VEKPyElement At(const VEKPyElement& self, long long index) {
 }
 
 // The first child tagged `tag`, or None.
-py::object Find(const VEKPyElement& self, const std::string& tag) {
+py::object Find(const VEKPyElement& self, const py::object& given) {
+  const std::string tag = VEKPyStrArgument(given, "tag");
   const VEKUnicodeString wanted = VEKPyText(tag);
   for (int i = 0; i < self.element->GetChildCount(); ++i) {
     if (self.element->GetChild(i)->GetTagName() == wanted) {
@@ -135,7 +136,8 @@ py::object Find(const VEKPyElement& self, const std::string& tag) {
   return py::none();
 }
 
-py::list FindAll(const VEKPyElement& self, const std::string& tag) {
+py::list FindAll(const VEKPyElement& self, const py::object& given) {
+  const std::string tag = VEKPyStrArgument(given, "tag");
   const VEKUnicodeString wanted = VEKPyText(tag);
   py::list found;
   for (int i = 0; i < self.element->GetChildCount(); ++i) {
@@ -146,7 +148,8 @@ py::list FindAll(const VEKPyElement& self, const std::string& tag) {
   return found;
 }
 
-py::object Get(const VEKPyElement& self, const std::string& name, const py::object& otherwise) {
+py::object Get(const VEKPyElement& self, const py::object& given, const py::object& otherwise) {
+  const std::string name = VEKPyStrArgument(given, "name");
   const VEKUnicodeString wanted = VEKPyText(name);
   for (int i = 0; i < self.element->GetAttributeCount(); ++i) {
     if (self.element->GetAttributeName(i) == wanted) {
@@ -216,10 +219,11 @@ VEKPyElement FromState(const py::list& nodes) {
     if (next == nullptr) {
       throw py::value_error("not the state of an Element");
     }
-    const auto [tag, attributes, count] = node.cast<
-        std::tuple<std::string, std::vector<std::pair<std::string, std::string>>, std::size_t>>();
+    const auto [tag, attributes, count] =
+        node.cast<std::tuple<std::string, py::tuple, std::size_t>>();
     next->SetTagName(VEKPyText(tag));
-    for (const auto& [name, value] : attributes) {
+    for (const py::handle pair : attributes) {
+      const auto [name, value] = pair.cast<std::pair<std::string, std::string>>();
       next->SetAttribute(VEKPyText(name), VEKPyText(value));
     }
     open.emplace_back(next, count);
@@ -390,7 +394,7 @@ a child. Elements do not change once made, and so are hashable: the writers retu
 a parsed document is copied into elements that own their text.)");
   element.def(py::init(&Make), py::arg("tag"), py::arg("attributes") = py::none(),
               py::arg("children") = py::tuple(),
-              "__init__($self, /, tag, attributes=None, children=())\n--\n\n"
+              "__init__(self, /, tag, attributes=None, children=())\n--\n\n"
               "An element of `tag` with `attributes` and copies of `children`.");
   element.def_property_readonly(
       "tag", [](const VEKPyElement& self) { return VEKPyStr(self.element->GetTagName()); },
@@ -408,7 +412,12 @@ a parsed document is copied into elements that own their text.)");
   element.def("__len__", [](const VEKPyElement& self) { return self.element->GetChildCount(); });
   element.def("__getitem__", &At);
   element.def("__getitem__", [](const VEKPyElement& self, const py::slice& slice) {
-    return Children(self)[slice];
+    const py::tuple children = Children(self);
+    PyObject* part = PyObject_GetItem(children.ptr(), slice.ptr());
+    if (part == nullptr) {
+      throw py::error_already_set();
+    }
+    return py::reinterpret_steal<py::object>(part);
   });
   element.def("__iter__", [](const VEKPyElement& self) { return py::iter(Children(self)); });
   // An element without children is still an element: not false, as its length would make it.

@@ -3,6 +3,7 @@
 #include "VEKPyBindings.h"
 #include "VEKSceneReadout.h"
 
+#include <climits>
 #include <new>
 #include <stdexcept>
 
@@ -58,6 +59,28 @@ void VEKPyRaiseOSError(const std::string& message) {
 
 void VEKPyRaiseFileError(int number, py::handle filename) {
   RaiseObject(ErrorsModule().attr("_file_error")(number, filename));
+}
+
+int VEKPyIntArgument(py::handle value, const char* what) {
+  if (!PyLong_Check(value.ptr()) || PyBool_Check(value.ptr())) {
+    throw py::type_error(std::string(what) + " must be an int, not " +
+                         Py_TYPE(value.ptr())->tp_name);
+  }
+  int overflow = 0;
+  const long number = PyLong_AsLongAndOverflow(value.ptr(), &overflow);
+  if (overflow != 0 || number < INT_MIN || number > INT_MAX) {
+    throw py::value_error(std::string(what) + " must be an int in " + std::to_string(INT_MIN) +
+                          ".." + std::to_string(INT_MAX));
+  }
+  return static_cast<int>(number);
+}
+
+std::string VEKPyStrArgument(py::handle value, const char* what) {
+  if (!PyUnicode_Check(value.ptr())) {
+    throw py::type_error(std::string(what) + " must be a str, not " +
+                         Py_TYPE(value.ptr())->tp_name);
+  }
+  return value.cast<std::string>();
 }
 
 void VEKPySetError(std::exception_ptr thrown) {

@@ -363,9 +363,17 @@ Record FromState(const py::tuple& state) {
 } // namespace
 
 void VEKPyBindRecord(py::module_& module) {
-  py::class_<Record> record(
-      module, "Record",
-      R"(Record(*, color=None, opacity=None, line_type=None, width=None, symbol=None, show=None, pick=None, visible=None, selectable=None, color_inheritance=None, opacity_inheritance=None, symbol_inheritance=None, line_type_inheritance=None, width_inheritance=None, show_inheritance=None, pick_inheritance=None)
+  // The signature that inspect.signature() and help() show: every property as a keyword.
+  std::string keywords = "*";
+  for (const Property& property : PROPERTIES_S) {
+    keywords += std::string(", ") + property.name + "=None";
+    if (std::string(property.name) == "pick") {
+      for (const Property& derived : DERIVED_S) {
+        keywords += std::string(", ") + derived.name + "=None";
+      }
+    }
+  }
+  const std::string doc = "Record(" + keywords + R"()
 --
 
 The graphic properties of one displayed object.
@@ -373,7 +381,8 @@ The graphic properties of one displayed object.
 Each property is None when the record does not hold it. A new record holds none; keyword
 arguments set those given (None leaves a property unset). Values are checked when set: the
 colour components and the opacity are ints in 0..255, the other codes ints of the record's
-range; a bool is no code (visible and selectable are the booleans of the show and pick states).)");
+range; a bool is no code (visible and selectable are the booleans of the show and pick states).)";
+  py::class_<Record> record(module, "Record", doc.c_str());
   record.def(py::init([](const py::kwargs& values) {
                Record made;
                for (const auto& item : values) {
@@ -389,7 +398,8 @@ range; a bool is no code (visible and selectable are the booleans of the show an
                }
                return made;
              }),
-             "__init__($self, /, **properties)\n--\n\nA record holding the properties given.");
+             ("__init__(self, /, " + keywords + ")\n--\n\nA record holding the properties given.")
+                 .c_str());
   for (const Property& property : PROPERTIES_S) {
     const Property* const bound = &property;
     record.def_property(

@@ -33,7 +33,7 @@ public:
     if (root.is_none()) {
       Call([](VEKSceneWriter& writer) { return writer.BeginScene(); });
     } else {
-      const VEKLightXmlElement& top = *root.cast<const VEKPyElement&>().element;
+      const VEKLightXmlElement& top = *VEKPyArgument<VEKPyElement>(root, "root", "Element").element;
       Call([&top](VEKSceneWriter& writer) { return writer.BeginScene(top); });
     }
     opened_ = true;
@@ -56,7 +56,8 @@ public:
   SceneWriter(const SceneWriter&) = delete;
   SceneWriter& operator=(const SceneWriter&) = delete;
 
-  void Append(const VEKPyElement& element) {
+  void Append(const py::object& given) {
+    const VEKPyElement& element = VEKPyArgument<VEKPyElement>(given, "element", "Element");
     Call([&element](VEKSceneWriter& writer) { return writer.Append(*element.element); });
   }
 
@@ -139,7 +140,7 @@ ArgumentError (a ValueError); output that cannot be written raises FileError (an
   writer.def(py::init<const py::object&, const py::object&, bool, bool>(), py::arg("target"),
              py::arg("root") = py::none(), py::kw_only(), py::arg("indent") = false,
              py::arg("declaration") = true,
-             "__init__($self, /, target, root=None, *, indent=False, declaration=True)\n--\n\n"
+             "__init__(self, /, target, root=None, *, indent=False, declaration=True)\n--\n\n"
              "Opens `target` and writes the root's start.");
   writer.def("append", &SceneWriter::Append, py::arg("element"),
              "append($self, element)\n--\n\nWrites `element` and its subtree inside the root.");
