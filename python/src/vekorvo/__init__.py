@@ -21,6 +21,8 @@ OSError (FileNotFoundError and the others by errno, with filename), any other re
 its code.
 """
 
+import collections.abc
+
 from ._enums import Kind, LineType, Symbol
 from ._errors import (E_FAIL, E_INVALIDARG, E_NOTIMPL, E_OUTOFMEMORY, S_FALSE, S_OK,
                       ArgumentError, ArgumentTypeError, Error, FileError, OutOfMemoryError,
@@ -30,6 +32,9 @@ from ._vekorvo import (Element, Record, SceneItem, SceneReader, SceneWriter, __v
                        diff_scenes, edit_scene, parse, parse_file, read_general, read_line,
                        read_point, read_scene, read_surface, write_general, write_line,
                        write_point, write_surface)
+
+# An element is a sequence of its children, for isinstance as for its methods.
+collections.abc.Sequence.register(Element)
 
 __all__ = [
     "E_FAIL", "E_INVALIDARG", "E_NOTIMPL", "E_OUTOFMEMORY", "S_FALSE", "S_OK", "ArgumentError",

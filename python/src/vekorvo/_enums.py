@@ -33,10 +33,10 @@ def _enum_name(name: str) -> str:
 
 # Built from the library's own vocabulary tables, so that the names and codes are those the
 # converters read and write. Symbol code 6 has no name.
-Symbol = enum.IntEnum(  # type: ignore[misc]
+Symbol = enum.IntEnum(
     "Symbol", [(_enum_name(n), c) for c, n in _symbol_names()], module="vekorvo")
 Symbol.__doc__ = "Point symbol codes, named as the format names them; 6 has no name."
-LineType = enum.IntEnum(  # type: ignore[misc]
+LineType = enum.IntEnum(
     "LineType", [(_enum_name(n), c) for c, n in _line_type_names()], module="vekorvo")
 LineType.__doc__ = "Line type codes, named as the format names them."
 Kind.__module__ = "vekorvo"
@@ -47,6 +47,6 @@ _TYPES = {"Symbol": Symbol, "LineType": LineType}
 def _member(type_name: str, code: int) -> Union[int, enum.IntEnum]:
     """The member of the enum named `type_name` for `code`, or the code itself if it has none."""
     try:
-        return _TYPES[type_name](code)  # type: ignore[no-any-return]
+        return _TYPES[type_name](code)
     except ValueError:
         return code

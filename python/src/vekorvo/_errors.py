@@ -94,7 +94,7 @@ class FileError(Error, OSError):
         self.code = E_FAIL
 
     def __reduce__(self) -> Tuple[object, ...]:
-        return OSError.__reduce__(self)
+        return (type(self), self.args, self.__dict__)
 
 
 # The OSError subclasses that open() raises, each also a FileError. Named as the built-ins, and
