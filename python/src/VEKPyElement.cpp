@@ -403,12 +403,12 @@ a parsed document is copied into elements that own their text.)");
                                 "The attributes, in order, as a read-only mapping.");
   element.def_property_readonly("children", &Children, "The child elements, in order.");
   element.def("get", &Get, py::arg("name"), py::arg("default") = py::none(),
-              "get($self, name, default=None)\n--\n\nThe value of attribute `name`, or "
+              "get(self, name, default=None)\n--\n\nThe value of attribute `name`, or "
               "`default` when the element has none.");
   element.def("find", &Find, py::arg("tag"),
-              "find($self, tag)\n--\n\nThe first child tagged `tag`, or None.");
+              "find(self, tag)\n--\n\nThe first child tagged `tag`, or None.");
   element.def("findall", &FindAll, py::arg("tag"),
-              "findall($self, tag)\n--\n\nThe children tagged `tag`, in order.");
+              "findall(self, tag)\n--\n\nThe children tagged `tag`, in order.");
   element.def("__len__", [](const VEKPyElement& self) { return self.element->GetChildCount(); });
   element.def("__getitem__", &At);
   element.def("__getitem__", [](const VEKPyElement& self, const py::slice& slice) {
@@ -424,7 +424,7 @@ a parsed document is copied into elements that own their text.)");
   element.def("__bool__", [](const VEKPyElement&) { return true; });
   element.def("to_xml", &ToXml, py::kw_only(), py::arg("indent") = false,
               py::arg("declaration") = false,
-              "to_xml($self, /, *, indent=False, declaration=False)\n--\n\n"
+              "to_xml(self, /, *, indent=False, declaration=False)\n--\n\n"
               "The element as XML text; ArgumentError (a ValueError) when a name is not an XML "
               "name or a value holds a character XML cannot carry.");
   element.def("__eq__", [](const VEKPyElement& self, const py::object& other) -> py::object {

@@ -415,7 +415,7 @@ range; a bool is no code (visible and selectable are the booleans of the show an
   record.def_property_readonly("width_mm", GetWidthMM,
                                "The thickness in millimetres of the width index, or None.");
   record.def("as_dict", AsDict,
-             "as_dict($self)\n--\n\nEvery property by name, None where not held (width_mm, "
+             "as_dict(self)\n--\n\nEvery property by name, None where not held (width_mm, "
              "visible and selectable included): a row for pandas or CSV.");
   record.def("__eq__", [](const Record& self, const py::object& other) -> py::object {
     if (!py::isinstance<Record>(other)) {

@@ -232,7 +232,7 @@ void VEKPyBindScene(py::module_& module) {
   item.def_readonly("element", &SceneItem::element,
                     "The Element, when read_scene was asked for elements; else None.");
   item.def("as_dict", &ItemAsDict,
-           "as_dict($self)\n--\n\nThe item as one row for pandas or CSV: kind, path, owner, "
+           "as_dict(self)\n--\n\nThe item as one row for pandas or CSV: kind, path, owner, "
            "offset, line, column, reason, reason_code, warnings (their messages joined by '; ', "
            "or None), then the record's properties as Record.as_dict() gives them (all None "
            "when refused).");
@@ -247,7 +247,7 @@ closes a file it opened; the items are done after it.)");
   iterator.def("__iter__", [](py::object self) { return self; });
   iterator.def("__next__", &SceneIterator::Next);
   iterator.def("close", &SceneIterator::Close,
-               "close($self)\n--\n\nEnds the reading; a second close does nothing.");
+               "close(self)\n--\n\nEnds the reading; a second close does nothing.");
   iterator.def("__enter__", [](py::object self) { return self; });
   iterator.def("__exit__", [](SceneIterator& self, const py::args&) { self.Close(); });
   iterator.def_property_readonly("bytes_read", &SceneIterator::BytesRead,

@@ -143,9 +143,9 @@ ArgumentError (a ValueError); output that cannot be written raises FileError (an
              "__init__(self, /, target, root=None, *, indent=False, declaration=True)\n--\n\n"
              "Opens `target` and writes the root's start.");
   writer.def("append", &SceneWriter::Append, py::arg("element"),
-             "append($self, element)\n--\n\nWrites `element` and its subtree inside the root.");
+             "append(self, element)\n--\n\nWrites `element` and its subtree inside the root.");
   writer.def("close", &SceneWriter::Close,
-             "close($self)\n--\n\nEnds the root and flushes; the file is done. A second "
+             "close(self)\n--\n\nEnds the root and flushes; the file is done. A second "
              "close does nothing.");
   writer.def("__enter__", [](py::object self) { return self; });
   writer.def("__exit__",

@@ -9,7 +9,7 @@ as itself.
 
 import builtins
 import os
-from typing import Optional, Tuple
+from typing import Any, Optional, Tuple, Union
 
 S_OK = 0x00000000
 S_FALSE = 0x00000001
@@ -93,8 +93,9 @@ class FileError(Error, OSError):
         OSError.__init__(self, *args)
         self.code = E_FAIL
 
-    def __reduce__(self) -> Tuple[object, ...]:
-        return (type(self), self.args, self.__dict__)
+    def __reduce__(self) -> Union[str, Tuple[Any, ...]]:
+        # OSError's own, which carries the filename that args leave out.
+        return OSError.__reduce__(self)
 
 
 # The OSError subclasses that open() raises, each also a FileError. Named as the built-ins, and
