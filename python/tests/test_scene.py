@@ -398,3 +398,13 @@ def test_items_records_and_elements_pickle_as_they_are():
     assert pickle.loads(pickle.dumps(record)) == record
     change = vekorvo.SceneChange("added", "/Scene/L[1]", "line", None, 2, (("width", None, "7"),))
     assert pickle.loads(pickle.dumps(change)) == change
+
+
+def test_the_readme_example_runs_from_the_source_tree(sample_scene):
+    example = sample_scene.parents[2] / "python" / "examples" / "first_steps.py"
+    result = subprocess.run([sys.executable, str(example)], capture_output=True, text=True,
+                            cwd=sample_scene.parents[2], env=os.environ, timeout=60)
+    assert result.returncode == 0, result.stderr
+    lines = result.stdout.splitlines()
+    assert "/Scene/Object[2]/LineAttributes[1] (200, 40, 10) <LineType.DASHED: 3> 0.35 mm" in lines
+    assert lines[-1].startswith('<LineAttributes xsi:type="LineAttributes" lineType="dashed"')
