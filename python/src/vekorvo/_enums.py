@@ -41,12 +41,11 @@ LineType = enum.IntEnum(
 LineType.__doc__ = "Line type codes, named as the format names them."
 Kind.__module__ = "vekorvo"
 
-_TYPES = {"Symbol": Symbol, "LineType": LineType}
+# Each enum's members by code, so that a record's getters find one with a dict look-up.
+_MEMBERS = {name: {int(member): member for member in type_} for name, type_ in
+            (("Symbol", Symbol), ("LineType", LineType))}
 
 
 def _member(type_name: str, code: int) -> Union[int, enum.IntEnum]:
     """The member of the enum named `type_name` for `code`, or the code itself if it has none."""
-    try:
-        return _TYPES[type_name](code)
-    except ValueError:
-        return code
+    return _MEMBERS[type_name].get(code, code)

@@ -29,7 +29,7 @@ class Error(Exception):
         super().__init__(message)
         self.code = code
 
-    def __reduce__(self) -> Tuple[object, ...]:
+    def __reduce__(self) -> Union[str, Tuple[Any, ...]]:
         return (type(self), (str(self), self.code), self.__dict__)
 
 
@@ -79,7 +79,7 @@ class ParseError(Error, ValueError):
         self.line = line
         self.column = column
 
-    def __reduce__(self) -> Tuple[object, ...]:
+    def __reduce__(self) -> Union[str, Tuple[Any, ...]]:
         return (type(self), (str(self), self.message, self.offset, self.line, self.column),
                 self.__dict__)
 
