@@ -82,7 +82,8 @@ std::uint64_t EditScene(const py::object& source, const py::object& destination,
   if (!VEKPyIsPath(source) || !VEKPyIsPath(destination)) {
     throw py::type_error("edit_scene takes paths (str or os.PathLike)");
   }
-  const std::string from = VEKPyPathOf(source);
+  // "-" is a file's name here, not standard input as the tool takes it.
+  const std::string from = VEKPyPathOf(source) == "-" ? "./-" : VEKPyPathOf(source);
   const std::string to = VEKPyPathOf(destination);
   VEKPyProbeForReading(from, source);
   // The new file gets the destination's permission bits, or the source's for a new one.

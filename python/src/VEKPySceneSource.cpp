@@ -29,8 +29,10 @@ void VEKPyOpenScene(const py::object& source, VEKSceneReader& reader, VEKPyScene
       input.stream = std::make_unique<VEKPyStream>(input.opened, false);
       status = reader.OpenStream(input.stream->Get(), path);
     } else {
+      // "-" is a file's name here, not standard input as the tool takes it.
+      const std::string file = path == "-" ? "./-" : path;
       py::gil_scoped_release release;
-      status = reader.Open(path);
+      status = reader.Open(file);
     }
   } else {
     input.stream = std::make_unique<VEKPyStream>(source, false);

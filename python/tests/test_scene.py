@@ -408,3 +408,11 @@ def test_the_readme_example_runs_from_the_source_tree(sample_scene):
     lines = result.stdout.splitlines()
     assert "/Scene/Object[2]/LineAttributes[1] (200, 40, 10) <LineType.DASHED: 3> 0.35 mm" in lines
     assert lines[-1].startswith('<LineAttributes xsi:type="LineAttributes" lineType="dashed"')
+
+
+def test_a_path_named_dash_is_a_file_not_standard_input(tmp_path, monkeypatch, sample_scene):
+    monkeypatch.chdir(tmp_path)
+    (tmp_path / "-").write_bytes(sample_scene.read_bytes())
+    assert len(list(vekorvo.read_scene("-"))) == 12
+    assert vekorvo.diff_scenes("-", sample_scene) == []
+    assert vekorvo.edit_scene("-", "out.xml", lambda item, record: None) == 0
