@@ -4,6 +4,8 @@
 #include "VEKOrvoLightServices.h"
 #include "VEKSceneWarnings.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cstring>
 #include <utility>
@@ -18,6 +20,27 @@ std::string Reason(const VEKUnicodeString& message) {
   const std::string text = message.ToUtf8();
   const std::size_t colon = text.rfind(": ");
   return colon == std::string::npos ? text : text.substr(colon + 2);
+}
+
+// The first byte of gzip's magic: a control character, which no XML text starts with.
+constexpr int GZIP_FIRST_BYTE_S = 0x1f;
+
+// True when `path` names a regular file that starts with gzip's magic bytes. Nothing else is
+// opened: a FIFO would lose what is read from it.
+bool StartsAsGzip(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return false;
+  }
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    return false;
+  }
+  unsigned char magic[2] = {0, 0};
+  const bool gzip = std::fread(magic, 1, sizeof magic, file) == sizeof magic &&
+                    magic[0] == GZIP_FIRST_BYTE_S && magic[1] == 0x8b;
+  std::fclose(file);
+  return gzip;
 }
 
 // The place of an element's '<' (or of the '&' of the reference that brought it in).
@@ -75,18 +98,32 @@ VEKSceneStatus VEKSceneReader::Open(const std::string& path) {
   }
   name_ = path;
   text_.clear();
+  path_ = true;
+  gzipStart_ = false;
   return Opened(reader_.OpenFile(path.c_str()));
 }
 
 VEKSceneStatus VEKSceneReader::OpenStream(std::FILE* file, const std::string& name) {
   name_ = name;
   text_.clear();
+  path_ = false;
+  // One byte looked at and put back, so that a compressed stream is named as such if it fails.
+  gzipStart_ = false;
+  if (file != nullptr) {
+    const int first = std::getc(file);
+    if (first != EOF) {
+      std::ungetc(first, file);
+    }
+    gzipStart_ = first == GZIP_FIRST_BYTE_S;
+  }
   return Opened(reader_.OpenStream(file));
 }
 
 VEKSceneStatus VEKSceneReader::OpenText(const std::string& name, std::string text) {
   name_ = name;
   text_ = std::move(text);
+  path_ = false;
+  gzipStart_ = !text_.empty() && static_cast<unsigned char>(text_[0]) == GZIP_FIRST_BYTE_S;
   return Opened(reader_.OpenText(text_.data(), text_.size()));
 }
 
@@ -292,6 +329,10 @@ void VEKSceneReader::Fail() {
   errorReason_ = reader_.GetErrorMessage().ToUtf8();
   message_ = name_ + ": not well-formed XML at line " + std::to_string(place.line) + ", column " +
              std::to_string(place.column) + ": " + errorReason_;
+  if (place.offset == 0 && (path_ ? StartsAsGzip(name_) : gzipStart_)) {
+    message_ = name_ + ": compressed with gzip, not XML text: decompress it first (gunzip -k " +
+               name_ + ")";
+  }
 }
 
 bool VEKSceneReader::Next(VEKSceneElement& element) {

@@ -78,8 +78,8 @@ public:
   bool Next(VEKSceneElement& element);
   // Loaded while reading and after a clean end; Unreadable or NotXml after a failure.
   VEKSceneStatus Status() const { return status_; }
-  // Why the reading failed: "NAME: not well-formed XML at line L, column C: WHY", or
-  // "NAME: cannot read: WHY".
+  // Why the reading failed: "NAME: not well-formed XML at line L, column C: WHY", "NAME:
+  // compressed with gzip, not XML text: decompress it first (...)", or "NAME: cannot read: WHY".
   const std::string& Message() const { return message_; }
   // Where the text stopped being well-formed, and why in the reader's own words, for NotXml.
   const VEKXmlPlace& ErrorPlace() const { return errorPlace_; }
@@ -158,7 +158,9 @@ private:
 
   VEKXmlStreamReader reader_;
   std::string name_;
-  std::string text_; // the text being read by OpenText
+  std::string text_;       // the text being read by OpenText
+  bool path_ = false;      // opened by Open on a path of the file system
+  bool gzipStart_ = false; // a stream's first byte is that of gzip's magic
   bool paths_ = false;
   VEKSceneStatus status_ = VEKSceneStatus::Loaded;
   std::string message_;

@@ -14,6 +14,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -32,9 +33,10 @@ std::shared_ptr<const VEKLightXmlElement> VEKPyCopyTree(const VEKLightXmlParsedE
 VEKUnicodeString VEKPyText(const std::string& text);
 py::str VEKPyStr(const VEKUnicodeString& text);
 
-// The exception a failed result of `call` maps to: ValueError for E_INVALIDARG, MemoryError
-// for E_OUTOFMEMORY, NotImplementedError for E_NOTIMPL, vekorvo.Error with the code otherwise;
-// its message names the call, the result and `why`, when given.
+// The exception a failed result of `call` maps to, each a vekorvo.Error with the code:
+// ArgumentError (a ValueError) for E_INVALIDARG, OutOfMemoryError (a MemoryError) for
+// E_OUTOFMEMORY, UnsupportedError (a NotImplementedError) for E_NOTIMPL, Error otherwise; its
+// message names the call, the result and `why`, when given.
 py::object VEKPyErrorFor(HRESULT result, const std::string& call, const std::string& why = "");
 // Raises that exception.
 [[noreturn]] void VEKPyRaise(HRESULT result, const std::string& call, const std::string& why = "");
@@ -42,8 +44,26 @@ py::object VEKPyErrorFor(HRESULT result, const std::string& call, const std::str
 // part that is not known).
 [[noreturn]] void VEKPyRaiseParseError(const std::string& text, const std::string& message,
                                        py::object offset, py::object line, py::object column);
-// OSError with `message`.
+// vekorvo.FileError (an OSError) with `message`.
 [[noreturn]] void VEKPyRaiseOSError(const std::string& message);
+// The FileError subclass that open() would raise for errno `number` (FileNotFoundError ...),
+// with its errno, strerror and `filename`.
+[[noreturn]] void VEKPyRaiseFileError(int number, py::handle filename);
+// Sets the Python error of a C++ exception: ArgumentError for py::value_error, ArgumentTypeError
+// for py::type_error and py::cast_error, OutOfMemoryError for std::bad_alloc, Error otherwise.
+void VEKPySetError(std::exception_ptr thrown);
+
+// An argument as the C++ object of a bound class, or as an int or a str: ArgumentTypeError
+// naming `what` for anything else, rather than pybind11's own TypeError.
+template <typename T> T& VEKPyArgument(py::handle value, const char* what, const char* type) {
+  if (!py::isinstance<T>(value)) {
+    throw py::type_error(std::string(what) + " must be a vekorvo." + type + ", not " +
+                         Py_TYPE(value.ptr())->tp_name);
+  }
+  return value.cast<T&>();
+}
+int VEKPyIntArgument(py::handle value, const char* what);
+std::string VEKPyStrArgument(py::handle value, const char* what);
 
 // Marks an object in use for the length of a call that releases the GIL, so that a second
 // thread cannot enter it meanwhile.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,42 @@ TEST(SceneReader, ParseErrorsGiveLineAndColumn) {
               std::string::npos)
         << reader.Message();
   }
+}
+
+TEST(SceneReader, AGzipFileIsNamedAsSuchFromAPathAStreamAndAText) {
+  // The magic bytes of gzip, then what compressed data might hold.
+  const std::string packed("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xb3\x09", 12);
+  const std::string path = ::testing::TempDir() + "scene_reader_test.xml.gz";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(packed.data(), 1, packed.size(), file);
+  std::fclose(file);
+  for (int how = 0; how < 3; ++how) {
+    SCOPED_TRACE(how);
+    VEKSceneReader reader;
+    std::FILE* stream = how == 1 ? std::fopen(path.c_str(), "rb") : nullptr;
+    const VEKSceneStatus opened = how == 0   ? reader.Open(path)
+                                  : how == 1 ? reader.OpenStream(stream, path)
+                                             : reader.OpenText(path, packed);
+    ASSERT_EQ(opened, VEKSceneStatus::Loaded);
+    VEKSceneElement element;
+    EXPECT_FALSE(reader.Next(element));
+    EXPECT_EQ(reader.Status(), VEKSceneStatus::NotXml);
+    EXPECT_EQ(reader.Message(), path +
+                                    ": compressed with gzip, not XML text: decompress it "
+                                    "first (gunzip -k " +
+                                    path + ")");
+    if (stream != nullptr) {
+      std::fclose(stream);
+    }
+  }
+  std::remove(path.c_str());
+  // Text that fails later keeps the parser's own message.
+  VEKSceneReader reader;
+  ASSERT_EQ(reader.OpenText("t.xml", "<Scene>\x1f</Scene>"), VEKSceneStatus::Loaded);
+  VEKSceneElement element;
+  EXPECT_FALSE(reader.Next(element));
+  EXPECT_EQ(reader.Message().find("gzip"), std::string::npos) << reader.Message();
 }
 
 TEST(SceneReader, DeepNestingCostsTimeAndMemoryInItsDepth) {

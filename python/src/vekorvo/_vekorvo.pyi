@@ -1,12 +1,30 @@
 # SPDX-License-Identifier: MIT
 # Types of the compiled half of vekorvo, for editors and type checkers.
 import os
-from types import MappingProxyType
-from typing import IO, Callable, Iterable, Iterator, List, Mapping, Optional, Tuple, Union
+from types import MappingProxyType, TracebackType
+from typing import (Any, Callable, Dict, Iterable, Iterator, List, Literal, Mapping, Optional,
+                    Protocol, Sequence, Tuple, Type, TypeVar, Union, overload)
 
-from ._items import SceneChange, SceneWarning
+from ._enums import LineType, Symbol
+from ._items import SceneWarning, SceneChange
 
-_Path = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
+__version__: str
+
+# A path: bytes are never one, as parse() takes them for text.
+_Path = Union[str, "os.PathLike[str]", "os.PathLike[bytes]"]
+
+class _SupportsRead(Protocol):
+    """A binary file open for reading: open(p, "rb"), gzip.open(p), io.BytesIO ..."""
+
+    def read(self, size: int, /) -> bytes: ...
+
+class _SupportsWrite(Protocol):
+    """A binary file open for writing: open(p, "wb"), gzip.open(p, "wb"), io.BytesIO ..."""
+
+    def write(self, data: bytes, /) -> Optional[int]: ...
+
+_T = TypeVar("_T")
+_Kind = Literal["general", "surface", "line", "point"]
 
 class Record:
     """The graphic properties of one displayed object; None where the record holds none."""
@@ -21,6 +39,8 @@ class Record:
         symbol: Optional[int] = ...,
         show: Optional[int] = ...,
         pick: Optional[int] = ...,
+        visible: Optional[bool] = ...,
+        selectable: Optional[bool] = ...,
         color_inheritance: Optional[int] = ...,
         opacity_inheritance: Optional[int] = ...,
         symbol_inheritance: Optional[int] = ...,
@@ -31,29 +51,79 @@ class Record:
     ) -> None: ...
     # The colour; setting None drops it.
     color: Optional[Tuple[int, int, int]]
-    # The others can be set but not dropped: setting None raises TypeError.
-    opacity: Optional[int]
-    line_type: Optional[int]
-    width: Optional[int]
-    symbol: Optional[int]
-    show: Optional[int]
-    pick: Optional[int]
-    color_inheritance: Optional[int]
-    opacity_inheritance: Optional[int]
-    symbol_inheritance: Optional[int]
-    line_type_inheritance: Optional[int]
-    width_inheritance: Optional[int]
-    show_inheritance: Optional[int]
-    pick_inheritance: Optional[int]
+    # The others read as None when not held, but cannot be dropped: their setters take no None
+    # (TypeError).
+    @property
+    def opacity(self) -> Optional[int]: ...
+    @opacity.setter
+    def opacity(self, value: int) -> None: ...
+    @property
+    def line_type(self) -> Union[LineType, int, None]: ...
+    @line_type.setter
+    def line_type(self, value: int) -> None: ...
+    @property
+    def width(self) -> Optional[int]: ...
+    @width.setter
+    def width(self, value: int) -> None: ...
+    @property
+    def symbol(self) -> Union[Symbol, int, None]: ...
+    @symbol.setter
+    def symbol(self, value: int) -> None: ...
+    @property
+    def show(self) -> Optional[int]: ...
+    @show.setter
+    def show(self, value: int) -> None: ...
+    @property
+    def pick(self) -> Optional[int]: ...
+    @pick.setter
+    def pick(self, value: int) -> None: ...
+    @property
+    def visible(self) -> Optional[bool]: ...
+    @visible.setter
+    def visible(self, value: bool) -> None: ...
+    @property
+    def selectable(self) -> Optional[bool]: ...
+    @selectable.setter
+    def selectable(self, value: bool) -> None: ...
+    @property
+    def color_inheritance(self) -> Optional[int]: ...
+    @color_inheritance.setter
+    def color_inheritance(self, value: int) -> None: ...
+    @property
+    def opacity_inheritance(self) -> Optional[int]: ...
+    @opacity_inheritance.setter
+    def opacity_inheritance(self, value: int) -> None: ...
+    @property
+    def symbol_inheritance(self) -> Optional[int]: ...
+    @symbol_inheritance.setter
+    def symbol_inheritance(self, value: int) -> None: ...
+    @property
+    def line_type_inheritance(self) -> Optional[int]: ...
+    @line_type_inheritance.setter
+    def line_type_inheritance(self, value: int) -> None: ...
+    @property
+    def width_inheritance(self) -> Optional[int]: ...
+    @width_inheritance.setter
+    def width_inheritance(self, value: int) -> None: ...
+    @property
+    def show_inheritance(self) -> Optional[int]: ...
+    @show_inheritance.setter
+    def show_inheritance(self, value: int) -> None: ...
+    @property
+    def pick_inheritance(self) -> Optional[int]: ...
+    @pick_inheritance.setter
+    def pick_inheritance(self, value: int) -> None: ...
     @property
     def width_mm(self) -> Optional[float]:
         """The thickness in millimetres of the width index, or None."""
+    def as_dict(self) -> Dict[str, Any]:
+        """Every property by name, None where not held: a row for pandas or CSV."""
     def __eq__(self, other: object) -> bool: ...
     def __copy__(self) -> "Record": ...
     def __deepcopy__(self, memo: object) -> "Record": ...
 
-class Element:
-    """An XML element; it does not change once made."""
+class Element(Sequence["Element"]):
+    """An XML element, a sequence of its children; it does not change once made."""
 
     def __init__(
         self,
@@ -67,12 +137,27 @@ class Element:
     def attributes(self) -> MappingProxyType[str, str]: ...
     @property
     def children(self) -> Tuple["Element", ...]: ...
+    @overload
+    def get(self, name: str) -> Optional[str]: ...
+    @overload
+    def get(self, name: str, default: _T) -> Union[str, _T]: ...
+    def find(self, tag: str) -> Optional["Element"]: ...
+    def findall(self, tag: str) -> List["Element"]: ...
+    def __len__(self) -> int: ...
+    @overload
+    def __getitem__(self, index: int) -> "Element": ...
+    @overload
+    def __getitem__(self, index: slice) -> Tuple["Element", ...]: ...
+    def __iter__(self) -> Iterator["Element"]: ...
     def to_xml(self, *, indent: bool = False, declaration: bool = False) -> str:
-        """The element as XML text; ValueError for a name or value XML cannot carry."""
+        """The element as XML text; ArgumentError for a name or value XML cannot carry."""
     def __eq__(self, other: object) -> bool: ...
+    def __hash__(self) -> int: ...
 
 def parse(text: Union[str, bytes]) -> Element:
     """The root element of XML text; ParseError when it is not well-formed."""
+def parse_file(path: _Path) -> Element:
+    """The root element of the XML file at `path`."""
 
 def write_general(record: Record, kind: int, name: str) -> Optional[Element]: ...
 def write_surface(record: Record, kind: int, name: str) -> Optional[Element]: ...
@@ -87,8 +172,7 @@ class SceneItem:
     """One attribute element of a scene, as read."""
 
     @property
-    def kind(self) -> str:
-        """'general', 'surface', 'line' or 'point'."""
+    def kind(self) -> _Kind: ...
     @property
     def path(self) -> str: ...
     @property
@@ -110,23 +194,29 @@ class SceneItem:
     def reason(self) -> Optional[str]:
         """Why the reader refused the element, or None when it was read."""
     @property
-    def reason_code(self) -> Optional[str]: ...
+    def reason_code(self) -> Optional[Literal["material-first", "bad-colour", "other"]]: ...
     @property
     def element(self) -> Optional[Element]: ...
+    def as_dict(self) -> Dict[str, Any]:
+        """The item and its record's properties as one row for pandas or CSV."""
 
 class SceneReader(Iterator[SceneItem]):
     def __iter__(self) -> "SceneReader": ...
     def __next__(self) -> SceneItem: ...
+    def close(self) -> None: ...
+    def __enter__(self) -> "SceneReader": ...
+    def __exit__(self, type: Optional[Type[BaseException]], value: Optional[BaseException],
+                 traceback: Optional[TracebackType]) -> None: ...
     @property
     def bytes_read(self) -> int: ...
     @property
     def total_bytes(self) -> int: ...
 
-def read_scene(source: Union[_Path, IO[bytes]], *, elements: bool = False) -> SceneReader:
+def read_scene(source: Union[_Path, _SupportsRead], *, elements: bool = False) -> SceneReader:
     """The attribute elements of a scene, one at a time, in bounded memory."""
 
 def diff_scenes(
-    a: Union[_Path, IO[bytes]], b: Union[_Path, IO[bytes]]
+    a: Union[_Path, _SupportsRead], b: Union[_Path, _SupportsRead]
 ) -> List[SceneChange]:
     """Scene `b` compared with scene `a` by what their readers read: the elements that differ."""
 def edit_scene(src: _Path, dst: _Path,
@@ -136,7 +226,7 @@ def edit_scene(src: _Path, dst: _Path,
 class SceneWriter:
     def __init__(
         self,
-        target: Union[_Path, IO[bytes]],
+        target: Union[_Path, _SupportsWrite],
         root: Optional[Element] = None,
         *,
         indent: bool = False,
@@ -145,7 +235,8 @@ class SceneWriter:
     def append(self, element: Element) -> None: ...
     def close(self) -> None: ...
     def __enter__(self) -> "SceneWriter": ...
-    def __exit__(self, *exc_info: object) -> bool: ...
+    def __exit__(self, type: Optional[Type[BaseException]], value: Optional[BaseException],
+                 traceback: Optional[TracebackType]) -> None: ...
 
 def _line_type_names() -> List[Tuple[int, str]]: ...
 def _symbol_names() -> List[Tuple[int, str]]: ...
