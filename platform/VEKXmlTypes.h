@@ -38,7 +38,7 @@ enum class VEKXmlError : std::uint8_t {
   OUT_OF_MEMORY,       // an allocation failed
 };
 
-// The code's name in lower case with underscores ("tag_mismatch"), for reports and bindings;
+// The code's name in lower case with hyphens ("tag-mismatch"), for reports and bindings;
 // "unknown" for a value outside the enumeration.
 VEKPLATFORM_API const char* VEKXmlErrorName(VEKXmlError error);
 

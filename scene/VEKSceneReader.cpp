@@ -82,7 +82,9 @@ VEKSceneStatus VEKSceneReader::Opened(HRESULT result) {
   message_.clear();
   errorPlace_ = {};
   errorReason_.clear();
+  errorCode_ = VEKXmlError::NONE;
   if (FAILED(result)) {
+    errorCode_ = reader_.GetErrorCode();
     status_ = VEKSceneStatus::Unreadable;
     message_ = name_ + ": cannot open: " + Reason(reader_.GetErrorMessage());
     return status_;
@@ -318,6 +320,7 @@ void VEKSceneReader::WalkSubtree(const VEKLightXmlParsedElement& chosen) {
 }
 
 void VEKSceneReader::Fail() {
+  errorCode_ = reader_.GetErrorCode();
   if (reader_.HasSourceFailed()) {
     status_ = VEKSceneStatus::Unreadable;
     message_ = name_ + ": cannot read: " + Reason(reader_.GetErrorMessage());
@@ -332,6 +335,7 @@ void VEKSceneReader::Fail() {
   if (place.offset == 0 && (path_ ? StartsAsGzip(name_) : gzipStart_)) {
     message_ = name_ + ": compressed with gzip, not XML text: decompress it first (gunzip -k " +
                name_ + ")";
+    errorCode_ = VEKXmlError::ENCODING;
   }
 }
 

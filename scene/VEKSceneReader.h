@@ -84,8 +84,9 @@ public:
   // Where the text stopped being well-formed, and why in the reader's own words, for NotXml.
   const VEKXmlPlace& ErrorPlace() const { return errorPlace_; }
   const std::string& ErrorReason() const { return errorReason_; }
-  // The kind of the XML reader's failure (NONE while the read goes well).
-  VEKXmlError ErrorCode() const { return reader_.GetErrorCode(); }
+  // The kind of the failure when Status is not Loaded: SOURCE when the file cannot be opened or
+  // read, ENCODING for a compressed file, else the XML reader's; NONE while the read goes well.
+  VEKXmlError ErrorCode() const { return errorCode_; }
   // The entity references read past unexpanded so far (a document that is not standalone may
   // declare them where the reader does not read): the first VEKXmlSkippedEntity::MAX_KEPT_S,
   // and how many in all.
@@ -166,6 +167,7 @@ private:
   std::string message_;
   VEKXmlPlace errorPlace_;
   std::string errorReason_;
+  VEKXmlError errorCode_ = VEKXmlError::NONE;
   std::vector<Level> levels_; // the open elements outside the one handed out, the root first
   std::size_t depth_ = 0;     // how many of levels_ are open
   bool chosen_ = false;       // the last start tag seen was chosen

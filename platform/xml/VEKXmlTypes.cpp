@@ -16,25 +16,25 @@ const char* VEKXmlErrorName(VEKXmlError error) {
   case VEKXmlError::SYNTAX:
     return "syntax";
   case VEKXmlError::TAG_MISMATCH:
-    return "tag_mismatch";
+    return "tag-mismatch";
   case VEKXmlError::DUPLICATE_ATTRIBUTE:
-    return "duplicate_attribute";
+    return "duplicate-attribute";
   case VEKXmlError::ATTRIBUTE_VALUE:
-    return "attribute_value";
+    return "attribute-value";
   case VEKXmlError::CHARACTER_REFERENCE:
-    return "character_reference";
+    return "character-reference";
   case VEKXmlError::UNDECLARED_ENTITY:
-    return "undeclared_entity";
+    return "undeclared-entity";
   case VEKXmlError::EXTERNAL_ENTITY:
-    return "external_entity";
+    return "external-entity";
   case VEKXmlError::RECURSIVE_ENTITY:
-    return "recursive_entity";
+    return "recursive-entity";
   case VEKXmlError::ENTITY_BOUND:
-    return "entity_bound";
+    return "entity-bound";
   case VEKXmlError::DOCUMENT:
     return "document";
   case VEKXmlError::OUT_OF_MEMORY:
-    return "out_of_memory";
+    return "out-of-memory";
   }
   return "unknown";
 }

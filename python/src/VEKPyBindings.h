@@ -43,7 +43,8 @@ py::object VEKPyErrorFor(HRESULT result, const std::string& call, const std::str
 // vekorvo.ParseError with the whole text, the parser's own message and the place (None for a
 // part that is not known).
 [[noreturn]] void VEKPyRaiseParseError(const std::string& text, const std::string& message,
-                                       py::object offset, py::object line, py::object column);
+                                       py::object offset, py::object line, py::object column,
+                                       VEKXmlError error);
 // vekorvo.FileError (an OSError) with `message`.
 [[noreturn]] void VEKPyRaiseOSError(const std::string& message);
 // The FileError subclass that open() would raise for errno `number` (FileNotFoundError ...),

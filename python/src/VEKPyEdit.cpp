@@ -117,7 +117,8 @@ std::uint64_t EditScene(const py::object& source, const py::object& destination,
     VEKPyRaiseOSError(outcome.message);
   case VEKSceneEditStatus::NotXml:
     VEKPyRaiseParseError(outcome.message, outcome.message, py::int_(outcome.place.offset),
-                         py::int_(outcome.place.line), py::int_(outcome.place.column));
+                         py::int_(outcome.place.line), py::int_(outcome.place.column),
+                         outcome.error);
   case VEKSceneEditStatus::NotEditable:
     VEKPyRaise(E_FAIL, "edit_scene", outcome.message);
   }

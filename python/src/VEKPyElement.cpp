@@ -294,7 +294,7 @@ VEKPyElement ParseText(const char* text, std::size_t size, const std::string& na
                              std::to_string(place.line) + ", column " +
                              std::to_string(place.column) + ": " + message,
                          message, py::int_(place.offset), py::int_(place.line),
-                         py::int_(place.column));
+                         py::int_(place.column), document.GetErrorCode());
   }
   return VEKPyElement{std::move(tree)};
 }

@@ -49,8 +49,9 @@ void VEKPyRaise(HRESULT result, const std::string& call, const std::string& why)
 }
 
 void VEKPyRaiseParseError(const std::string& text, const std::string& message, py::object offset,
-                          py::object line, py::object column) {
-  RaiseObject(ErrorsModule().attr("ParseError")(text, message, offset, line, column));
+                          py::object line, py::object column, VEKXmlError error) {
+  RaiseObject(ErrorsModule().attr("ParseError")(text, message, offset, line, column,
+                                                VEKXmlErrorName(error)));
 }
 
 void VEKPyRaiseOSError(const std::string& message) {

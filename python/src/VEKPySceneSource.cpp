@@ -63,5 +63,5 @@ void VEKPyRaiseIfSceneFailed(const VEKSceneReader& reader, VEKPySceneInput& inpu
   }
   const VEKXmlPlace& place = reader.ErrorPlace();
   VEKPyRaiseParseError(reader.Message(), reader.ErrorReason(), py::int_(place.offset),
-                       py::int_(place.line), py::int_(place.column));
+                       py::int_(place.line), py::int_(place.column), reader.ErrorCode());
 }

@@ -60,16 +60,18 @@ def place_of(text, offset):
     return len(lines), len(lines[-1]) + 1
 
 
-@pytest.mark.parametrize("text", [
-    "<a>\n  <b></a>",
-    "<a>\r\n<b>\r\n</c></b></a>",
-    "<a>\r<b>\r</c></b></a>",
-    "<é>ü\n<b/>\n<c",
-    "<é>ü</a>",
-    "",
-    "<a/><b/>",
+@pytest.mark.parametrize("text, reason_code", [
+    ("<a>\n  <b></a>", "tag-mismatch"),
+    ("<a>\r\n<b>\r\n</c></b></a>", "tag-mismatch"),
+    ("<a>\r<b>\r</c></b></a>", "tag-mismatch"),
+    ("<é>ü\n<b/>\n<c", "truncated"),
+    ("<é>ü</a>", "tag-mismatch"),
+    ("", "document"),
+    ("<a/><b/>", "document"),
+    ("<a x='1' x='2'/>", "duplicate-attribute"),
+    ("<a>&u;</a>", "undeclared-entity"),
 ])
-def test_parse_errors_carry_the_place(text):
+def test_parse_errors_carry_the_place(text, reason_code):
     with pytest.raises(vekorvo.ParseError) as raised:
         vekorvo.parse(text)
     error = raised.value
@@ -79,6 +81,7 @@ def test_parse_errors_carry_the_place(text):
     assert f"line {error.line}, column {error.column}" in str(error)
     assert isinstance(error, ValueError) and isinstance(error, vekorvo.Error)
     assert error.code == vekorvo.E_FAIL
+    assert error.reason_code == reason_code
 
 
 def test_parse_takes_text_and_parse_file_a_path(tmp_path):

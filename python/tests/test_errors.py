@@ -72,7 +72,7 @@ def exceptions():
     made = [vekorvo.Error("plain", vekorvo.S_FALSE), vekorvo.ArgumentError("bad"),
             vekorvo.ArgumentTypeError("type"), vekorvo.OutOfMemoryError("full"),
             vekorvo.UnsupportedError("material"),
-            vekorvo.ParseError("t.xml: not well-formed", "why", 3, 1, 4),
+            vekorvo.ParseError("t.xml: not well-formed", "why", 3, 1, 4, "tag-mismatch"),
             vekorvo.FileError("cannot read")]
     for call in (refused_material, lambda: vekorvo.parse_file("/nonexistent/scene.xml")):
         try:

@@ -158,6 +158,7 @@ def test_text_that_is_not_well_formed_raises_where_the_reading_reaches_it():
     with pytest.raises(vekorvo.ParseError) as raised:
         next(items)
     assert raised.value.line == 4 and raised.value.column is not None
+    assert raised.value.reason_code == "tag-mismatch"
     assert "line 4" in str(raised.value)
     with pytest.raises(StopIteration):
         next(items)

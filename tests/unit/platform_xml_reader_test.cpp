@@ -300,7 +300,7 @@ TEST(XmlStreamReader, BoundsKeepHostileTextsCheap) {
   EXPECT_EQ(reader.GetErrorCode(), VEKXmlError::SOURCE);
   EXPECT_EQ(reader.OpenText("<r/>", 4), S_OK);
   EXPECT_EQ(reader.GetErrorCode(), VEKXmlError::NONE);
-  EXPECT_STREQ(VEKXmlErrorName(VEKXmlError::TAG_MISMATCH), "tag_mismatch");
+  EXPECT_STREQ(VEKXmlErrorName(VEKXmlError::TAG_MISMATCH), "tag-mismatch");
   EXPECT_STREQ(VEKXmlErrorName(static_cast<VEKXmlError>(200)), "unknown");
 }
 

@@ -68,20 +68,24 @@ class ParseError(Error, ValueError):
     A ValueError as well as a vekorvo.Error, so that ``except ValueError`` catches bad input of
     every kind. ``message`` is the parser's reason; ``offset`` is the byte offset in the text as
     UTF-8, ``line`` and ``column`` (1-based, the column counting characters) the place it stopped
-    at; each is None when not known.
+    at; each is None when not known. ``reason_code`` names the kind of fault ("tag-mismatch",
+    "undeclared-entity", "truncated", "encoding" ...), for a program to tell them apart; ``code``
+    is E_FAIL, as for every refusal.
     """
 
     def __init__(self, text: str, message: str, offset: Optional[int] = None,
-                 line: Optional[int] = None, column: Optional[int] = None) -> None:
+                 line: Optional[int] = None, column: Optional[int] = None,
+                 reason_code: Optional[str] = None) -> None:
         super().__init__(text, E_FAIL)
         self.message = message
         self.offset = offset
         self.line = line
         self.column = column
+        self.reason_code = reason_code
 
     def __reduce__(self) -> Union[str, Tuple[Any, ...]]:
-        return (type(self), (str(self), self.message, self.offset, self.line, self.column),
-                self.__dict__)
+        return (type(self), (str(self), self.message, self.offset, self.line, self.column,
+                             self.reason_code), self.__dict__)
 
 
 class FileError(Error, OSError):
