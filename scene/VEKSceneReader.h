@@ -60,7 +60,9 @@ public:
   VEKSceneReader(const VEKSceneReader&) = delete;
   VEKSceneReader& operator=(const VEKSceneReader&) = delete;
 
-  // Opens the file at `path` ("-": standard input); Loaded, or Unreadable with a message.
+  // Opens the file at `path` ("-": standard input); Loaded, or Unreadable with a message. A
+  // gzip-compressed file (one that starts with the bytes 1F 8B) is refused as NotXml by the
+  // first Next, with a message that says to decompress it.
   VEKSceneStatus Open(const std::string& path);
   // Reads from `file`, which stays the caller's, naming it `name` in messages.
   VEKSceneStatus OpenStream(std::FILE* file, const std::string& name);
@@ -72,14 +74,22 @@ public:
   void SetPaths(bool wanted) { paths_ = wanted; }
   // Reads `size` bytes of the source at a time (the stream reader's chunk, at least 1).
   void SetChunkSize(std::size_t size) { reader_.SetChunkSize(size); }
+  // Calls `ticker(context)` every few thousand start tags while Next reads, so that a caller
+  // can show progress (BytesRead) through a long stretch without attribute elements; null for
+  // none, the default.
+  using Ticker = void (*)(void* context);
+  void SetTicker(Ticker ticker, void* context) {
+    ticker_ = ticker;
+    tickerContext_ = context;
+  }
 
   // The next attribute element, valid until the next call; false at the end of the scene or
   // on a failure (Status and Message tell which).
   bool Next(VEKSceneElement& element);
   // Loaded while reading and after a clean end; Unreadable or NotXml after a failure.
   VEKSceneStatus Status() const { return status_; }
-  // Why the reading failed: "NAME: not well-formed XML at line L, column C: WHY", or
-  // "NAME: cannot read: WHY".
+  // Why the reading failed: "NAME: not well-formed XML at line L, column C: WHY",
+  // "NAME: gzip-compressed, not XML text: ..." or "NAME: cannot read: WHY".
   const std::string& Message() const { return message_; }
   // Where the text stopped being well-formed, and why in the reader's own words, for NotXml.
   const VEKXmlPlace& ErrorPlace() const { return errorPlace_; }
@@ -172,6 +182,10 @@ private:
   std::vector<VEKSkippedElement> skipped_;
   std::uint64_t skippedCount_ = 0;
   std::string why_;
+  bool compressed_ = false; // the source starts with gzip's two bytes
+  Ticker ticker_ = nullptr;
+  void* tickerContext_ = nullptr;
+  std::size_t untilTick_ = 0; // start tags before the next tick
 };
 
 #endif
