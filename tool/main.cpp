@@ -29,13 +29,12 @@ namespace {
 
 const char TOOL_S[] = "vek_attribute_tool";
 
+// One line a form: the man page's synopsis is made from these lines.
 const char USAGE_S[] = "Usage: vek_attribute_tool dump [--json] [FILE]\n"
                        "  or:  vek_attribute_tool roundtrip [--json] [FILE]\n"
                        "  or:  vek_attribute_tool preview [-o OUT.svg] [--rows N] [FILE]\n"
                        "  or:  vek_attribute_tool diff [--json] A B\n"
-                       "  or:  vek_attribute_tool edit [FILE] --set PROPERTY=VALUE... "
-                       "[--where CONDITION...]\n"
-                       "                              [-o OUT | --in-place] [--dry-run] [--json]\n"
+                       "  or:  vek_attribute_tool edit [OPTION...] [FILE] --set PROPERTY=VALUE...\n"
                        "  or:  vek_attribute_tool help [COMMAND]\n";
 
 const char HELP_S[] =
@@ -49,8 +48,8 @@ const char HELP_S[] =
     "  roundtrip    writes each record back with the matching writer and lists what differs\n"
     "  preview      an SVG sheet with a row per element, drawn as its reader set it\n"
     "  diff         compares two scene files A and B by what their readers read\n"
-    "  edit         sets properties of the elements that meet conditions; every other byte\n"
-    "               of the scene is copied as it is\n"
+    "  edit         sets properties of the elements that meet conditions (--where); every\n"
+    "               other byte of the scene is copied as it is; help edit lists its options\n"
     "  help         print this help, or the help of COMMAND\n"
     "\n"
     "FILE is a scene file, or \"-\" for standard input. Without FILE the sample scene that\n"
