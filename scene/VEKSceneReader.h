@@ -74,10 +74,11 @@ public:
   void SetPaths(bool wanted) { paths_ = wanted; }
   // Reads `size` bytes of the source at a time (the stream reader's chunk, at least 1).
   void SetChunkSize(std::size_t size) { reader_.SetChunkSize(size); }
+  // A function that SetTicker calls now and then while Next reads.
+  using Ticker = void (*)(void* context);
   // Calls `ticker(context)` every few thousand start tags while Next reads, so that a caller
   // can show progress (BytesRead) through a long stretch without attribute elements; null for
   // none, the default.
-  using Ticker = void (*)(void* context);
   void SetTicker(Ticker ticker, void* context) {
     ticker_ = ticker;
     tickerContext_ = context;
