@@ -60,7 +60,9 @@ public:
   VEKSceneReader(const VEKSceneReader&) = delete;
   VEKSceneReader& operator=(const VEKSceneReader&) = delete;
 
-  // Opens the file at `path` ("-": standard input); Loaded, or Unreadable with a message.
+  // Opens the file at `path` ("-": standard input); Loaded, or Unreadable with a message. A
+  // gzip-compressed file (one that starts with the bytes 1F 8B) is refused as NotXml by the
+  // first Next, with a message that says to decompress it.
   VEKSceneStatus Open(const std::string& path);
   // Reads from `file`, which stays the caller's, naming it `name` in messages.
   VEKSceneStatus OpenStream(std::FILE* file, const std::string& name);
@@ -72,14 +74,23 @@ public:
   void SetPaths(bool wanted) { paths_ = wanted; }
   // Reads `size` bytes of the source at a time (the stream reader's chunk, at least 1).
   void SetChunkSize(std::size_t size) { reader_.SetChunkSize(size); }
+  // A function that SetTicker calls now and then while Next reads.
+  using Ticker = void (*)(void* context);
+  // Calls `ticker(context)` every few thousand start tags while Next reads, so that a caller
+  // can show progress (BytesRead) through a long stretch without attribute elements; null for
+  // none, the default.
+  void SetTicker(Ticker ticker, void* context) {
+    ticker_ = ticker;
+    tickerContext_ = context;
+  }
 
   // The next attribute element, valid until the next call; false at the end of the scene or
   // on a failure (Status and Message tell which).
   bool Next(VEKSceneElement& element);
   // Loaded while reading and after a clean end; Unreadable or NotXml after a failure.
   VEKSceneStatus Status() const { return status_; }
-  // Why the reading failed: "NAME: not well-formed XML at line L, column C: WHY", "NAME:
-  // compressed with gzip, not XML text: decompress it first (...)", or "NAME: cannot read: WHY".
+  // Why the reading failed: "NAME: not well-formed XML at line L, column C: WHY",
+  // "NAME: gzip-compressed, not XML text: ..." or "NAME: cannot read: WHY".
   const std::string& Message() const { return message_; }
   // Where the text stopped being well-formed, and why in the reader's own words, for NotXml.
   const VEKXmlPlace& ErrorPlace() const { return errorPlace_; }
@@ -159,9 +170,7 @@ private:
 
   VEKXmlStreamReader reader_;
   std::string name_;
-  std::string text_;       // the text being read by OpenText
-  bool path_ = false;      // opened by Open on a path of the file system
-  bool gzipStart_ = false; // a stream's first byte is that of gzip's magic
+  std::string text_; // the text being read by OpenText
   bool paths_ = false;
   VEKSceneStatus status_ = VEKSceneStatus::Loaded;
   std::string message_;
@@ -185,6 +194,10 @@ private:
   std::vector<VEKXmlSkippedEntity> skippedEntities_;
   std::uint64_t skippedEntityCount_ = 0;
   std::string why_;
+  bool compressed_ = false; // the source starts with gzip's two bytes
+  Ticker ticker_ = nullptr;
+  void* tickerContext_ = nullptr;
+  std::size_t untilTick_ = 0; // start tags before the next tick
 };
 
 #endif

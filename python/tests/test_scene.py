@@ -273,7 +273,7 @@ def test_a_gzip_file_is_read_by_path_and_refused_as_a_file_object_with_a_way_out
         assert [(item.path, item.record) for item in vekorvo.read_scene(path)] == expected
         assert vekorvo.diff_scenes(plain, path) == []
     with open(packed, "rb") as raw:
-        with pytest.raises(vekorvo.ParseError, match="compressed with gzip.*decompress it"):
+        with pytest.raises(vekorvo.ParseError, match="gzip-compressed.*decompress it"):
             list(vekorvo.read_scene(raw))
     result = subprocess.run([tool, "dump", str(packed)], capture_output=True, text=True)
     assert result.returncode != 0 and "decompress it first" in result.stderr

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -146,33 +151,50 @@ TEST(SceneReader, ParseErrorsGiveLineAndColumn) {
   }
 }
 
-TEST(SceneReader, AGzipFileIsNamedAsSuchFromAPathAStreamAndAText) {
-  // The magic bytes of gzip, then what compressed data might hold.
-  const std::string packed("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xb3\x09", 12);
-  const std::string path = ::testing::TempDir() + "scene_reader_test.xml.gz";
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+TEST(SceneReader, AGzipFileIsRefusedWithAWordToDecompressIt) {
+  const std::string gzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xb3\x09\x4e", 13);
+  char pattern[] = "/tmp/vek_scene_gzip.XXXXXX";
+  const int fd = mkstemp(pattern);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, gzip.data(), gzip.size()), static_cast<ssize_t>(gzip.size()));
+  close(fd);
+  const std::string path = pattern;
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], gzip.data(), gzip.size()), static_cast<ssize_t>(gzip.size()));
+  close(ends[1]);
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* piped = fdopen(ends[0], "rb");
   ASSERT_NE(file, nullptr);
-  std::fwrite(packed.data(), 1, packed.size(), file);
-  std::fclose(file);
-  for (int how = 0; how < 3; ++how) {
-    SCOPED_TRACE(how);
+  ASSERT_NE(piped, nullptr);
+  struct Case {
+    const char* source;
+    std::function<VEKSceneStatus(VEKSceneReader&)> open;
+    std::string hint;
+  };
+  const Case cases[] = {
+      {"text", [&](VEKSceneReader& r) { return r.OpenText("t.xml.gz", gzip); },
+       "gunzip -k t.xml.gz"},
+      {"path", [&](VEKSceneReader& r) { return r.Open(path); }, "gunzip -k " + path},
+      {"file", [&](VEKSceneReader& r) { return r.OpenStream(file, "-"); }, "gunzip -c"},
+      {"pipe", [&](VEKSceneReader& r) { return r.OpenStream(piped, "-"); }, "gunzip -c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
     VEKSceneReader reader;
-    std::FILE* stream = how == 1 ? std::fopen(path.c_str(), "rb") : nullptr;
-    const VEKSceneStatus opened = how == 0   ? reader.Open(path)
-                                  : how == 1 ? reader.OpenStream(stream, path)
-                                             : reader.OpenText(path, packed);
-    ASSERT_EQ(opened, VEKSceneStatus::Loaded);
+    ASSERT_EQ(c.open(reader), VEKSceneStatus::Loaded);
     VEKSceneElement element;
     EXPECT_FALSE(reader.Next(element));
     EXPECT_EQ(reader.Status(), VEKSceneStatus::NotXml);
-    EXPECT_EQ(reader.Message(), path +
-                                    ": compressed with gzip, not XML text: decompress it "
-                                    "first (gunzip -k " +
-                                    path + ")");
-    if (stream != nullptr) {
-      std::fclose(stream);
-    }
+    EXPECT_NE(reader.Message().find("gzip-compressed, not XML text: decompress it first, for "
+                                    "example with " +
+                                    c.hint),
+              std::string::npos)
+        << reader.Message();
+    EXPECT_EQ(reader.ErrorCode(), VEKXmlError::ENCODING);
   }
+  std::fclose(file);
+  std::fclose(piped);
   std::remove(path.c_str());
   // Text that fails later keeps the parser's own message.
   VEKSceneReader reader;
@@ -180,6 +202,36 @@ TEST(SceneReader, AGzipFileIsNamedAsSuchFromAPathAStreamAndAText) {
   VEKSceneElement element;
   EXPECT_FALSE(reader.Next(element));
   EXPECT_EQ(reader.Message().find("gzip"), std::string::npos) << reader.Message();
+  EXPECT_EQ(reader.ErrorCode(), VEKXmlError::CHARACTER);
+}
+
+TEST(SceneReader, TheTickerRunsThroughAStretchWithoutAttributeElements) {
+  std::string text = "<Scene>";
+  for (int i = 0; i < 20000; ++i) {
+    text += "<Object name=\"o\"/>";
+  }
+  text += "</Scene>";
+  VEKSceneReader reader;
+  reader.SetChunkSize(4096);
+  ASSERT_EQ(reader.OpenText("t.xml", text), VEKSceneStatus::Loaded);
+  struct Ticks {
+    VEKSceneReader* reader;
+    std::vector<std::uint64_t> read;
+  } ticks{&reader, {}};
+  reader.SetTicker(
+      [](void* context) {
+        auto& seen = *static_cast<Ticks*>(context);
+        seen.read.push_back(seen.reader->BytesRead());
+      },
+      &ticks);
+  VEKSceneElement element;
+  EXPECT_FALSE(reader.Next(element));
+  EXPECT_EQ(reader.Status(), VEKSceneStatus::Loaded);
+  // Every few thousand start tags, each further into the text than the one before.
+  ASSERT_GE(ticks.read.size(), 4u);
+  EXPECT_TRUE(std::is_sorted(ticks.read.begin(), ticks.read.end()));
+  EXPECT_LT(ticks.read.front(), ticks.read.back());
+  EXPECT_LT(ticks.read.back(), text.size());
 }
 
 TEST(SceneReader, DeepNestingCostsTimeAndMemoryInItsDepth) {
