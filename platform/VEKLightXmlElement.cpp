@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "VEKLightXmlElement.h"
 
+#include "VEKKeyedHash.h"
 #include "VEKSmallVector.h"
 #include "VEKStableBlocks.h"
 
@@ -21,21 +22,9 @@ std::size_t IndexSize(std::uint32_t capacity) {
   return size;
 }
 
-// Hash of a name's bytes, eight at a time.
+// The keyed hash of a name: names chosen to share a slot cannot be known beforehand.
 std::size_t HashName(const VEKUnicodeString& name) {
-  const char* text = name.ToUtf8();
-  std::size_t size = name.GetSizeInBytes();
-  std::uint64_t hash = 0x9E3779B97F4A7C15u ^ size;
-  for (; size >= 8; text += 8, size -= 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text, 8);
-    hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
-    hash ^= hash >> 32;
-  }
-  std::uint64_t tail = 0;
-  std::memcpy(&tail, text, size);
-  hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53u;
-  return static_cast<std::size_t>(hash ^ (hash >> 29));
+  return static_cast<std::size_t>(VEKKeyedHash(name.ToUtf8(), name.GetSizeInBytes()));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "VEKSceneDiff.h"
 
+#include "VEKKeyedHash.h"
+
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -266,7 +268,7 @@ private:
   };
   std::vector<Entry> entries_;
   std::vector<std::size_t> free_;
-  std::unordered_map<std::string, Fifo> byKey_;
+  std::unordered_map<std::string, Fifo, VEKKeyedTextHash> byKey_;
   std::size_t first_ = NONE_S;
   std::size_t last_ = NONE_S;
 };

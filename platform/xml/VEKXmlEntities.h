@@ -5,6 +5,8 @@
 #ifndef VEK_XML_ENTITIES_H
 #define VEK_XML_ENTITIES_H
 
+#include "VEKKeyedHash.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,8 +54,8 @@ public:
   bool keepDeclarations = true;
 
 private:
-  std::unordered_map<std::string, std::unique_ptr<VEKXmlEntity>> general_;
-  std::unordered_map<std::string, std::unique_ptr<VEKXmlEntity>> parameter_;
+  std::unordered_map<std::string, std::unique_ptr<VEKXmlEntity>, VEKKeyedTextHash> general_;
+  std::unordered_map<std::string, std::unique_ptr<VEKXmlEntity>, VEKKeyedTextHash> parameter_;
 };
 
 #endif

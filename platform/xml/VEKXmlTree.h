@@ -6,6 +6,7 @@
 #ifndef VEK_XML_TREE_H
 #define VEK_XML_TREE_H
 
+#include "VEKKeyedHash.h"
 #include "VEKLightXmlDocument.h"
 #include "VEKStableBlocks.h"
 #include "VEKUnicodeString.h"
@@ -33,7 +34,7 @@ public:
 
 private:
   std::deque<VEKXmlName> names_;
-  std::unordered_map<std::string_view, VEKXmlName*> index_;
+  std::unordered_map<std::string_view, VEKXmlName*, VEKKeyedTextHash> index_;
 };
 
 // An attribute as the tokenizer hands it over: its name and the bytes of its value.
