@@ -236,6 +236,49 @@ TEST(XmlStreamReader, EveryChunkSizeGivesTheSameOutcome) {
 
 TEST(XmlStreamReader, BoundsKeepHostileTextsCheap) {
   // Entities that double ten times over, many times: refused once the expansion passes its bound.
+  std::string laughs = "<!DOCTYPE r [<!ENTITY a0 'laugh laugh laugh laugh'>";
+  for (int i = 1; i <= 30; ++i) {
+    laughs += "<!ENTITY a" + std::to_string(i) + " '&a" + std::to_string(i - 1) + ";&a" +
+              std::to_string(i - 1) + ";'>";
+  }
+  laughs += "]><r>&a30;</r>";
+  EXPECT_NE(Read(laughs, 4096).find("Entity expansion passes its bound"), std::string::npos);
+  std::string inValue = laughs.substr(0, laughs.find("]>")) + "]><r a='&a30;'/>";
+  EXPECT_NE(Read(inValue, 4096).find("Entity expansion passes its bound"), std::string::npos);
+
+  EXPECT_NE(Read("<!DOCTYPE r [<!ENTITY a '&b;'><!ENTITY b '&a;'>]><r>&a;</r>", 8)
+                .find("refers to itself"),
+            std::string::npos);
+
+  // A million nested elements, in the text and from an entity.
+  const std::size_t deep = 1000000;
+  std::string nested;
+  for (std::size_t i = 0; i < deep; ++i) {
+    nested += "<d>";
+  }
+  for (std::size_t i = 0; i < deep; ++i) {
+    nested += "</d>";
+  }
+  VEKLightXmlDocument document;
+  EXPECT_EQ(document.Parse(nested.data(), nested.size()), S_OK);
+  const std::string fromEntity = "<!DOCTYPE r [<!ENTITY e '" + nested + "'>]><r>&e;</r>";
+  EXPECT_EQ(document.Parse(fromEntity.data(), fromEntity.size()), S_OK);
+
+  // A null byte stops the read at once.
+  std::FILE* zero = std::fopen("/dev/zero", "rb");
+  ASSERT_NE(zero, nullptr);
+  VEKXmlStreamReader reader;
+  ASSERT_EQ(reader.OpenStream(zero), S_OK);
+  const VEKLightXmlParsedElement* element = nullptr;
+  EXPECT_EQ(reader.Next(element), E_FAIL);
+  EXPECT_EQ(reader.GetErrorPlace().offset, 0u);
+  EXPECT_LE(reader.GetBytesRead(), VEKXmlStreamReader::DEFAULT_CHUNK_SIZE_S);
+  std::fclose(zero);
+}
+
+// Every kind of failure, from the document's parse and from the stream at two chunk sizes.
+TEST(XmlStreamReader, EveryFailureHasItsCode) {
+  // Entities that grow ten times at each of nine levels: past the expansion bound.
   std::string laughs = "<!DOCTYPE r [<!ENTITY a0 'xxxxxxxxxx'>";
   for (int i = 1; i < 10; ++i) {
     laughs += "<!ENTITY a" + std::to_string(i) + " '";
