@@ -71,11 +71,12 @@ void VEKXmlInput::PlaceSkipped() {
   }
 }
 
-void VEKXmlInput::UnskipTo(std::uint64_t count) {
-  if (count < skipped_.size()) {
-    skipped_.resize(static_cast<std::size_t>(count));
+void VEKXmlInput::Rewind(const Mark& mark) {
+  if (mark.skipped < skipped_.size()) {
+    skipped_.resize(static_cast<std::size_t>(mark.skipped));
   }
-  skippedCount_ = count;
+  skippedCount_ = mark.skipped;
+  expanded_ = mark.expanded;
 }
 
 void VEKXmlInput::SetChunk(std::size_t chunk) {
@@ -149,16 +150,20 @@ void VEKXmlInput::Leave() {
   frames_.pop_back();
 }
 
-bool VEKXmlInput::Expand(std::size_t bytes, const char* at) {
+bool VEKXmlInput::Expand(std::size_t bytes, const char* at, std::string_view defaultsOf) {
   expanded_ += bytes;
   // The bound grows with the document read up to the reference, not with what the source has
   // given, so that it is the same at every chunk size.
   const std::uint64_t read = OffsetOf(InDocument() ? at : frames_.front().pos);
   const std::uint64_t bound = std::max(MIN_EXPANSION_S, EXPANSION_RATIO_S * read);
   if (expanded_ > bound) {
+    const std::string made = " (" + std::to_string(bound) +
+                             " bytes of replacement text and attribute defaults in all for the "
+                             "text read up to here)";
     return Fail(at, VEKXmlError::ENTITY_BOUND,
-                "Entity expansion passes its bound (" + std::to_string(bound) +
-                    " bytes of replacement text for the text read up to here)");
+                defaultsOf.empty() ? "Entity expansion passes its bound" + made
+                                   : "The attribute defaults of element <" +
+                                         VEKXmlQuote(defaultsOf) + "> pass the bound" + made);
   }
   return true;
 }

@@ -69,8 +69,10 @@ public:
   bool Enter(VEKXmlEntity& entity, const char* at, std::size_t depth);
   // Leaves the top entity frame.
   void Leave();
-  // Counts `bytes` of replacement text against the expansion bound; false, failed, past it.
-  bool Expand(std::size_t bytes, const char* at);
+  // Counts `bytes` of replacement text, or of attribute defaults supplied to a start tag of
+  // element `defaultsOf` (empty for an entity), against the bound of what the document may make;
+  // false, failed, past it.
+  bool Expand(std::size_t bytes, const char* at, std::string_view defaultsOf = {});
 
   // The place of `at` in the top frame: in an entity, the place of the outermost reference.
   VEKXmlPlace PlaceOf(const char* at);
@@ -122,8 +124,14 @@ public:
     skipped_.clear();
     skippedCount_ = 0;
   }
-  // Takes back what was noted after there were `count` (a step about to be taken again).
-  void UnskipTo(std::uint64_t count);
+  // What a step notes as it goes (references skipped, bytes made), to be taken back when the
+  // step is taken again from its start.
+  struct Mark {
+    std::uint64_t skipped;
+    std::uint64_t expanded;
+  };
+  Mark GetMark() const { return Mark{skippedCount_, expanded_}; }
+  void Rewind(const Mark& mark);
   // Gives the references noted in the step just taken their lines and columns.
   void PlaceSkipped();
 

@@ -65,10 +65,10 @@ VEKXmlEvent VEKXmlTokenizer::Next() {
       return VEKXmlEvent::END;
     }
     event_ = VEKXmlEvent::NONE;
-    const std::uint64_t skipped = input_.SkippedCount();
+    const VEKXmlInput::Mark mark = input_.GetMark();
     if (!Step()) {
       if (input_.Status() == VEKXmlStatus::MORE) {
-        input_.UnskipTo(skipped);
+        input_.Rewind(mark);
         input_.ClearStatus();
         input_.Refill();
         continue;
@@ -76,7 +76,7 @@ VEKXmlEvent VEKXmlTokenizer::Next() {
       state_ = State::FAILED;
       return VEKXmlEvent::FAIL;
     }
-    if (input_.SkippedCount() != skipped) {
+    if (input_.SkippedCount() != mark.skipped) {
       input_.PlaceSkipped();
     }
     if (event_ != VEKXmlEvent::NONE) {
@@ -718,11 +718,20 @@ bool VEKXmlTokenizer::StartTag(const char* p) {
     }
   }
   if (decl != nullptr) {
+    // What defaults supply counts as what entities make: applied to every element of a type,
+    // a long one would multiply the document.
+    std::size_t supplied = 0;
     for (const std::size_t i : decl->defaults) {
       const VEKXmlAttributeDef& def = decl->attributes[i];
       if (def.name->mark != generation_) {
         attributes_.push_back(VEKXmlAttributeView{def.name, def.value.data(), def.value.size()});
+        supplied += def.value.size();
       }
+    }
+    if (supplied != 0 &&
+        !input_.Expand(supplied, p,
+                       std::string_view(tag->text.ToUtf8(), tag->text.GetSizeInBytes()))) {
+      return false;
     }
   }
   place_ = input_.PlaceOf(p);

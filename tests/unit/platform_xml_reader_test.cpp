@@ -276,6 +276,52 @@ TEST(XmlStreamReader, BoundsKeepHostileTextsCheap) {
   std::fclose(zero);
 }
 
+// What attribute defaults supply counts against the same bound as what entities make, across
+// the whole document: a long default on an element type used many times is refused by name,
+// the same default used less often is read, at any chunk size.
+TEST(XmlStreamReader, DefaultsCountAgainstTheBoundOfWhatTheDocumentMakes) {
+  const std::string kib64(64 * 1024, 'd');
+  const auto scene = [](const std::string& subset, const std::string& element, int uses) {
+    std::string text = "<!DOCTYPE r [" + subset + "]><r>";
+    for (int i = 0; i < uses; ++i) {
+      text += element;
+    }
+    return text + "</r>";
+  };
+  // 64 KiB from entities: sixteen references to a 4 KiB entity.
+  std::string built = "<!ENTITY k '" + std::string(4096, 'k') + "'><!ATTLIST e a CDATA '";
+  for (int i = 0; i < 16; ++i) {
+    built += "&k;";
+  }
+  built += "'>";
+  struct Case {
+    std::string text;
+    bool read;
+  };
+  const Case cases[] = {
+      {scene("<!ATTLIST e a CDATA '" + kib64 + "'>", "<e/>", 100), true},  // 6.4 MB
+      {scene("<!ATTLIST e a CDATA '" + kib64 + "'>", "<e/>", 200), false}, // 12.8 MB
+      {scene("<!ATTLIST e a CDATA '" + kib64 + "'>", "<e a='given'/>", 1000), true},
+      {scene(built, "<e/>", 100), true},
+      {scene(built, "<e/>", 200), false},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t chunk : {std::size_t{7}, VEKXmlStreamReader::DEFAULT_CHUNK_SIZE_S}) {
+      const std::string outcome = Read(c.text, chunk);
+      if (c.read) {
+        EXPECT_EQ(outcome.find("error"), std::string::npos) << outcome.substr(0, 200);
+      } else {
+        EXPECT_NE(outcome.find("error: The attribute defaults of element <e> pass the bound"),
+                  std::string::npos)
+            << outcome.substr(0, 200);
+      }
+    }
+    VEKLightXmlDocument document;
+    EXPECT_EQ(document.Parse(c.text.data(), c.text.size()), c.read ? S_OK : E_FAIL);
+    EXPECT_EQ(document.GetErrorCode(), c.read ? VEKXmlError::NONE : VEKXmlError::ENTITY_BOUND);
+  }
+}
+
 // Every kind of failure, from the document's parse and from the stream at two chunk sizes.
 TEST(XmlStreamReader, EveryFailureHasItsCode) {
   // Entities that grow ten times at each of nine levels: past the expansion bound.
