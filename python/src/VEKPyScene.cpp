@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // read_scene: the attribute elements of a scene one at a time, through the scene library's
-// reader, with the GIL released while it reads, parses and converts.
+// reader, which reads, parses and converts a batch of them at a time with the GIL released.
 #include "VEKPyBindings.h"
 #include "VEKPyStream.h"
 #include "VEKSceneReader.h"
 #include "VEKSceneReadout.h"
 #include "VEKSceneWarnings.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -96,42 +97,72 @@ public:
 
   SceneItem Next() {
     VEKPyBusyGuard guard(busy_, "read_scene");
-    if (done_) {
-      throw py::stop_iteration();
-    }
-    bool found = false;
-    VEKReadout readout;
-    VEKSceneRefusal refusal;
-    std::shared_ptr<const VEKLightXmlElement> copy;
-    {
-      py::gil_scoped_release release;
-      found = reader_->Next(element_);
-      if (found) {
-        const VEKSceneElement& element = element_;
-        readout = VEKReadElement(element.kind, *element.element);
-        VEKFindWarnings(element.kind, *element.element, warnings_);
-        if (FAILED(readout.result)) {
-          refusal = VEKExplainRefusal(element.kind, *element.element, readout.result);
-        }
-        if (withElements_) {
-          copy = VEKPyCopyTree(*element.element);
-        }
+    if (next_ == filled_) {
+      if (ended_) {
+        Finish();
+        throw py::stop_iteration();
+      }
+      Fill();
+      // Ctrl-C and other signals are handled between batches, so that a read that Python's
+      // own loop never sees (list(read_scene(...))) can still be stopped; the batch stays.
+      if (PyErr_CheckSignals() != 0) {
+        throw py::error_already_set();
+      }
+      if (next_ == filled_) {
+        Finish();
+        throw py::stop_iteration();
       }
     }
-    if (!found) {
-      done_ = true;
-      Finish();
-      throw py::stop_iteration();
-    }
-    return MakeItem(element_, readout, warnings_, refusal, std::move(copy));
+    ReadSlot& slot = batch_[next_++];
+    return MakeItem(slot.element, slot.readout, slot.warnings, slot.refusal, std::move(slot.copy));
   }
 
   std::uint64_t BytesRead() const { return reader_->BytesRead(); }
   std::uint64_t TotalBytes() const { return reader_->TotalBytes(); }
 
 private:
-  // At the end of the reading: raises what went wrong, if anything.
+  // Reads the next batch of elements with the GIL released: up to BATCH_ELEMENTS_S of them,
+  // fewer once BATCH_TIME_S of reading or BATCH_BYTES_S of the source have passed, so that
+  // the GIL is taken back once a batch and signals are seen every few milliseconds.
+  void Fill() {
+    next_ = 0;
+    filled_ = 0;
+    py::gil_scoped_release release;
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t startBytes = reader_->BytesRead();
+    while (filled_ < BATCH_ELEMENTS_S) {
+      if (filled_ == batch_.size()) {
+        batch_.emplace_back();
+      }
+      ReadSlot& slot = batch_[filled_];
+      if (!reader_->Next(slot.element)) {
+        ended_ = true;
+        return;
+      }
+      const VEKLightXmlParsedElement& element = *slot.element.element;
+      slot.readout = VEKReadElement(slot.element.kind, element);
+      VEKFindWarnings(slot.element.kind, element, slot.warnings);
+      if (FAILED(slot.readout.result)) {
+        slot.refusal = VEKExplainRefusal(slot.element.kind, element, slot.readout.result);
+      }
+      if (withElements_) {
+        slot.copy = VEKPyCopyTree(element);
+      }
+      slot.element.element = nullptr; // the reader's, valid only until its next call
+      ++filled_;
+      if (filled_ % 16 == 0 && (reader_->BytesRead() - startBytes > BATCH_BYTES_S ||
+                                std::chrono::steady_clock::now() - start > BATCH_TIME_S)) {
+        return;
+      }
+    }
+  }
+
+  // At the end of the reading: raises what went wrong, if anything, once.
   void Finish() {
+    if (finished_) {
+      return;
+    }
+    finished_ = true;
     if (stream_) {
       stream_->RaiseIfFailed();
     }
@@ -148,14 +179,29 @@ private:
                          py::int_(place.line), py::int_(place.column));
   }
 
+  // One element as a batch holds it until its item is made: its texts and place, what its
+  // reader read, its warnings, why it was refused and a copy of its tree when asked for.
+  struct ReadSlot {
+    VEKSceneElement element; // reused, so that its texts keep their room
+    VEKReadout readout;
+    std::vector<VEKSceneWarning> warnings;
+    VEKSceneRefusal refusal;
+    std::shared_ptr<const VEKLightXmlElement> copy;
+  };
+  static constexpr std::size_t BATCH_ELEMENTS_S = 1024;
+  static constexpr std::uint64_t BATCH_BYTES_S = 4U << 20U;
+  static constexpr std::chrono::milliseconds BATCH_TIME_S{2};
+
   bool withElements_;
-  VEKSceneElement element_; // reused, so that its texts keep their room
-  std::vector<VEKSceneWarning> warnings_;
+  std::vector<ReadSlot> batch_;
+  std::size_t next_ = 0;   // the next slot of the batch to hand out
+  std::size_t filled_ = 0; // how many slots the batch holds
+  bool ended_ = false;     // the reader has no further element
+  bool finished_ = false;  // the end of the reading has been reported
   std::string name_;
   std::unique_ptr<VEKPyStream> stream_; // outlives the reader, which reads from it
   std::unique_ptr<VEKSceneReader> reader_ = std::make_unique<VEKSceneReader>();
   bool busy_ = false;
-  bool done_ = false;
 };
 
 std::string ItemRepr(const SceneItem& item) {
