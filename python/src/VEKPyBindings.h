@@ -67,11 +67,16 @@ private:
 // having read it into `readout`.
 py::object VEKPySceneItem(const VEKSceneElement& element, const VEKReadout& readout);
 
+// Raises what went wrong when `reader` stopped on a failure: OSError for a source that cannot be
+// read, ParseError for text that is not well-formed; nothing when it read to a clean end.
+void VEKPyRaiseSceneFailure(const VEKSceneReader& reader);
+
 void VEKPyBindErrors(py::module_& module);
 void VEKPyBindRecord(py::module_& module);
 void VEKPyBindElement(py::module_& module);
 void VEKPyBindConverters(py::module_& module);
 void VEKPyBindScene(py::module_& module);
+void VEKPyBindSceneTable(py::module_& module);
 void VEKPyBindSceneWriter(py::module_& module);
 void VEKPyBindDiff(py::module_& module);
 void VEKPyBindEdit(py::module_& module);

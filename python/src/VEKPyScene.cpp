@@ -166,17 +166,7 @@ private:
     if (stream_) {
       stream_->RaiseIfFailed();
     }
-    switch (reader_->Status()) {
-    case VEKSceneStatus::Loaded:
-      return;
-    case VEKSceneStatus::Unreadable:
-      VEKPyRaiseOSError(reader_->Message());
-    case VEKSceneStatus::NotXml:
-      break;
-    }
-    const VEKXmlPlace& place = reader_->ErrorPlace();
-    VEKPyRaiseParseError(reader_->Message(), reader_->ErrorReason(), py::int_(place.offset),
-                         py::int_(place.line), py::int_(place.column));
+    VEKPyRaiseSceneFailure(*reader_);
   }
 
   // One element as a batch holds it until its item is made: its texts and place, what its

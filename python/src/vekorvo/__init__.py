@@ -11,6 +11,8 @@ The converters of the VEKOrvoBaseServices library and its platform, from Python:
 - read_scene(path_or_file) gives the attribute elements of a scene one at a time, each with its
   place, kind and the record read (or the error); SceneWriter writes a scene; edit_scene(src,
   dst, fn) copies a scene with the records fn changes written anew.
+- read_scene_table(path_or_file) gives a scene's attribute elements as columns: NumPy arrays,
+  or a pandas DataFrame with frame=True; vekorvo.dask reads many scenes on a cluster.
 - diff_scenes(a, b) compares two scenes by what their readers read: a list of SceneChange.
 
 Failures raise: E_INVALIDARG ValueError, E_OUTOFMEMORY MemoryError, E_NOTIMPL
@@ -25,8 +27,8 @@ from ._errors import (E_FAIL, E_INVALIDARG, E_NOTIMPL, E_OUTOFMEMORY, S_FALSE, S
 from ._items import SceneChange, SceneWarning
 from ._vekorvo import (Element, Record, SceneItem, SceneReader, SceneWriter, _line_type_names,
                        _symbol_names, diff_scenes, edit_scene, parse, read_general,
-                       read_line, read_point, read_scene, read_surface, write_general,
-                       write_line, write_point, write_surface)
+                       read_line, read_point, read_scene, read_scene_table, read_surface,
+                       write_general, write_line, write_point, write_surface)
 
 
 class Kind(enum.IntEnum):
@@ -66,6 +68,6 @@ __all__ = [
     "Error", "Kind", "LineType", "ParseError", "Record", "SceneChange", "SceneItem",
     "SceneReader", "SceneWarning", "SceneWriter", "Symbol",
     "diff_scenes", "edit_scene", "parse", "read_general", "read_line", "read_point",
-    "read_scene", "read_surface", "write_general", "write_line", "write_point",
-    "write_surface",
+    "read_scene", "read_scene_table", "read_surface", "write_general", "write_line",
+    "write_point", "write_surface",
 ]

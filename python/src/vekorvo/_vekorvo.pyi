@@ -4,6 +4,8 @@ import os
 from types import MappingProxyType
 from typing import IO, Callable, Iterable, Iterator, List, Mapping, Optional, Tuple, Union
 
+from typing import Any, Dict, Literal, overload  # for read_scene_table
+
 from ._items import SceneChange, SceneWarning
 
 _Path = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
@@ -124,6 +126,17 @@ class SceneReader(Iterator[SceneItem]):
 
 def read_scene(source: Union[_Path, IO[bytes]], *, elements: bool = False) -> SceneReader:
     """The attribute elements of a scene, one at a time, in bounded memory."""
+
+# A scene as columns. Typed loosely, so that checking needs neither NumPy nor pandas: a dict of
+# NumPy arrays (masked arrays for the properties), or with frame=True a pandas DataFrame.
+@overload
+def read_scene_table(
+    source: Union[_Path, IO[bytes]], *, frame: Literal[False] = ...
+) -> Dict[str, Any]: ...
+@overload
+def read_scene_table(source: Union[_Path, IO[bytes]], *, frame: Literal[True]) -> Any: ...
+@overload
+def read_scene_table(source: Union[_Path, IO[bytes]], *, frame: bool) -> Any: ...
 
 def diff_scenes(
     a: Union[_Path, IO[bytes]], b: Union[_Path, IO[bytes]]
