@@ -38,21 +38,30 @@ std::string NameOf(const py::handle file) {
                                    : std::string("<file>");
 }
 
+// What the items of one reading share, made once: the kind names and the warning type.
+struct ItemParts {
+  py::str kinds[4] = {py::str(VEKAttributeKindName(VEKAttributeKind::General)),
+                      py::str(VEKAttributeKindName(VEKAttributeKind::Surface)),
+                      py::str(VEKAttributeKindName(VEKAttributeKind::Line)),
+                      py::str(VEKAttributeKindName(VEKAttributeKind::Point))};
+  py::object warningType = py::module_::import("vekorvo._items").attr("SceneWarning");
+};
+
 // A warning as Python sees it: a SceneWarning named tuple.
-py::object VEKPyWarning(const VEKSceneWarning& warning) {
-  const py::object type = py::module_::import("vekorvo._items").attr("SceneWarning");
-  return type(VEKSceneWarningCodeName(warning.code), warning.attribute, warning.message,
-              warning.suggestion.empty() ? py::object(py::none())
-                                         : py::object(py::str(warning.suggestion)));
+py::object VEKPyWarning(const VEKSceneWarning& warning, const ItemParts& parts) {
+  return parts.warningType(VEKSceneWarningCodeName(warning.code), warning.attribute,
+                           warning.message,
+                           warning.suggestion.empty() ? py::object(py::none())
+                                                      : py::object(py::str(warning.suggestion)));
 }
 
 // The item of `element`, which its reader read into `readout`, with its warnings, the refusal
 // when it failed, and a copy of its tree when there is one.
 SceneItem MakeItem(const VEKSceneElement& element, VEKReadout& readout,
                    const std::vector<VEKSceneWarning>& warnings, const VEKSceneRefusal& refusal,
-                   std::shared_ptr<const VEKLightXmlElement> copy) {
+                   std::shared_ptr<const VEKLightXmlElement> copy, const ItemParts& parts) {
   SceneItem item;
-  item.kind = py::str(VEKAttributeKindName(element.kind));
+  item.kind = parts.kinds[static_cast<int>(element.kind)];
   item.path = py::str(element.path);
   if (!element.owner.empty()) {
     item.owner = py::str(element.owner);
@@ -61,7 +70,7 @@ SceneItem MakeItem(const VEKSceneElement& element, VEKReadout& readout,
   item.line = element.place.line;
   item.column = element.place.column;
   for (const VEKSceneWarning& warning : warnings) {
-    item.warnings.append(VEKPyWarning(warning));
+    item.warnings.append(VEKPyWarning(warning, parts));
   }
   if (SUCCEEDED(readout.result)) {
     item.record = py::cast(std::move(readout.record));
@@ -114,7 +123,8 @@ public:
       }
     }
     ReadSlot& slot = batch_[next_++];
-    return MakeItem(slot.element, slot.readout, slot.warnings, slot.refusal, std::move(slot.copy));
+    return MakeItem(slot.element, slot.readout, slot.warnings, slot.refusal, std::move(slot.copy),
+                    parts_);
   }
 
   std::uint64_t BytesRead() const { return reader_->BytesRead(); }
@@ -183,6 +193,7 @@ private:
   static constexpr std::chrono::milliseconds BATCH_TIME_S{2};
 
   bool withElements_;
+  ItemParts parts_;
   std::vector<ReadSlot> batch_;
   std::size_t next_ = 0;   // the next slot of the batch to hand out
   std::size_t filled_ = 0; // how many slots the batch holds
@@ -210,7 +221,7 @@ py::object VEKPySceneItem(const VEKSceneElement& element, const VEKReadout& read
     refusal = VEKExplainRefusal(element.kind, *element.element, readout.result);
   }
   VEKReadout copy = readout;
-  return py::cast(MakeItem(element, copy, warnings, refusal, nullptr));
+  return py::cast(MakeItem(element, copy, warnings, refusal, nullptr, ItemParts()));
 }
 
 void VEKPyBindScene(py::module_& module) {
