@@ -90,37 +90,47 @@ def test_one_reader_shared_by_threads_hands_out_every_item_once():
         vekorvo.read_scene(io.BytesIO(scene_text(count).encode()))))
 
 
-def test_ctrl_c_stops_a_read_that_only_c_code_drives(tmp_path):
-    # list() never runs Python code between items, so only the reader's own checks can see the
-    # signal; the read must stop long before its end and the reader stays usable.
+@pytest.fixture(scope="module")
+def large_scene(tmp_path_factory):
     count = 200_000 if under_sanitizer() else 2_000_000
-    path = tmp_path / "large.xml"
+    path = tmp_path_factory.mktemp("large") / "large.xml"
     with open(path, "w") as scene:
         scene.write(f"<Scene {XSI}>\n")
         for _ in range(count // 10_000):
             scene.write('<Object><PointAttributes symbol="star"/></Object>\n' * 10_000)
         scene.write("</Scene>\n")
-    script = textwrap.dedent("""
+    return path
+
+
+# list() never runs Python code between items and the table reads the whole scene in C++, so
+# only the reader's own checks can see the signal. After it, a reader hands out the rest.
+@pytest.mark.parametrize("read, after", [
+    ("list(reader)", "assert reader.bytes_read < reader.total_bytes and any(reader)"),
+    ("vekorvo.read_scene_table(path)", ""),
+])
+def test_ctrl_c_stops_a_read_that_only_c_code_drives(large_scene, read, after):
+    script = textwrap.dedent(f"""
         import sys, time, vekorvo
-        reader = vekorvo.read_scene(sys.argv[1])
+        path = sys.argv[1]
+        reader = vekorvo.read_scene(path)
         next(reader)
         print("reading", flush=True)
         try:
-            list(reader)
+            {read}
             print("finished")
         except KeyboardInterrupt:
-            stopped = time.monotonic()
-            print("interrupted", reader.bytes_read, reader.total_bytes, stopped, flush=True)
-            print(sum(1 for _ in reader) > 0)
+            print("interrupted", time.monotonic(), flush=True)
+            {after}
     """)
-    child = subprocess.Popen([sys.executable, "-c", script, str(path)], stdout=subprocess.PIPE,
-                             text=True, env=os.environ)
+    child = subprocess.Popen([sys.executable, "-c", script, str(large_scene)],
+                             stdout=subprocess.PIPE, text=True, env=os.environ)
     assert child.stdout.readline() == "reading\n"
     time.sleep(0.05)
     sent = time.monotonic()
     child.send_signal(signal.SIGINT)
     out, _ = child.communicate(timeout=600)
-    word, read, total, stopped, rest = out.split()
-    assert word == "interrupted" and int(read) < int(total) and rest == "True"
+    assert child.returncode == 0
+    word, stopped = out.split()
+    assert word == "interrupted"
     # Generous for a loaded machine: the reading checks every few milliseconds.
     assert float(stopped) - sent < 1.0
