@@ -85,7 +85,7 @@ def test_a_batch_reads_what_the_serial_reading_reads_and_keeps_the_failures(vaul
     assert widths.sum() == serial(scenes.files)["width"].notna().sum()
 
 
-@pytest.mark.skipif(under_sanitizer(), reason="worker processes do not load the sanitizer")
+@pytest.mark.skipif(bool(under_sanitizer()), reason="worker processes do not load the sanitizer")
 @pytest.mark.filterwarnings("ignore::DeprecationWarning")  # the cluster's own event loop
 def test_a_batch_on_a_cluster_of_two_worker_processes(vault):
     distributed = pytest.importorskip("distributed")
