@@ -50,7 +50,7 @@ def test_files_found_and_grouped_in_order(vault):
     assert names == ["broken.xml", "sample.xml", "scene0.xml", "scene1.xml", "scene2.xml",
                      "scene3.xml", "sub/scene4.xml", "missing.xml"]
     assert "sub/scene4.xml" not in [os.path.relpath(name, vault) for name in
-                                    vekorvo.dask.find_scenes([vault])]
+                                    vekorvo.dask.find_scenes(vault)]
     sizes = [os.path.getsize(name) if os.path.exists(name) else 0 for name in files]
     for limit in [1, sum(sizes) // 3, sum(sizes)]:
         groups = vekorvo.dask.group_files(files, limit)

@@ -13,15 +13,17 @@ need vekorvo too. Needs Dask's DataFrame (python3-dask, python3-pandas); a clust
 python3-distributed.
 """
 
+import importlib
 import io
 import os
 import pathlib
 from typing import Any, Iterable, List, NamedTuple, Sequence, Tuple, Union
 
+# Imported by name, as Any: neither package carries types to check against.
 try:
-    import dask
-    import dask.dataframe as dd
-    import pandas as pd
+    dask: Any = importlib.import_module("dask")
+    dd: Any = importlib.import_module("dask.dataframe")
+    pd: Any = importlib.import_module("pandas")
 except ImportError as missing:
     raise ImportError(f"vekorvo.dask needs Dask's DataFrame ({missing.name} is missing): "
                       "install python3-dask and python3-pandas, and python3-distributed for "
@@ -53,11 +55,14 @@ class Scenes(NamedTuple):
         return dask.compute(self.rows, self.errors, **options)  # type: ignore[no-any-return]
 
 
-def find_scenes(sources: Iterable[_Source], *, pattern: str = "*.xml",
+def find_scenes(sources: Union[_Source, Iterable[_Source]], *, pattern: str = "*.xml",
                 recursive: bool = False) -> List[str]:
     """The files named, and those in the folders named that match `pattern` (in their
     subfolders too when `recursive`), in the order given and sorted within a folder. A name
-    that is neither a file nor a folder is kept, so that its failure is reported."""
+    that is neither a file nor a folder is kept, so that its failure is reported. One path
+    alone may stand for the list."""
+    if isinstance(sources, (str, os.PathLike)):
+        sources = [sources]
     files: List[str] = []
     for source in sources:
         path = pathlib.Path(source)
@@ -121,8 +126,8 @@ def read_group(files: Sequence[str]) -> Tuple[Any, Any]:
     return rows, errors
 
 
-def read_scenes(sources: Iterable[_Source], *, pattern: str = "*.xml", recursive: bool = False,
-                group_bytes: int = 64 << 20) -> Scenes:
+def read_scenes(sources: Union[_Source, Iterable[_Source]], *, pattern: str = "*.xml",
+                recursive: bool = False, group_bytes: int = 64 << 20) -> Scenes:
     """The attribute rows of many scene files as a dask DataFrame, and the files that could not
     be read as another, from one task per group of files (see find_scenes and group_files).
 
