@@ -20,63 +20,36 @@
 
 namespace {
 
-// One property column: the value the record read holds, false when it holds none.
-struct Property {
-  const char* name;
-  bool (*get)(const VEKVisPropertiesValues& record, std::int64_t& value);
+// The property columns, named as vekorvo.Record names them; the colour as three.
+const char* const PROPERTY_NAMES_S[] = {"red",   "green",  "blue", "opacity", "line_type",
+                                        "width", "symbol", "show", "pick"};
+constexpr std::size_t PROPERTY_COUNT_S = sizeof(PROPERTY_NAMES_S) / sizeof(PROPERTY_NAMES_S[0]);
+
+// A value of a record as a column holds it.
+struct Value {
+  bool held = false;
+  std::int64_t value = 0;
 };
 
-// The colour's three channels, held or not together.
-bool Channel(const VEKVisPropertiesValues& record, int which, std::int64_t& value) {
-  unsigned int rgb[3] = {0, 0, 0};
-  if (record.GetColor(rgb[0], rgb[1], rgb[2]) != S_OK) {
-    return false;
-  }
-  value = rgb[which];
-  return true;
-}
-
-template <typename T, typename GET>
-bool Held(const VEKVisPropertiesValues& record, GET get, std::int64_t& value) {
+template <typename T, typename GET> Value Get(const VEKVisPropertiesValues& record, GET get) {
   T held{};
-  if ((record.*get)(held) != S_OK) {
-    return false;
-  }
-  value = static_cast<std::int64_t>(held);
-  return true;
+  return (record.*get)(held) == S_OK ? Value{true, static_cast<std::int64_t>(held)} : Value{};
 }
 
-// Named and valued as vekorvo.Record gives them; the colour as three columns.
-const Property PROPERTIES_S[] = {
-    {"red", [](const VEKVisPropertiesValues& r, std::int64_t& v) { return Channel(r, 0, v); }},
-    {"green", [](const VEKVisPropertiesValues& r, std::int64_t& v) { return Channel(r, 1, v); }},
-    {"blue", [](const VEKVisPropertiesValues& r, std::int64_t& v) { return Channel(r, 2, v); }},
-    {"opacity",
-     [](const VEKVisPropertiesValues& r, std::int64_t& v) {
-       return Held<unsigned int>(r, &VEKVisPropertiesValues::GetOpacity, v);
-     }},
-    {"line_type",
-     [](const VEKVisPropertiesValues& r, std::int64_t& v) {
-       return Held<unsigned int>(r, &VEKVisPropertiesValues::GetLineType, v);
-     }},
-    {"width",
-     [](const VEKVisPropertiesValues& r, std::int64_t& v) {
-       return Held<unsigned int>(r, &VEKVisPropertiesValues::GetWidth, v);
-     }},
-    {"symbol",
-     [](const VEKVisPropertiesValues& r, std::int64_t& v) {
-       return Held<VEKSymbolType>(r, &VEKVisPropertiesValues::GetSymbolType, v);
-     }},
-    {"show",
-     [](const VEKVisPropertiesValues& r, std::int64_t& v) {
-       return Held<VEKShowAttribut>(r, &VEKVisPropertiesValues::GetShowAttr, v);
-     }},
-    {"pick",
-     [](const VEKVisPropertiesValues& r, std::int64_t& v) {
-       return Held<VEKPickAttribut>(r, &VEKVisPropertiesValues::GetPickAttr, v);
-     }},
-};
-constexpr std::size_t PROPERTY_COUNT_S = sizeof(PROPERTIES_S) / sizeof(PROPERTIES_S[0]);
+// The values `record` holds, in the order of PROPERTY_NAMES_S.
+void ReadValues(const VEKVisPropertiesValues& record, Value (&values)[PROPERTY_COUNT_S]) {
+  unsigned int rgb[3] = {0, 0, 0};
+  const bool colour = record.GetColor(rgb[0], rgb[1], rgb[2]) == S_OK;
+  for (std::size_t c = 0; c < 3; ++c) {
+    values[c] = colour ? Value{true, rgb[c]} : Value{};
+  }
+  values[3] = Get<unsigned int>(record, &VEKVisPropertiesValues::GetOpacity);
+  values[4] = Get<unsigned int>(record, &VEKVisPropertiesValues::GetLineType);
+  values[5] = Get<unsigned int>(record, &VEKVisPropertiesValues::GetWidth);
+  values[6] = Get<VEKSymbolType>(record, &VEKVisPropertiesValues::GetSymbolType);
+  values[7] = Get<VEKShowAttribut>(record, &VEKVisPropertiesValues::GetShowAttr);
+  values[8] = Get<VEKPickAttribut>(record, &VEKVisPropertiesValues::GetPickAttr);
+}
 
 const char* const KIND_NAMES_S[] = {"general", "surface", "line", "point"};
 
@@ -100,6 +73,7 @@ struct Columns {
   // never written to is never touched, so an estimate on the high side costs nothing.
   void Reserve(std::size_t rows) {
     kinds.reserve(rows);
+    paths.reserve(rows * 40); // about a path's length
     pathEnds.reserve(rows);
     ownerOf.reserve(rows);
     offsets.reserve(rows);
@@ -131,11 +105,13 @@ struct Columns {
     VEKVisPropertiesValues record;
     const HRESULT result = VEKReadAttributes(element.kind, *element.element, record);
     results.push_back(result);
+    Value read[PROPERTY_COUNT_S];
+    if (SUCCEEDED(result)) {
+      ReadValues(record, read);
+    }
     for (std::size_t p = 0; p < PROPERTY_COUNT_S; ++p) {
-      std::int64_t value = 0;
-      const bool held = SUCCEEDED(result) && PROPERTIES_S[p].get(record, value);
-      values[p].push_back(held ? value : 0);
-      unset[p].push_back(held ? 0 : 1);
+      values[p].push_back(read[p].value);
+      unset[p].push_back(read[p].held ? 0 : 1);
     }
   }
 };
@@ -243,7 +219,7 @@ py::object Build(Columns& columns, const py::module_& numpy, const py::object& p
     const py::array values = NumberArray(columns.values[p]);
     const py::array unset =
         NumberArray(columns.unset[p]).attr("view")(numpy.attr("bool_")).cast<py::array>();
-    table[PROPERTIES_S[p].name] =
+    table[PROPERTY_NAMES_S[p]] =
         pandas.is_none() ? numpy.attr("ma").attr("MaskedArray")(values, py::arg("mask") = unset)
                          : pandas.attr("arrays").attr("IntegerArray")(values, unset);
   }
