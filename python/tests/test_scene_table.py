@@ -108,6 +108,13 @@ def test_bad_sources_raise_as_read_scene_does(tmp_path):
     with pytest.raises(TypeError):
         vekorvo.read_scene_table(42)
 
+    class Failing(io.RawIOBase):
+        def readinto(self, buffer):
+            raise ConnectionError("gone")
+
+    with pytest.raises(ConnectionError, match="gone"):
+        vekorvo.read_scene_table(Failing())
+
 
 @pytest.mark.parametrize("blocked, call, package", [
     ("numpy", "read_scene_table(path)", "python3-numpy"),
