@@ -69,7 +69,6 @@ def test_one_reader_shared_by_threads_hands_out_every_item_once():
     count = 5000
     reader = vekorvo.read_scene(io.BytesIO(scene_text(count).encode()))
     seen = []
-    refused = []
 
     def drain():
         while True:
@@ -79,7 +78,6 @@ def test_one_reader_shared_by_threads_hands_out_every_item_once():
                 return
             except ValueError as error:  # the other thread is inside the reader
                 assert "already in use" in str(error)
-                refused.append(error)
 
     threads = [threading.Thread(target=drain) for _ in range(3)]
     for thread in threads:
