@@ -69,6 +69,7 @@ def test_one_reader_shared_by_threads_hands_out_every_item_once():
     count = 5000
     reader = vekorvo.read_scene(io.BytesIO(scene_text(count).encode()))
     seen = []
+    failures = []
 
     def drain():
         while True:
@@ -76,14 +77,17 @@ def test_one_reader_shared_by_threads_hands_out_every_item_once():
                 seen.append(next(reader).path)
             except StopIteration:
                 return
-            except ValueError as error:  # the other thread is inside the reader
-                assert "already in use" in str(error)
+            except ValueError as error:  # busy while another thread is inside the reader
+                if "already in use" not in str(error):
+                    failures.append(error)
+                    return
 
     threads = [threading.Thread(target=drain) for _ in range(3)]
     for thread in threads:
         thread.start()
     for thread in threads:
         thread.join()
+    assert failures == []
     assert sorted(seen) == sorted(item[0] for item in summary(
         vekorvo.read_scene(io.BytesIO(scene_text(count).encode()))))
 
