@@ -199,9 +199,13 @@ py::object Build(Columns& columns, const py::module_& numpy, const py::object& p
   });
   table["path"] = ObjectArray(rows, [&](std::size_t i) {
     const std::size_t start = i == 0 ? 0 : columns.pathEnds[i - 1];
-    return py::reinterpret_steal<py::object>(PyUnicode_DecodeUTF8(
-        columns.paths.data() + start, static_cast<py::ssize_t>(columns.pathEnds[i] - start),
-        "surrogateescape"));
+    PyObject* path = PyUnicode_DecodeUTF8(columns.paths.data() + start,
+                                          static_cast<py::ssize_t>(columns.pathEnds[i] - start),
+                                          "surrogateescape");
+    if (path == nullptr) {
+      throw py::error_already_set();
+    }
+    return py::reinterpret_steal<py::object>(path);
   });
   table["offset"] = NumberArray(columns.offsets);
   table["line"] = NumberArray(columns.lines);
@@ -234,9 +238,9 @@ py::object ReadSceneTable(const py::object& source, bool frame) {
   const py::object pandas =
       frame ? py::object(ImportFor("pandas", "read_scene_table(frame=True)", "python3-pandas"))
             : py::object(py::none());
+  std::unique_ptr<VEKPyStream> stream; // outlives the reader, which reads from it
   VEKSceneReader reader;
   reader.SetPaths(true);
-  std::unique_ptr<VEKPyStream> stream; // outlives the reader's use of it
   VEKSceneStatus status = VEKSceneStatus::Loaded;
   if (VEKPyIsPath(source)) {
     const std::string name = VEKPyPathOf(source);
