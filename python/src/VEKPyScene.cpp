@@ -2,12 +2,12 @@
 // read_scene: the attribute elements of a scene one at a time, through the scene library's
 // reader, which reads, parses and converts a batch of them at a time with the GIL released.
 #include "VEKPyBindings.h"
+#include "VEKPyReadSlice.h"
 #include "VEKPyStream.h"
 #include "VEKSceneReader.h"
 #include "VEKSceneReadout.h"
 #include "VEKSceneWarnings.h"
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -132,13 +132,13 @@ public:
 
 private:
   // Reads the next batch of elements with the GIL released: up to BATCH_ELEMENTS_S of them,
-  // fewer once BATCH_TIME_S of reading or BATCH_BYTES_S of the source have passed, so that
+  // fewer once its slice of time is over or BATCH_BYTES_S of the source have passed, so that
   // the GIL is taken back once a batch and signals are seen every few milliseconds.
   void Fill() {
     next_ = 0;
     filled_ = 0;
     py::gil_scoped_release release;
-    const auto start = std::chrono::steady_clock::now();
+    VEKPyReadSlice slice(*reader_);
     const std::uint64_t startBytes = reader_->BytesRead();
     while (filled_ < BATCH_ELEMENTS_S) {
       if (filled_ == batch_.size()) {
@@ -160,8 +160,7 @@ private:
       }
       slot.element.element = nullptr; // the reader's, valid only until its next call
       ++filled_;
-      if (filled_ % 16 == 0 && (reader_->BytesRead() - startBytes > BATCH_BYTES_S ||
-                                std::chrono::steady_clock::now() - start > BATCH_TIME_S)) {
+      if (slice.Over() || reader_->BytesRead() - startBytes > BATCH_BYTES_S) {
         return;
       }
     }
@@ -190,7 +189,6 @@ private:
   };
   static constexpr std::size_t BATCH_ELEMENTS_S = 1024;
   static constexpr std::uint64_t BATCH_BYTES_S = 4U << 20U;
-  static constexpr std::chrono::milliseconds BATCH_TIME_S{2};
 
   bool withElements_;
   ItemParts parts_;

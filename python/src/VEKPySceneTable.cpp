@@ -3,6 +3,7 @@
 // with the GIL released and handed over as NumPy arrays, or as a pandas DataFrame when asked.
 // NumPy and pandas are imported only here, so that the module itself needs neither.
 #include "VEKPyBindings.h"
+#include "VEKPyReadSlice.h"
 #include "VEKPyStream.h"
 #include "VEKSceneReader.h"
 #include "VEKSceneReadout.h"
@@ -11,7 +12,6 @@
 #include <pybind11/numpy.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -135,14 +135,13 @@ void ReadAll(VEKSceneReader& reader, Columns& columns) {
   while (more) {
     {
       py::gil_scoped_release release;
-      const auto start = std::chrono::steady_clock::now();
-      for (std::size_t read = 1; more; ++read) {
+      VEKPyReadSlice slice(reader);
+      while (more) {
         more = reader.Next(element);
         if (more) {
           columns.Add(element);
         }
-        if (read % 256 == 0 &&
-            std::chrono::steady_clock::now() - start > std::chrono::milliseconds(2)) {
+        if (slice.Over()) {
           break;
         }
       }
