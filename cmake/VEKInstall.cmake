@@ -29,6 +29,7 @@ set(VEK_PLATFORM_PUBLIC_HEADERS
   VEKVisPropertiesValues.h
   VEKXmlStreamReader.h
   VEKXmlStreamWriter.h
+  VEKXmlTypes.h
   VEKXmlWriter.h)
 list(TRANSFORM VEK_PLATFORM_PUBLIC_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/platform/)
 
@@ -52,8 +53,18 @@ if(NOT VEK_INSTALL)
 endif()
 
 # An installed library finds the libraries it links beside itself, so that a program that links
-# only the scene library (the tool) loads the module too, wherever the prefix is.
-set_target_properties(VEKOrvoBaseServices VEKOrvoScene PROPERTIES INSTALL_RPATH "$ORIGIN")
+# only the scene library (the tool) loads the module too, wherever the prefix is. A library folder
+# that the loader searches anyway (/usr/lib/<triplet> for the prefix /usr, as in the Debian
+# packages) needs no search path, and the tool and the Python module set none either.
+list(FIND CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES "${CMAKE_INSTALL_FULL_LIBDIR}" VEK_LIBDIR_INDEX)
+if(VEK_LIBDIR_INDEX EQUAL -1)
+  set(VEK_INSTALL_RPATH ON)
+else()
+  set(VEK_INSTALL_RPATH OFF)
+endif()
+if(VEK_INSTALL_RPATH)
+  set_target_properties(VEKOrvoBaseServices VEKOrvoScene PROPERTIES INSTALL_RPATH "$ORIGIN")
+endif()
 
 install(TARGETS VEKOrvoBaseServices VEKPlatform VEKOrvoScene
   EXPORT VEKOrvoBaseServicesTargets

@@ -9,7 +9,8 @@ packages=(
   libpugixml-dev libexpat1-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang-format clang-tidy valgrind libxml2-utils librsvg2-bin doxygen locales
   libpng-dev fonts-dejavu-core time python3-jsonschema help2man
-  python3-dev pybind11-dev python3-pybind11 python3-pytest python3-setuptools
+  python3-dev pybind11-dev python3-pybind11 python3-pytest python3-setuptools mypy
+  dpkg-dev file lintian
   # The Python module's tables and batches, and lxml as a baseline of its benchmarks.
   python3-numpy python3-pandas python3-dask python3-distributed python3-lxml
 )

@@ -5,14 +5,18 @@
 # diff of the scene and the edited copy.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+echo "== set-up: the packages the build needs"
 bash cmake/install-deps.sh
+echo
+echo "== build: the example job and the attribute tool (release preset)"
 cmake --preset release >/dev/null
 cmake --build --preset release --target vek_example_job vek_attribute_tool
 tool=./build/release/tool/vek_attribute_tool
 scene=examples/data/scene.xml
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-echo "== the example job"
+echo
+echo "== the example job: a record written as the four attribute elements and read back"
 ./build/release/examples/vek_example_job
 echo
 echo "== dump of the sample scene"
@@ -21,9 +25,12 @@ echo
 echo "== round trip"
 "$tool" roundtrip "$scene"
 echo
-echo "== edit: the dashed lines red, into a copy"
+echo "== edit --dry-run: what turning the dashed lines red would change"
 "$tool" edit "$scene" --set color=255,0,0 --where lineType=dashed --dry-run
+echo
+echo "== edit: the dashed lines red, into a copy"
 "$tool" edit "$scene" --set color=255,0,0 --where lineType=dashed -o "$work/red.xml"
+echo "written to $work/red.xml (a scratch folder, removed at the end)"
 echo
 echo "== diff of the scene and the copy (status 1: they differ)"
 status=0

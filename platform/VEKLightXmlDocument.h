@@ -9,6 +9,7 @@
 #include "VEKPlatformExport.h"
 #include "VEKResult.h"
 #include "VEKUnicodeString.h"
+#include "VEKXmlTypes.h"
 #include "VEKXmlWriter.h"
 
 #include <cstddef>
@@ -19,14 +20,6 @@
 class VEKLightXmlDocumentImpl;
 class VEKXmlTree;
 struct VEKXmlLoneElement;
-
-// A place in a document: the byte offset (in the text as UTF-8), and the 1-based line and
-// column (the column counts characters; a line ends at a line feed, a carriage return, or both).
-struct VEKXmlPlace {
-  std::uint64_t offset = 0; // bytes before the place
-  std::uint64_t line = 1;   // 1 for the first line
-  std::uint64_t column = 1; // 1 for the first character of a line
-};
 
 // A read-only element of a parsed document: its tag name, its attributes in document order and
 // its children. Owned by its document and valid while the document lives and is not parsed again.
@@ -104,6 +97,12 @@ public:
   std::size_t GetErrorOffset() const;
   // The place (offset, line, column) at which the last failed parse stopped.
   VEKXmlPlace GetErrorPlace() const;
+  // The kind of the last failure; NONE after a success.
+  VEKXmlError GetErrorCode() const;
+  // The entity references the last parse skipped (see VEKXmlSkippedEntity): how many in all, and
+  // the first VEKXmlSkippedEntity::MAX_KEPT_S of them by index (null past those).
+  std::uint64_t GetSkippedEntityCount() const;
+  const VEKXmlSkippedEntity* GetSkippedEntity(std::size_t i) const;
 
 private:
   std::unique_ptr<VEKLightXmlDocumentImpl> impl_;

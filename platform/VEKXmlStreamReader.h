@@ -14,14 +14,17 @@
 #include <cstdio>
 #include <memory>
 
-// VEKXmlPlace (a document place: offset, line, column) comes from VEKLightXmlDocument.h.
+// VEKXmlPlace, VEKXmlError and VEKXmlSkippedEntity come from VEKXmlTypes.h.
 
 class VEKXmlStreamReaderImpl;
 
 // Reads one XML document from a file, a FILE* or a text in memory, as a conforming
 // non-validating XML 1.0 processor: UTF-8, UTF-16, ISO-8859-1 and US-ASCII; the internal DTD
 // subset checked, its attribute defaults supplied and its internal entities expanded (with a
-// bound on their expanded size); external entities never read (a reference to one is refused).
+// bound on their expanded size); external entities never read (a reference to an external general
+// entity is refused). A reference to an external parameter entity, or one to an undeclared entity
+// in a document that is not standalone and may declare it where this reader does not read, is
+// skipped and reported (GetSkippedEntity).
 // The elements it hands out are those the selector chooses (by default those at depth 1, the
 // root's children); every other element is checked and dropped.
 //
@@ -46,6 +49,8 @@ public:
 
   // Bytes read from the source at a time, unless SetChunkSize says otherwise.
   static constexpr std::size_t DEFAULT_CHUNK_SIZE_S = std::size_t{64} * 1024;
+  // The largest chunk SetChunkSize takes; a larger size reads this much at a time.
+  static constexpr std::size_t MAX_CHUNK_SIZE_S = std::size_t{64} * 1024 * 1024;
 
   VEKXmlStreamReader();
   ~VEKXmlStreamReader();
@@ -57,7 +62,8 @@ public:
   VEKXmlStreamReader& operator=(const VEKXmlStreamReader&) = delete;
 
   // Opens the file at `path` for reading; E_INVALIDARG for a null path, E_FAIL when it cannot
-  // be opened (the message says why). Any earlier source is closed.
+  // be opened (the message says why). Any earlier source is closed. Each Open… gives
+  // E_OUTOFMEMORY, with nothing open, when the room for a chunk cannot be had.
   HRESULT OpenFile(const char* path);
   // Reads from `file` (standard input, a pipe, a FIFO), which stays open and the caller's;
   // E_INVALIDARG for null.
@@ -71,7 +77,8 @@ public:
   void SetDepth(std::size_t depth);
   // Hands out the elements that `selector` chooses; a null selector restores the depth rule.
   void SetSelector(Selector selector, void* context);
-  // Reads `size` bytes at a time from the source (at least 1).
+  // Reads `size` bytes at a time from the source: at least 1, at most MAX_CHUNK_SIZE_S (a size
+  // outside is taken as the nearer of the two).
   void SetChunkSize(std::size_t size);
 
   // Reads on to the next chosen element. S_OK: `element` is that element with its subtree,
@@ -107,6 +114,14 @@ public:
   const VEKUnicodeString& GetErrorMessage() const;
   // Where the last failure happened.
   VEKXmlPlace GetErrorPlace() const;
+  // The kind of the last failure (of Next or of an Open…); NONE otherwise.
+  VEKXmlError GetErrorCode() const;
+  // The entity references skipped (see VEKXmlSkippedEntity) since the call of Next before the
+  // last, up to the end of what the last one read: how many, and the first
+  // VEKXmlSkippedEntity::MAX_KEPT_S of them by index (null past those). Valid until the next call
+  // of Next.
+  std::uint64_t GetSkippedEntityCount() const;
+  const VEKXmlSkippedEntity* GetSkippedEntity(std::size_t i) const;
   // True when the last failure came from the source (a read error), not from its text.
   bool HasSourceFailed() const;
 

@@ -619,6 +619,7 @@ VEKSceneEditOutcome VEKSceneEditor::Run(Source& source, Sink& sink, const Callba
                                                                 : VEKSceneEditStatus::Unreadable;
     outcome.message = reader_.Message();
     outcome.place = reader_.ErrorPlace();
+    outcome.error = reader_.ErrorCode();
     return outcome;
   }
   if (!copy(UINT64_MAX)) {

@@ -32,6 +32,7 @@ struct VEKSceneEditOutcome {
   VEKSceneEditStatus status = VEKSceneEditStatus::Done; // Done, or why it stopped
   std::string message;                                  // why, for any status but Done
   VEKXmlPlace place;                                    // where, for NotXml and NotEditable
+  VEKXmlError error = VEKXmlError::NONE;                // the reader's kind of failure, for NotXml
   std::uint64_t elements = 0;                           // attribute elements read
   std::uint64_t changed = 0;                            // attribute elements written anew
   // Bytes copied from file to file by the kernel rather than through a buffer (a file edited

@@ -4,6 +4,10 @@
 #include "VEKOrvoLightServices.h"
 #include "VEKSceneWarnings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cstring>
 #include <utility>
@@ -11,6 +15,50 @@
 namespace {
 
 const VEKUnicodeString NAME_S("name");
+
+// Start tags between two calls of the ticker.
+constexpr std::size_t TICK_TAGS_S = 4096;
+
+// True when `head` starts with the two bytes that open every gzip file.
+bool IsGzipHead(const unsigned char* head, std::size_t size) {
+  return size >= 2 && head[0] == 0x1F && head[1] == 0x8B;
+}
+
+// True when the regular file behind `fd`, from `offset` on, starts with gzip's two bytes. pread
+// leaves the file's offset and any stream over it as they were; pipes and terminals are not
+// looked at.
+bool IsGzipFile(int fd, off_t offset) {
+  struct stat info {};
+  unsigned char head[2];
+  return fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && offset >= 0 &&
+         pread(fd, head, sizeof head, offset) == static_cast<ssize_t>(sizeof head) &&
+         IsGzipHead(head, sizeof head);
+}
+
+// True when `file` starts, from where it stands, with gzip's bytes: both of them for a regular
+// file, read in place; the first alone for a pipe, a terminal or a stream with no descriptor of
+// its own, whose byte is put back. No XML text starts with the byte 1F, so that the second byte
+// would decide nothing there.
+bool IsGzipStream(std::FILE* file) {
+  struct stat info {};
+  if (fileno(file) >= 0 && fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode)) {
+    return IsGzipFile(fileno(file), ftello(file));
+  }
+  const int first = std::getc(file);
+  if (first != EOF) {
+    std::ungetc(first, file);
+  }
+  return first == 0x1F;
+}
+
+bool IsGzipPath(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const bool gzip = IsGzipFile(fd, 0);
+  if (fd >= 0) {
+    close(fd);
+  }
+  return gzip;
+}
 
 // The reason at the end of a reader's message about its source ("...: No such file or
 // directory"), so that the scene's message names the file once.
@@ -54,15 +102,20 @@ VEKSceneStatus VEKSceneReader::Opened(HRESULT result) {
   queue_.clear();
   skipped_.clear();
   skippedCount_ = 0;
+  skippedEntities_.clear();
+  skippedEntityCount_ = 0;
   message_.clear();
   errorPlace_ = {};
   errorReason_.clear();
+  errorCode_ = VEKXmlError::NONE;
   if (FAILED(result)) {
+    errorCode_ = reader_.GetErrorCode();
     status_ = VEKSceneStatus::Unreadable;
     message_ = name_ + ": cannot open: " + Reason(reader_.GetErrorMessage());
     return status_;
   }
   reader_.SetSelector(&VEKSceneReader::Select, this);
+  untilTick_ = TICK_TAGS_S;
   status_ = VEKSceneStatus::Loaded;
   return status_;
 }
@@ -73,18 +126,22 @@ VEKSceneStatus VEKSceneReader::Open(const std::string& path) {
   }
   name_ = path;
   text_.clear();
-  return Opened(reader_.OpenFile(path.c_str()));
+  const VEKSceneStatus status = Opened(reader_.OpenFile(path.c_str()));
+  compressed_ = status == VEKSceneStatus::Loaded && IsGzipPath(path);
+  return status;
 }
 
 VEKSceneStatus VEKSceneReader::OpenStream(std::FILE* file, const std::string& name) {
   name_ = name;
   text_.clear();
+  compressed_ = file != nullptr && IsGzipStream(file);
   return Opened(reader_.OpenStream(file));
 }
 
 VEKSceneStatus VEKSceneReader::OpenText(const std::string& name, std::string text) {
   name_ = name;
   text_ = std::move(text);
+  compressed_ = IsGzipHead(reinterpret_cast<const unsigned char*>(text_.data()), text_.size());
   return Opened(reader_.OpenText(text_.data(), text_.size()));
 }
 
@@ -181,6 +238,10 @@ void VEKSceneReader::Skip(const VEKLightXmlParsedElement& element, std::string& 
 bool VEKSceneReader::Select(void* context, const VEKLightXmlParsedElement& element,
                             std::size_t depth) {
   auto& self = *static_cast<VEKSceneReader*>(context);
+  if (self.ticker_ != nullptr && --self.untilTick_ == 0) {
+    self.untilTick_ = TICK_TAGS_S;
+    self.ticker_(self.tickerContext_);
+  }
   // A start tag at `depth` closes every level at that depth or deeper.
   OpenLevel(self.levels_, depth, element, self.paths_);
   self.depth_ = depth + 1;
@@ -279,6 +340,7 @@ void VEKSceneReader::WalkSubtree(const VEKLightXmlParsedElement& chosen) {
 }
 
 void VEKSceneReader::Fail() {
+  errorCode_ = reader_.GetErrorCode();
   if (reader_.HasSourceFailed()) {
     status_ = VEKSceneStatus::Unreadable;
     message_ = name_ + ": cannot read: " + Reason(reader_.GetErrorMessage());
@@ -287,6 +349,14 @@ void VEKSceneReader::Fail() {
   const VEKXmlPlace place = reader_.GetErrorPlace();
   status_ = VEKSceneStatus::NotXml;
   errorPlace_ = place;
+  if (compressed_) {
+    // Compressed text is never well-formed; what the XML reader says of its bytes helps no one.
+    errorReason_ = "gzip-compressed, not XML text: decompress it first, for example with " +
+                   (name_ == "-" ? std::string("gunzip -c") : "gunzip -k " + name_);
+    message_ = name_ + ": " + errorReason_;
+    errorCode_ = VEKXmlError::ENCODING;
+    return;
+  }
   errorReason_ = reader_.GetErrorMessage().ToUtf8();
   message_ = name_ + ": not well-formed XML at line " + std::to_string(place.line) + ", column " +
              std::to_string(place.column) + ": " + errorReason_;
@@ -312,6 +382,14 @@ bool VEKSceneReader::Next(VEKSceneElement& element) {
   }
   const VEKLightXmlParsedElement* chosen = nullptr;
   const HRESULT result = reader_.Next(chosen);
+  for (std::size_t i = 0; skippedEntities_.size() < VEKXmlSkippedEntity::MAX_KEPT_S; ++i) {
+    const VEKXmlSkippedEntity* entity = reader_.GetSkippedEntity(i);
+    if (entity == nullptr) {
+      break;
+    }
+    skippedEntities_.push_back(*entity);
+  }
+  skippedEntityCount_ += reader_.GetSkippedEntityCount();
   if (FAILED(result)) {
     Fail();
     return false;

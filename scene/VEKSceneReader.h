@@ -60,7 +60,9 @@ public:
   VEKSceneReader(const VEKSceneReader&) = delete;
   VEKSceneReader& operator=(const VEKSceneReader&) = delete;
 
-  // Opens the file at `path` ("-": standard input); Loaded, or Unreadable with a message.
+  // Opens the file at `path` ("-": standard input); Loaded, or Unreadable with a message. A
+  // gzip-compressed file (one that starts with the bytes 1F 8B) is refused as NotXml by the
+  // first Next, with a message that says to decompress it.
   VEKSceneStatus Open(const std::string& path);
   // Reads from `file`, which stays the caller's, naming it `name` in messages.
   VEKSceneStatus OpenStream(std::FILE* file, const std::string& name);
@@ -72,18 +74,35 @@ public:
   void SetPaths(bool wanted) { paths_ = wanted; }
   // Reads `size` bytes of the source at a time (the stream reader's chunk, at least 1).
   void SetChunkSize(std::size_t size) { reader_.SetChunkSize(size); }
+  // A function that SetTicker calls now and then while Next reads.
+  using Ticker = void (*)(void* context);
+  // Calls `ticker(context)` every few thousand start tags while Next reads, so that a caller
+  // can show progress (BytesRead) through a long stretch without attribute elements; null for
+  // none, the default.
+  void SetTicker(Ticker ticker, void* context) {
+    ticker_ = ticker;
+    tickerContext_ = context;
+  }
 
   // The next attribute element, valid until the next call; false at the end of the scene or
   // on a failure (Status and Message tell which).
   bool Next(VEKSceneElement& element);
   // Loaded while reading and after a clean end; Unreadable or NotXml after a failure.
   VEKSceneStatus Status() const { return status_; }
-  // Why the reading failed: "NAME: not well-formed XML at line L, column C: WHY", or
-  // "NAME: cannot read: WHY".
+  // Why the reading failed: "NAME: not well-formed XML at line L, column C: WHY",
+  // "NAME: gzip-compressed, not XML text: ..." or "NAME: cannot read: WHY".
   const std::string& Message() const { return message_; }
   // Where the text stopped being well-formed, and why in the reader's own words, for NotXml.
   const VEKXmlPlace& ErrorPlace() const { return errorPlace_; }
   const std::string& ErrorReason() const { return errorReason_; }
+  // The kind of the failure when Status is not Loaded: SOURCE when the file cannot be opened or
+  // read, ENCODING for a compressed file, else the XML reader's; NONE while the read goes well.
+  VEKXmlError ErrorCode() const { return errorCode_; }
+  // The entity references read past unexpanded so far (a document that is not standalone may
+  // declare them where the reader does not read): the first VEKXmlSkippedEntity::MAX_KEPT_S,
+  // and how many in all.
+  const std::vector<VEKXmlSkippedEntity>& SkippedEntities() const { return skippedEntities_; }
+  std::uint64_t SkippedEntityCount() const { return skippedEntityCount_; }
   // The name given to Open, OpenStream or OpenText.
   const std::string& Name() const { return name_; }
   // The elements passed over for their type since the previous call of Next, in the order met:
@@ -157,6 +176,7 @@ private:
   std::string message_;
   VEKXmlPlace errorPlace_;
   std::string errorReason_;
+  VEKXmlError errorCode_ = VEKXmlError::NONE;
   std::vector<Level> levels_; // the open elements outside the one handed out, the root first
   std::size_t depth_ = 0;     // how many of levels_ are open
   bool chosen_ = false;       // the last start tag seen was chosen
@@ -171,7 +191,13 @@ private:
   std::uint64_t chosenEnd_ = 0;
   std::vector<VEKSkippedElement> skipped_;
   std::uint64_t skippedCount_ = 0;
+  std::vector<VEKXmlSkippedEntity> skippedEntities_;
+  std::uint64_t skippedEntityCount_ = 0;
   std::string why_;
+  bool compressed_ = false; // the source starts with gzip's two bytes
+  Ticker ticker_ = nullptr;
+  void* tickerContext_ = nullptr;
+  std::size_t untilTick_ = 0; // start tags before the next tick
 };
 
 #endif

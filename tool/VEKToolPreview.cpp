@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <utility>
 
@@ -20,12 +21,12 @@ constexpr double ROW_HEIGHT_S = 56;   // a row without warnings
 constexpr double WARNING_LINE_S = 15; // each warning adds this
 constexpr double DRAWING_X_S = 300;   // start of the drawing column
 constexpr double DRAWING_WIDTH_S = 240;
-constexpr double TEXT_X_S = 570;      // start of the text column
-constexpr double CENTRE_Y_S = 24;     // the drawing's axis, from the row's top
-constexpr double SUMMARY_LINE_S = 18; // a line of the summary
-constexpr double SWATCH_WIDTH_S = 96; // a colour swatch with its count
+constexpr double TEXT_X_S = 570;       // start of the text column
+constexpr double CENTRE_Y_S = 24;      // the drawing's axis, from the row's top
+constexpr double SUMMARY_LINE_S = 18;  // a line of the summary
+constexpr double SWATCH_WIDTH_S = 144; // a colour swatch with its values and count
 constexpr double SWATCH_ROW_S = 22;
-constexpr std::size_t SWATCHES_PER_ROW_S = 12;
+constexpr std::size_t SWATCHES_PER_ROW_S = 8;
 constexpr std::size_t SWATCHES_SHOWN_S = 48;
 
 constexpr double PI_S = 3.14159265358979323846;
@@ -44,6 +45,72 @@ std::string Num(double value) {
 std::string Rgb(unsigned int red, unsigned int green, unsigned int blue) {
   return "rgb(" + std::to_string(std::min(red, 255u)) + "," +
          std::to_string(std::min(green, 255u)) + "," + std::to_string(std::min(blue, 255u)) + ")";
+}
+
+// A count with a comma between each group of three digits: 1,234,567.
+std::string Count(std::uint64_t count) {
+  std::string digits = std::to_string(count);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) {
+    digits.insert(at - 3, 1, ',');
+  }
+  return digits;
+}
+
+// How many bytes from `at` make one character of well-formed UTF-8 that XML allows (no
+// surrogates, neither U+FFFE nor U+FFFF); 0 when they do not.
+std::size_t XmlCharLength(const std::string& text, std::size_t at) {
+  const auto byte = [&text](std::size_t i) {
+    return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
+  };
+  const unsigned int lead = byte(at);
+  const auto follows = [&byte, at](std::size_t count) {
+    for (std::size_t i = 1; i <= count; ++i) {
+      if ((byte(at + i) & 0xC0u) != 0x80u) {
+        return false;
+      }
+    }
+    return true;
+  };
+  const unsigned int second = byte(at + 1);
+  if (lead < 0x80) {
+    return 1;
+  }
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    return follows(1) ? 2 : 0;
+  }
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    const bool fits = (lead != 0xE0 || second >= 0xA0) && (lead != 0xED || second <= 0x9F) &&
+                      !(lead == 0xEF && second == 0xBF && (byte(at + 2) & 0xFEu) == 0xBE);
+    return fits && follows(2) ? 3 : 0;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    const bool fits = (lead != 0xF0 || second >= 0x90) && (lead != 0xF4 || second <= 0x8F);
+    return fits && follows(3) ? 4 : 0;
+  }
+  return 0;
+}
+
+// `text` as the sheet may hold it, whatever a file or its name brings: control characters
+// escaped as the dump escapes them, and each byte that is no allowed character of UTF-8 as
+// \xNN, so that the SVG is always well-formed.
+std::string SheetText(const std::string& text) {
+  const std::string printable = VEKPrintable(text);
+  std::string out;
+  out.reserve(printable.size());
+  for (std::size_t i = 0; i < printable.size();) {
+    const std::size_t length = XmlCharLength(printable, i);
+    if (length == 0) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X",
+                    static_cast<unsigned>(static_cast<unsigned char>(printable[i])));
+      out += escaped;
+      ++i;
+    } else {
+      out.append(printable, i, length);
+      i += length;
+    }
+  }
+  return out;
 }
 
 std::string Opacity(unsigned int alpha) {
@@ -66,7 +133,7 @@ pugi::xml_node AddText(pugi::xml_node parent, double x, double y, const std::str
   for (const auto& attribute : style) {
     node.append_attribute(attribute.first).set_value(attribute.second.c_str());
   }
-  node.text().set(text.c_str());
+  node.text().set(SheetText(text).c_str());
   return node;
 }
 
@@ -392,7 +459,7 @@ void DrawRow(pugi::xml_node sheet, const VEKElementReport& report, int number, d
 
 void DrawHeader(pugi::xml_node sheet, const std::string& scene, std::uint64_t elements) {
   AddText(sheet, MARGIN_S, 30,
-          "Attribute preview of " + scene + ": " + std::to_string(elements) + " element" +
+          "Attribute preview of " + scene + ": " + Count(elements) + " element" +
               (elements == 1 ? "" : "s"),
           {{"font-size", "16"}, {"font-weight", "bold"}});
   AddText(sheet, MARGIN_S, 52,
@@ -427,7 +494,7 @@ template <typename Key, typename Namer>
 std::string Tally(const std::map<Key, std::uint64_t>& counts, Namer name) {
   std::string text;
   for (const auto& entry : counts) {
-    text += (text.empty() ? "" : ", ") + name(entry.first) + " " + std::to_string(entry.second);
+    text += (text.empty() ? "" : ", ") + name(entry.first) + " " + Count(entry.second);
   }
   return text.empty() ? "none" : text;
 }
@@ -445,14 +512,12 @@ void DrawSummary(pugi::xml_node sheet, const VEKPreviewSummary& summary, double 
   pugi::xml_node block =
       Add(sheet, "g", {{"id", "summary"}, {"transform", "translate(0," + Num(top) + ")"}});
   const std::uint64_t* byKind = summary.byKind;
-  AddText(block, MARGIN_S, SUMMARY_LINE_S,
-          "Kinds: general " + std::to_string(byKind[0]) + ", surface " + std::to_string(byKind[1]) +
-              ", line " + std::to_string(byKind[2]) + ", point " + std::to_string(byKind[3]) +
-              "; refused " + std::to_string(summary.refused) +
-              (summary.skipped == 0
-                   ? ""
-                   : "; skipped " + std::to_string(summary.skipped) + " of unknown type"),
-          {{"font-size", "12"}});
+  AddText(
+      block, MARGIN_S, SUMMARY_LINE_S,
+      "Kinds: general " + Count(byKind[0]) + ", surface " + Count(byKind[1]) + ", line " +
+          Count(byKind[2]) + ", point " + Count(byKind[3]) + "; refused " + Count(summary.refused) +
+          (summary.skipped == 0 ? "" : "; skipped " + Count(summary.skipped) + " of unknown type"),
+      {{"font-size", "12"}});
   AddText(block, MARGIN_S, 2 * SUMMARY_LINE_S,
           "Line types: " + Tally(summary.lineTypes,
                                  [](unsigned int code) {
@@ -475,8 +540,12 @@ void DrawSummary(pugi::xml_node sheet, const VEKPreviewSummary& summary, double 
             [](const auto& a, const auto& b) { return a.first > b.first; });
   const std::size_t shown = std::min(colours.size(), SWATCHES_SHOWN_S);
   AddText(block, MARGIN_S, 4 * SUMMARY_LINE_S,
-          "Colours: " + std::to_string(colours.size()) + " in use" +
-              (shown < colours.size() ? ", the " + std::to_string(shown) + " most used:" : ":"),
+          colours.empty()
+              ? std::string("Colours: none in use")
+              : "Colours: " + Count(colours.size()) + " in use" +
+                    (shown < colours.size() ? ", the " + std::to_string(shown) +
+                                                  " most used (red,green,blue and how many):"
+                                            : " (red,green,blue and how many):"),
           {{"font-size", "12"}});
   for (std::size_t i = 0; i < shown; ++i) {
     const double x = MARGIN_S + static_cast<double>(i % SWATCHES_PER_ROW_S) * SWATCH_WIDTH_S;
@@ -491,7 +560,11 @@ void DrawSummary(pugi::xml_node sheet, const VEKPreviewSummary& summary, double 
          {"height", "16"},
          {"fill", Rgb(colour[0], colour[1], colour[2])},
          {"stroke", "#555555"}});
-    AddText(block, x + 22, y + 12, std::to_string(colours[i].first), {{"font-size", "11"}});
+    // Each swatch says its colour as the reader set it, then how many elements have it.
+    AddText(block, x + 22, y + 12,
+            std::to_string(colour[0]) + "," + std::to_string(colour[1]) + "," +
+                std::to_string(colour[2]) + " (" + Count(colours[i].first) + ")",
+            {{"font-size", "10"}});
   }
 }
 
@@ -601,7 +674,7 @@ std::string VEKPreviewSheet::Svg(const std::string& scene) const {
   }
   if (leftOut > 0) {
     AddText(sheet, MARGIN_S, top + SUMMARY_LINE_S,
-            std::to_string(leftOut) + " more element" + (leftOut == 1 ? "" : "s") +
+            Count(leftOut) + " more element" + (leftOut == 1 ? "" : "s") +
                 " not drawn: the sheet draws the first " + std::to_string(rows_) +
                 " (--rows N draws more)",
             {{"id", "left-out"}, {"font-size", "12"}, {"fill", "#555555"}});

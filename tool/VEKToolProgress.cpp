@@ -41,8 +41,8 @@ std::string VEKProgress::Line(std::uint64_t read, std::uint64_t total, double se
   return line;
 }
 
-bool VEKProgress::Wanted() {
-  return isatty(STDERR_FILENO) == 1 && isatty(STDOUT_FILENO) == 0;
+bool VEKProgress::Wanted(bool toStandardOutput) {
+  return isatty(STDERR_FILENO) == 1 && (!toStandardOutput || isatty(STDOUT_FILENO) == 0);
 }
 
 void VEKProgress::Update(std::uint64_t read, std::uint64_t total) {

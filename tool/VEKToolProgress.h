@@ -26,9 +26,10 @@ public:
   // `seconds`; exposed for the tests.
   static std::string Line(std::uint64_t read, std::uint64_t total, double seconds);
 
-  // True when a progress line belongs on standard error: it is a terminal and standard output
-  // is not, so that the two never mix.
-  static bool Wanted();
+  // True when a progress line belongs on standard error: it is a terminal, and the report goes
+  // elsewhere (`toStandardOutput` false) or standard output is no terminal, so that the two
+  // never mix.
+  static bool Wanted(bool toStandardOutput = true);
 
 private:
   using Clock = std::chrono::steady_clock;

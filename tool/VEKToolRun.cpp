@@ -67,6 +67,19 @@ VEKRunOutcome VEKRunCommand(VEKSceneReader& scene, const std::string& name,
   VEKRunOutcome outcome;
   Output output(out, "standard output");
   VEKProgress progress(settings.progress);
+  // Long stretches without attribute elements still move the progress line.
+  struct Ticked {
+    VEKProgress& progress;
+    VEKSceneReader& scene;
+  } ticked{progress, scene};
+  if (settings.progress) {
+    scene.SetTicker(
+        [](void* context) {
+          auto& run = *static_cast<Ticked*>(context);
+          run.progress.Update(run.scene.BytesRead(), run.scene.TotalBytes());
+        },
+        &ticked);
+  }
   VEKRunCounts counts;
   VEKPreviewSheet sheet(settings.rows);
   const bool dump = settings.command == "dump";
@@ -113,6 +126,7 @@ VEKRunOutcome VEKRunCommand(VEKSceneReader& scene, const std::string& name,
     }
     progress.Update(scene.BytesRead(), scene.TotalBytes());
   }
+  scene.SetTicker(nullptr, nullptr); // `ticked` is this run's
   if (writing && !pending.empty()) {
     writing = output.Write(pending);
   }
@@ -124,7 +138,11 @@ VEKRunOutcome VEKRunCommand(VEKSceneReader& scene, const std::string& name,
         scene.Status() == VEKSceneStatus::Unreadable ? EXIT_UNREADABLE_S : EXIT_NOT_XML_S;
     outcome.hasPlace = scene.Status() == VEKSceneStatus::NotXml;
     outcome.place = {scene.ErrorPlace().line, scene.ErrorPlace().column};
-    output.Finish(outcome.message);
+    if (!output.Finish(outcome.message)) {
+      // The report of what came before is lost: that, not the fault, is what the run says.
+      outcome.status = EXIT_UNREADABLE_S;
+      outcome.hasPlace = false;
+    }
     return outcome;
   }
   if (writing) {

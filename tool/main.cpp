@@ -13,9 +13,11 @@
 #include "VEKToolProgress.h"
 #include "VEKToolRun.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -27,13 +29,12 @@ namespace {
 
 const char TOOL_S[] = "vek_attribute_tool";
 
+// One line a form: the man page's synopsis is made from these lines.
 const char USAGE_S[] = "Usage: vek_attribute_tool dump [--json] [FILE]\n"
                        "  or:  vek_attribute_tool roundtrip [--json] [FILE]\n"
                        "  or:  vek_attribute_tool preview [-o OUT.svg] [--rows N] [FILE]\n"
                        "  or:  vek_attribute_tool diff [--json] A B\n"
-                       "  or:  vek_attribute_tool edit [FILE] --set PROPERTY=VALUE... "
-                       "[--where CONDITION...]\n"
-                       "                              [-o OUT | --in-place] [--dry-run] [--json]\n"
+                       "  or:  vek_attribute_tool edit [OPTION...] [FILE] --set PROPERTY=VALUE...\n"
                        "  or:  vek_attribute_tool help [COMMAND]\n";
 
 const char HELP_S[] =
@@ -47,21 +48,22 @@ const char HELP_S[] =
     "  roundtrip    writes each record back with the matching writer and lists what differs\n"
     "  preview      an SVG sheet with a row per element, drawn as its reader set it\n"
     "  diff         compares two scene files A and B by what their readers read\n"
-    "  edit         sets properties of the elements that meet conditions; every other byte\n"
-    "               of the scene is copied as it is\n"
-    "  help         this text, or with a COMMAND that command's\n"
+    "  edit         sets properties of the elements that meet conditions (--where); every\n"
+    "               other byte of the scene is copied as it is; help edit lists its options\n"
+    "  help         print this help, or the help of COMMAND\n"
     "\n"
     "FILE is a scene file, or \"-\" for standard input. Without FILE the sample scene that\n"
     "comes with the tool is read.\n"
     "\n"
     "Options:\n"
-    "  --json       (dump, roundtrip, diff) one JSON object a line, the last one the outcome;\n"
-    "               errors too are JSON (docs/dump.schema.json, docs/roundtrip.schema.json,\n"
-    "               docs/diff.schema.json)\n"
+    "  --json       (dump, roundtrip, diff, edit) one JSON object a line, the last one the\n"
+    "               outcome; errors too are JSON. Their schemas, dump.schema.json,\n"
+    "               roundtrip.schema.json, diff.schema.json and edit.schema.json, are\n"
+    "               installed in share/doc/VEKOrvoBaseServices/ (docs/ in the source tree)\n"
     "  -o OUT.svg   (preview) write the sheet to OUT.svg instead of standard output\n"
     "  --rows N     (preview) draw at most N rows (200 unless given); every element is counted\n"
-    "  --quiet      no progress line (shown on standard error when it is a terminal, standard\n"
-    "               output is not, and the run lasts over a second)\n"
+    "  --quiet      no progress line (shown on standard error when it is a terminal, the\n"
+    "               report goes elsewhere, and the run lasts over a second)\n"
     "  --           end of the options: the next argument is a file name\n"
     "  -h, --help   print this help, or after a command that command's, and exit\n"
     "  --version    print the version of the library and exit\n"
@@ -70,9 +72,11 @@ const char HELP_S[] =
     "  0  every attribute element was read (warnings and round-trip changes do not count)\n"
     "  1  a reader refused an element; every other element is still reported\n"
     "  2  the command line is wrong\n"
-    "  3  the file cannot be opened or read, or the preview cannot be written (also when the\n"
-    "     tool runs out of memory)\n"
-    "  4  the file is not well-formed XML; the message gives the line and column\n"
+    "  3  the file cannot be opened or read, or the report cannot be written (standard output\n"
+    "     or the preview's -o file: a full disk, a closed pipe); also when the tool runs out\n"
+    "     of memory\n"
+    "  4  the file is not well-formed XML; the message gives the line and column (or says to\n"
+    "     decompress a gzip-compressed file first)\n"
     "  5  (edit) an element that had to change cannot be rewritten in place\n"
     "diff exits 0 when the scenes read the same, 1 when they differ, 2 to 4 as above.\n";
 
@@ -81,14 +85,14 @@ const char DUMP_HELP_S[] =
     "Prints one line per attribute element of FILE: line:column, path, kind, the reader's\n"
     "result and the properties it set, with warnings below it about what the readers quietly\n"
     "default; then the elements skipped because their type is unknown. With --json, one JSON\n"
-    "object a line, the last one the outcome (docs/dump.schema.json).\n";
+    "object a line, the last one the outcome (dump.schema.json, see --help).\n";
 
 const char ROUNDTRIP_HELP_S[] =
     "Usage: vek_attribute_tool roundtrip [--json] [FILE]\n"
     "Reads each attribute element of FILE, writes the record back with the matching writer,\n"
     "reads the written element back and lists each property read otherwise, then the\n"
     "elements skipped because their type is unknown and a summary line. With --json, one\n"
-    "JSON object a line, the last one the outcome (docs/roundtrip.schema.json).\n";
+    "JSON object a line, the last one the outcome (roundtrip.schema.json, see --help).\n";
 
 const char PREVIEW_HELP_S[] =
     "Usage: vek_attribute_tool preview [-o OUT.svg] [--rows N] [FILE]\n"
@@ -106,9 +110,9 @@ const char DIFF_HELP_S[] =
     "read: elements of a named object match by its name and their path below it, others by\n"
     "their path. Prints a line for each element changed (each property that differs, before\n"
     "and after), added or removed, then a summary line. With --json, one JSON object a line,\n"
-    "the last one the outcome (docs/diff.schema.json). Exits 0 when the scenes read the same,\n"
-    "1 when they differ, 2 for a wrong command line, 3 when a file cannot be read and 4 when\n"
-    "one is not well-formed XML.\n";
+    "the last one the outcome (diff.schema.json, see --help). Exits 0 when the scenes read\n"
+    "the same, 1 when they differ, 2 for a wrong command line, 3 when a file cannot be read or\n"
+    "the report cannot be written and 4 when one is not well-formed XML.\n";
 
 const char EDIT_HELP_S[] =
     "Usage: vek_attribute_tool edit [FILE] --set PROPERTY=VALUE... [--where CONDITION...]\n"
@@ -141,7 +145,7 @@ const char EDIT_HELP_S[] =
     "               all went well; on any failure FILE stays as it was (not with FILE \"-\")\n"
     "  --dry-run    write nothing; list each element that would change, old -> new\n"
     "  --json       one JSON object a line for each changed element, the last one the outcome\n"
-    "               (docs/edit.schema.json); needs -o, --in-place or --dry-run\n"
+    "               (edit.schema.json, see --help); needs -o, --in-place or --dry-run\n"
     "\n"
     "Exit status:\n"
     "  0  done\n"
@@ -380,17 +384,40 @@ bool FindSampleScene(std::string& path, std::string& name) {
     }
   }
   if (IsReadable(VEK_SAMPLE_SCENE_IN_SOURCE)) {
+    // Named from the working folder when it lies below it, else by its whole path, so that
+    // the name works as a FILE from where the tool was run.
     path = VEK_SAMPLE_SCENE_IN_SOURCE;
-    name = "examples/data/scene.xml"; // its place in the source tree, wherever that is
+    name = path;
+    char here[4096];
+    if (getcwd(here, sizeof here) != nullptr) {
+      const std::string folder = std::string(here) + (here[1] == '\0' ? "" : "/");
+      if (name.rfind(folder, 0) == 0) {
+        name.erase(0, folder.size());
+      }
+    }
     return true;
   }
   return false;
+}
+
+// True when a write to standard output failed because nobody reads its pipe any more
+// (`dump FILE | head -1`): the run ends with status 3 but without a message, as the reader
+// left on purpose.
+bool ReportReaderGone() {
+  if (std::ferror(stdout) == 0) {
+    return false;
+  }
+  pollfd output{STDOUT_FILENO, POLLOUT, 0};
+  return poll(&output, 1, 0) == 1 && (output.revents & POLLERR) != 0;
 }
 
 // Reports a failure that ends the run: a message on standard error and, for --json, one JSON
 // object on standard output; returns `status`.
 int Fail(int status, const std::string& message, bool json, const std::string& file = "",
          const VEKXmlPlace* place = nullptr) {
+  if (status == EXIT_UNREADABLE_S && ReportReaderGone()) {
+    return status;
+  }
   std::fprintf(stderr, "%s: %s\n", TOOL_S, VEKPrintable(message).c_str());
   if (status == EXIT_USAGE_S && !json) {
     std::fprintf(stderr, "%sTry '%s --help' for more.\n", USAGE_S, TOOL_S);
@@ -488,7 +515,8 @@ int Run(int argc, char** argv) {
   settings.json = options.json;
   settings.output = options.output;
   settings.rows = options.rows;
-  settings.progress = !options.quiet && VEKProgress::Wanted();
+  settings.progress =
+      !options.quiet && VEKProgress::Wanted(options.command != "preview" || options.output.empty());
   const VEKRunOutcome outcome = VEKRunCommand(scene, name, settings, stdout);
   if (outcome.status == EXIT_UNREADABLE_S || outcome.status == EXIT_NOT_XML_S) {
     return Fail(outcome.status, outcome.message, options.json, name,
@@ -499,14 +527,30 @@ int Run(int argc, char** argv) {
 
 } // namespace
 
+// Flushes standard output: when what was printed (a help text, the version) cannot be written
+// all, the run ends with status 3, as a report lost does.
+int Flushed(int status) {
+  const bool flushed = std::fflush(stdout) == 0;
+  const int error = errno;
+  if (status == EXIT_UNREADABLE_S || (flushed && std::ferror(stdout) == 0)) {
+    return status; // written, or the failure already said
+  }
+  return Fail(EXIT_UNREADABLE_S,
+              std::string("standard output: cannot write: ") + std::strerror(flushed ? EIO : error),
+              false);
+}
+
 int main(int argc, char** argv) {
+  // A closed pipe fails the write, which the run reports, instead of ending the process.
+  std::signal(SIGPIPE, SIG_IGN);
+  int status = EXIT_UNREADABLE_S;
   // Out of memory (or of threads, for diff) ends the run with a message, not an abort.
   try {
-    return Run(argc, argv);
+    status = Run(argc, argv);
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "%s: out of memory\n", TOOL_S);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "%s: %s\n", TOOL_S, VEKPrintable(failure.what()).c_str());
   }
-  return EXIT_UNREADABLE_S;
+  return Flushed(status);
 }

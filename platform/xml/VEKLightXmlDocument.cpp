@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -22,8 +24,13 @@ public:
 
   VEKUnicodeString message;
   VEKXmlPlace place;
+  VEKXmlError error = VEKXmlError::NONE;
+  std::vector<VEKXmlSkippedEntity> skipped; // the first kept of all the reads
+  std::uint64_t skippedCount = 0;
 
 private:
+  void TakeSkipped(const VEKXmlStreamReaderImpl& reader);
+
   std::unique_ptr<VEKXmlTree> tree_;
   VEKLightXmlParsedElement* root_ = nullptr;
 };
@@ -33,7 +40,9 @@ HRESULT VEKLightXmlDocumentImpl::Parse(const char* text, std::size_t size) {
   root_ = nullptr;
   message = VEKUnicodeString();
   place = VEKXmlPlace();
-  place.offset = 0;
+  error = VEKXmlError::NONE;
+  skipped.clear();
+  skippedCount = 0;
   VEKXmlStreamReaderImpl reader;
   reader.SetDepth(0);
   reader.KeepTree();
@@ -41,21 +50,37 @@ HRESULT VEKLightXmlDocumentImpl::Parse(const char* text, std::size_t size) {
   // a small document's peak near its tree, while large ones keep the reader's own chunk.
   reader.SetChunkSize(
       std::min(VEKXmlStreamReader::DEFAULT_CHUNK_SIZE_S, std::max(SMALLEST_CHUNK_S, size / 16)));
-  reader.OpenText(text, size);
+  if (reader.OpenText(text, size) == E_OUTOFMEMORY) {
+    throw std::bad_alloc(); // a parse reports allocation failures as the rest of it does
+  }
   const VEKLightXmlParsedElement* root = nullptr;
   HRESULT hr = reader.Next(root);
+  TakeSkipped(reader);
   if (hr == S_OK) {
     const VEKLightXmlParsedElement* none = nullptr;
     hr = reader.Next(none); // the epilog: S_FALSE when well-formed
+    TakeSkipped(reader);
   }
   if (hr != S_FALSE || root == nullptr) {
     message = reader.GetErrorMessage();
     place = reader.GetErrorPlace();
+    error = reader.GetErrorCode();
     return E_FAIL;
   }
   tree_ = reader.TakeTree();
   root_ = const_cast<VEKLightXmlParsedElement*>(root);
   return S_OK;
+}
+
+void VEKLightXmlDocumentImpl::TakeSkipped(const VEKXmlStreamReaderImpl& reader) {
+  for (std::size_t i = 0; skipped.size() < VEKXmlSkippedEntity::MAX_KEPT_S; ++i) {
+    const VEKXmlSkippedEntity* entity = reader.GetSkippedEntity(i);
+    if (entity == nullptr) {
+      break;
+    }
+    skipped.push_back(*entity);
+  }
+  skippedCount += reader.GetSkippedEntityCount();
 }
 
 ChildPosition VEKLightXmlParsedElement::GetFirstChildPosition() const {
@@ -130,4 +155,16 @@ std::size_t VEKLightXmlDocument::GetErrorOffset() const {
 
 VEKXmlPlace VEKLightXmlDocument::GetErrorPlace() const {
   return impl_ ? impl_->place : VEKXmlPlace();
+}
+
+std::uint64_t VEKLightXmlDocument::GetSkippedEntityCount() const {
+  return impl_ ? impl_->skippedCount : 0;
+}
+
+const VEKXmlSkippedEntity* VEKLightXmlDocument::GetSkippedEntity(std::size_t i) const {
+  return impl_ && i < impl_->skipped.size() ? &impl_->skipped[i] : nullptr;
+}
+
+VEKXmlError VEKLightXmlDocument::GetErrorCode() const {
+  return impl_ ? impl_->error : VEKXmlError::NONE;
 }

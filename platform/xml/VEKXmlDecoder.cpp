@@ -74,6 +74,41 @@ bool IsBlank(char c) {
   return XML_CHAR_CLASS_S.Is(c, VEKXmlCharClass::BLANK_S);
 }
 
+// Why the first `n` bytes at `b` cannot be read, when they look like an encoding that is not
+// read (UTF-32, by its byte order mark or a '<' in four bytes) or like UTF-16 with neither a
+// byte order mark nor a declaration to tell it; null otherwise. Read as UTF-8, such a text
+// would only stop at its first null byte, which says nothing of why.
+const char* UnreadEncoding(const unsigned char* b, std::size_t n) {
+  if (n >= 4) {
+    const auto is = [b](int b0, int b1, int b2, int b3) {
+      return b[0] == b0 && b[1] == b1 && b[2] == b2 && b[3] == b3;
+    };
+    if (is(0x00, 0x00, 0xFE, 0xFF) || is(0x00, 0x00, 0x00, 0x3C)) {
+      return "The text looks like UTF-32 (big-endian), an encoding this reader does not read "
+             "(UTF-8, UTF-16, ISO-8859-1 and US-ASCII are read)";
+    }
+    if (is(0xFF, 0xFE, 0x00, 0x00) || is(0x3C, 0x00, 0x00, 0x00)) {
+      return "The text looks like UTF-32 (little-endian), an encoding this reader does not read "
+             "(UTF-8, UTF-16, ISO-8859-1 and US-ASCII are read)";
+    }
+    if (is(0x00, 0x00, 0x3C, 0x00) || is(0x00, 0x3C, 0x00, 0x00)) {
+      return "The text looks like UTF-32 in an unusual byte order, an encoding this reader does "
+             "not read (UTF-8, UTF-16, ISO-8859-1 and US-ASCII are read)";
+    }
+  }
+  if (n >= 4 && b[0] == 0x00 && b[1] == 0x3C && b[2] == 0x00 && b[3] != 0x3F) {
+    return "The text looks like UTF-16 (big-endian) with neither a byte order mark nor an XML "
+           "declaration: such a text is not read (begin it with a byte order mark, or convert it "
+           "to UTF-8)";
+  }
+  if (n >= 4 && b[0] == 0x3C && b[1] == 0x00 && b[2] != 0x3F && b[3] == 0x00) {
+    return "The text looks like UTF-16 (little-endian) with neither a byte order mark nor an XML "
+           "declaration: such a text is not read (begin it with a byte order mark, or convert it "
+           "to UTF-8)";
+  }
+  return nullptr;
+}
+
 } // namespace
 
 void VEKXmlDecoder::Reset(VEKXmlSource* source, std::size_t chunk) {
@@ -87,6 +122,7 @@ void VEKXmlDecoder::Reset(VEKXmlSource* source, std::size_t chunk) {
   rawEnd_ = 0;
   ended_ = false;
   failure_.clear();
+  failureCode_ = VEKXmlError::NONE;
 }
 
 // Reads one more chunk behind the bytes not yet decoded; false at the end of the source.
@@ -117,9 +153,10 @@ bool VEKXmlDecoder::Fill() {
   return true;
 }
 
-std::size_t VEKXmlDecoder::Stop(std::size_t written, const char* why) {
+std::size_t VEKXmlDecoder::Stop(std::size_t written, const char* why, VEKXmlError code) {
   if (failure_.empty()) {
     failure_ = why;
+    failureCode_ = code;
   }
   ended_ = true;
   rawBegin_ = rawEnd_;
@@ -190,6 +227,10 @@ std::size_t VEKXmlDecoder::Decode(char* out, std::size_t room) {
     }
     const auto* b = reinterpret_cast<const unsigned char*>(raw_.get() + rawBegin_);
     const std::size_t n = rawEnd_ - rawBegin_;
+    if (const char* unread = UnreadEncoding(b, n)) {
+      mode_ = Mode::UTF8;
+      return Stop(0, unread);
+    }
     if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
       mode_ = Mode::UTF8;
       bom_ = true;
@@ -248,7 +289,7 @@ std::size_t VEKXmlDecoder::Decode(char* out, std::size_t room) {
   }
   if (const void* null = std::memchr(out, '\0', written)) {
     return Stop(static_cast<std::size_t>(static_cast<const char*>(null) - out),
-                "Null character in the text");
+                "Null character in the text", VEKXmlError::CHARACTER);
   }
   return written;
 }
@@ -278,7 +319,7 @@ std::size_t VEKXmlDecoder::DecodeUtf16(char* out, std::size_t room) {
       } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
         return Stop(written, "Lone surrogate in the UTF-16 text");
       } else if (unit == 0) {
-        return Stop(written, "Null character in the text");
+        return Stop(written, "Null character in the text", VEKXmlError::CHARACTER);
       }
       written += PutUtf8(out + written, code);
       rawBegin_ += used;
@@ -304,7 +345,7 @@ std::size_t VEKXmlDecoder::DecodeByteWise(char* out, std::size_t room) {
   while (rawBegin_ < rawEnd_ && room - written >= 2) {
     const auto byte = static_cast<unsigned char>(raw_[rawBegin_]);
     if (byte == 0) {
-      return Stop(written, "Null character in the text");
+      return Stop(written, "Null character in the text", VEKXmlError::CHARACTER);
     }
     if (byte >= 0x80 && mode_ == Mode::ASCII) {
       return Stop(written, "A byte above 127 in a US-ASCII text");

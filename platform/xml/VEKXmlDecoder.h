@@ -6,6 +6,7 @@
 #define VEK_XML_DECODER_H
 
 #include "VEKXmlSource.h"
+#include "VEKXmlTypes.h"
 
 #include <cstddef>
 #include <memory>
@@ -41,6 +42,8 @@ public:
 
   // Why the text stopped early; empty when it has not.
   const std::string& GetFailure() const { return failure_; }
+  // Its kind: CHARACTER for a null character, ENCODING for bytes the encoding does not allow.
+  VEKXmlError GetFailureCode() const { return failureCode_; }
 
 private:
   // Bytes read first, to tell the encoding, and at a time while a declaration is held.
@@ -51,7 +54,7 @@ private:
   bool Fill();
   std::size_t DecodeUtf16(char* out, std::size_t room);
   std::size_t DecodeByteWise(char* out, std::size_t room);
-  std::size_t Stop(std::size_t written, const char* why);
+  std::size_t Stop(std::size_t written, const char* why, VEKXmlError code = VEKXmlError::ENCODING);
 
   VEKXmlSource* source_ = nullptr;
   std::size_t chunk_ = 0;
@@ -63,6 +66,7 @@ private:
   std::size_t rawEnd_ = 0;
   bool ended_ = false;
   std::string failure_;
+  VEKXmlError failureCode_ = VEKXmlError::NONE;
 };
 
 #endif

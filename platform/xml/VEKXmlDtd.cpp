@@ -23,23 +23,8 @@ void Modifier(const char*& p, const char* end) {
 } // namespace
 
 void VEKXmlDtd::Clear() {
-  general_.clear();
-  parameter_.clear();
+  entities.Clear();
   elements_.clear();
-  externalSubset = false;
-}
-
-VEKXmlEntity* VEKXmlDtd::General(std::string_view name) {
-  if (general_.empty()) {
-    return nullptr;
-  }
-  const auto found = general_.find(std::string(name));
-  return found == general_.end() ? nullptr : found->second.get();
-}
-
-VEKXmlEntity* VEKXmlDtd::Parameter(std::string_view name) {
-  const auto found = parameter_.find(std::string(name));
-  return found == parameter_.end() ? nullptr : found->second.get();
 }
 
 bool VEKXmlDtd::Declaration(VEKXmlInput& input, VEKXmlNameTable& names, const char*& p) {
@@ -58,7 +43,7 @@ bool VEKXmlDtd::Declaration(VEKXmlInput& input, VEKXmlNameTable& names, const ch
   if (input.Status() != VEKXmlStatus::OK) {
     return false;
   }
-  return input.Fail(p, "Unknown markup declaration in the internal subset");
+  return input.Fail(p, VEKXmlError::SYNTAX, "Unknown markup declaration in the internal subset");
 }
 
 bool VEKXmlDtd::ExternalId(VEKXmlInput& input, const char*& p, bool publicOnly, const char* what) {
@@ -77,7 +62,7 @@ bool VEKXmlDtd::ExternalId(VEKXmlInput& input, const char*& p, bool publicOnly, 
   }
   for (std::size_t i = 0; i < literal.size; ++i) {
     if (!IsPubidChar(literal.p[i])) {
-      return input.Fail(literal.p + i,
+      return input.Fail(literal.p + i, VEKXmlError::SYNTAX,
                         std::string("Character not allowed in a public identifier in ") + what);
     }
   }
@@ -88,13 +73,13 @@ bool VEKXmlDtd::ExternalId(VEKXmlInput& input, const char*& p, bool publicOnly, 
   }
   if (q < input.Top().end && (*q == '"' || *q == '\'')) {
     if (!any) {
-      return input.Fail(q, std::string("Expected a blank in ") + what);
+      return input.Fail(q, VEKXmlError::SYNTAX, std::string("Expected a blank in ") + what);
     }
     p = q;
     return input.Quoted(p, literal, what) && input.Chars(literal, what);
   }
   if (!publicOnly) {
-    return input.Fail(q, std::string("Expected a system literal in ") + what);
+    return input.Fail(q, VEKXmlError::SYNTAX, std::string("Expected a system literal in ") + what);
   }
   return true;
 }
@@ -143,7 +128,8 @@ bool VEKXmlDtd::ContentModel(VEKXmlInput& input, const char*& p) {
         if (*q == '*') {
           ++q;
         } else if (names) {
-          return input.Fail(q, "Expected ')*' after mixed content with element names");
+          return input.Fail(q, VEKXmlError::SYNTAX,
+                            "Expected ')*' after mixed content with element names");
         }
         p = q;
         return true;
@@ -198,10 +184,11 @@ bool VEKXmlDtd::ContentModel(VEKXmlInput& input, const char*& p) {
       continue;
     }
     if (c != ',' && c != '|') {
-      return input.Fail(q, "Expected ',', '|' or ')' in a content model");
+      return input.Fail(q, VEKXmlError::SYNTAX, "Expected ',', '|' or ')' in a content model");
     }
     if (groups.back() != 0 && groups.back() != c) {
-      return input.Fail(q, "',' and '|' mixed in one group of a content model");
+      return input.Fail(q, VEKXmlError::SYNTAX,
+                        "',' and '|' mixed in one group of a content model");
     }
     groups.back() = c;
     ++q;
@@ -234,15 +221,16 @@ bool VEKXmlDtd::AttlistDeclaration(VEKXmlInput& input, VEKXmlNameTable& names, c
       break;
     }
     if (q == before) {
-      return input.Fail(q, std::string("Expected a blank in ") + what);
+      return input.Fail(q, VEKXmlError::SYNTAX, std::string("Expected a blank in ") + what);
     }
     Pending def{};
     if (!input.Name(q, def.name, what) || !input.Blanks(q, true, what)) {
       return false;
     }
-    // The type: a keyword, or an enumeration (of names after NOTATION).
+    // The type: a keyword, or an enumeration (of names after NOTATION and a blank).
     bool notation = false;
-    if (*q == '(') {
+    const bool enumeration = *q == '(';
+    if (enumeration) {
       def.cdata = false;
     } else {
       VEKXmlSpan type;
@@ -257,14 +245,15 @@ bool VEKXmlDtd::AttlistDeclaration(VEKXmlInput& input, VEKXmlNameTable& names, c
           return false;
         }
         if (*q != '(') {
-          return input.Fail(q, "Expected '(' after NOTATION");
+          return input.Fail(q, VEKXmlError::SYNTAX, "Expected '(' after NOTATION");
         }
       } else if (!(def.cdata || t == "ID" || t == "IDREF" || t == "IDREFS" || t == "ENTITY" ||
                    t == "ENTITIES" || t == "NMTOKEN" || t == "NMTOKENS")) {
-        return input.Fail(type.p, "Unknown attribute type '" + VEKXmlQuote(t) + "'");
+        return input.Fail(type.p, VEKXmlError::SYNTAX,
+                          "Unknown attribute type '" + VEKXmlQuote(t) + "'");
       }
     }
-    if (*q == '(') {
+    if (enumeration || notation) {
       ++q;
       for (;;) {
         VEKXmlSpan token;
@@ -298,7 +287,8 @@ bool VEKXmlDtd::AttlistDeclaration(VEKXmlInput& input, VEKXmlNameTable& names, c
           return false;
         }
       } else if (k != "REQUIRED" && k != "IMPLIED") {
-        return input.Fail(keyword.p, "Unknown attribute default '#" + VEKXmlQuote(k) + "'");
+        return input.Fail(keyword.p, VEKXmlError::SYNTAX,
+                          "Unknown attribute default '#" + VEKXmlQuote(k) + "'");
       }
       def.hasDefault = k == "FIXED";
     } else {
@@ -307,11 +297,15 @@ bool VEKXmlDtd::AttlistDeclaration(VEKXmlInput& input, VEKXmlNameTable& names, c
     if (def.hasDefault) {
       VEKXmlSpan raw;
       if (!input.Quoted(q, raw, what) ||
-          !values.AttributeValue(input, *this, raw, def.cdata, def.value)) {
+          !values.AttributeValue(input, entities, raw, def.cdata, def.value)) {
         return false;
       }
     }
     pending.push_back(std::move(def));
+  }
+  if (!entities.keepDeclarations) {
+    p = q;
+    return true;
   }
   // The first declaration of an attribute binds.
   VEKXmlElementDecl& decl = elements_[names.Intern(element.p, element.size)];
@@ -321,7 +315,9 @@ bool VEKXmlDtd::AttlistDeclaration(VEKXmlInput& input, VEKXmlNameTable& names, c
       continue;
     }
     decl.index.emplace(name, decl.attributes.size());
-    decl.hasDefaults = decl.hasDefaults || def.hasDefault;
+    if (def.hasDefault) {
+      decl.defaults.push_back(decl.attributes.size());
+    }
     decl.attributes.push_back(
         VEKXmlAttributeDef{name, def.cdata, def.hasDefault, std::move(def.value)});
   }
@@ -349,6 +345,7 @@ bool VEKXmlDtd::EntityDeclaration(VEKXmlInput& input, const char*& p) {
   }
   auto entity = std::make_unique<VEKXmlEntity>();
   entity->name = std::string(name.View());
+  entity->inParameter = !input.InDocument();
   if (*q == '"' || *q == '\'') {
     VEKXmlSpan raw;
     if (!input.Quoted(q, raw, what) || !VEKXmlValues::EntityValue(input, raw, entity->text)) {
@@ -366,10 +363,10 @@ bool VEKXmlDtd::EntityDeclaration(VEKXmlInput& input, const char*& p) {
     }
     if (input.Sees(r, "NDATA")) {
       if (!any) {
-        return input.Fail(r, "Expected a blank before NDATA");
+        return input.Fail(r, VEKXmlError::SYNTAX, "Expected a blank before NDATA");
       }
       if (parameter) {
-        return input.Fail(r, "A parameter entity cannot be unparsed (NDATA)");
+        return input.Fail(r, VEKXmlError::SYNTAX, "A parameter entity cannot be unparsed (NDATA)");
       }
       r += 5;
       VEKXmlSpan notation;
@@ -385,12 +382,7 @@ bool VEKXmlDtd::EntityDeclaration(VEKXmlInput& input, const char*& p) {
   if (!input.Blanks(q, false, what) || !input.Word(q, ">", what)) {
     return false;
   }
-  // The first declaration binds; the predefined entities keep their meaning.
-  auto& table = parameter ? parameter_ : general_;
-  if (table.count(entity->name) == 0 && (parameter || VEKXmlPredefined(name.View()) == 0)) {
-    std::string key = entity->name;
-    table.emplace(std::move(key), std::move(entity));
-  }
+  entities.Declare(std::move(entity), parameter);
   p = q;
   return true;
 }

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The document type as the internal subset declares it: general and parameter entities, and the
-// attribute lists of elements (types and defaults); and the parser of its markup declarations.
+// The document type as the internal subset declares it: its entities, and the attribute lists of
+// elements (types and defaults); and the parser of its markup declarations.
 // External entities and the external subset are noted, never read.
 #ifndef VEK_XML_DTD_H
 #define VEK_XML_DTD_H
 
+#include "VEKXmlEntities.h"
 #include "VEKXmlInput.h"
 #include "VEKXmlTree.h"
 
@@ -13,14 +14,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-struct VEKXmlEntity {
-  std::string name;
-  std::string text;      // the replacement text of an internal entity
-  bool external = false; // declared with a system or public identifier
-  bool unparsed = false; // declared with NDATA
-  bool open = false;     // being expanded
-};
 
 // A declared attribute: its type (CDATA or another, whose values are trimmed and collapsed) and
 // its default value, normalised, when it has one.
@@ -34,7 +27,9 @@ struct VEKXmlAttributeDef {
 struct VEKXmlElementDecl {
   std::vector<VEKXmlAttributeDef> attributes;
   std::unordered_map<const VEKXmlName*, std::size_t> index;
-  bool hasDefaults = false;
+  // The attributes with a default, in declaration order: a start tag looks at these alone, so
+  // that one with many declared attributes and few defaults costs what its defaults do.
+  std::vector<std::size_t> defaults;
   // The declaration of `name`, or null.
   const VEKXmlAttributeDef* Find(const VEKXmlName* name) const {
     const auto found = index.find(name);
@@ -46,9 +41,6 @@ class VEKXmlDtd {
 public:
   void Clear();
 
-  // An entity by name, null when undeclared.
-  VEKXmlEntity* General(std::string_view name);
-  VEKXmlEntity* Parameter(std::string_view name);
   // The attribute list of the element `name`, null when none is declared.
   const VEKXmlElementDecl* Element(const VEKXmlName* name) const {
     if (elements_.empty()) {
@@ -64,8 +56,8 @@ public:
   // literal optional when `publicOnly` allows it).
   static bool ExternalId(VEKXmlInput& input, const char*& p, bool publicOnly, const char* what);
 
-  // The document names an external subset (whose declarations are not read).
-  bool externalSubset = false;
+  // The entities declared, and the document's facts that judge references to others.
+  VEKXmlEntities entities;
 
 private:
   bool ElementDeclaration(VEKXmlInput& input, const char*& p);
@@ -74,8 +66,6 @@ private:
   bool EntityDeclaration(VEKXmlInput& input, const char*& p);
   bool NotationDeclaration(VEKXmlInput& input, const char*& p);
 
-  std::unordered_map<std::string, std::unique_ptr<VEKXmlEntity>> general_;
-  std::unordered_map<std::string, std::unique_ptr<VEKXmlEntity>> parameter_;
   std::unordered_map<const VEKXmlName*, VEKXmlElementDecl> elements_;
   std::string scratch_;
 };

@@ -3,7 +3,7 @@
 
 #include "VEKSmallBytes.h"
 #include "VEKXmlCharClass.h"
-#include "VEKXmlDtd.h"
+#include "VEKXmlEntities.h"
 #include "VEKXmlMessage.h"
 #include "VEKXmlNames.h"
 
@@ -41,9 +41,41 @@ void VEKXmlInput::Reset(VEKXmlSource* source, std::size_t chunk) {
   column_ = 0;
   afterReturn_ = false;
   expanded_ = 0;
+  ForgetSkipped();
   status_ = VEKXmlStatus::OK;
   message_.clear();
   place_ = VEKXmlPlace();
+  error_ = VEKXmlError::NONE;
+}
+
+void VEKXmlInput::Skip(std::string_view name, bool parameter, const char* at) {
+  if (skipped_.size() < VEKXmlSkippedEntity::MAX_KEPT_S) {
+    VEKXmlPlace place = outer_;
+    if (frames_.size() == 1) { // line and column once the step is over (PlaceSkipped)
+      place.offset = OffsetOf(at);
+      place.line = 0;
+    }
+    skipped_.push_back(
+        VEKXmlSkippedEntity{VEKUnicodeString(name.data(), name.size()), parameter, place});
+  }
+  ++skippedCount_;
+}
+
+// Lines and columns are counted forward only, so the places of references met inside a step
+// (in a start tag's values, after the place of its '<') are counted once it is over.
+void VEKXmlInput::PlaceSkipped() {
+  for (VEKXmlSkippedEntity& skipped : skipped_) {
+    if (skipped.place.line == 0) {
+      skipped.place = PlaceOf(data_ + (skipped.place.offset - base_));
+    }
+  }
+}
+
+void VEKXmlInput::UnskipTo(std::uint64_t count) {
+  if (count < skipped_.size()) {
+    skipped_.resize(static_cast<std::size_t>(count));
+  }
+  skippedCount_ = count;
 }
 
 void VEKXmlInput::SetChunk(std::size_t chunk) {
@@ -92,11 +124,13 @@ void VEKXmlInput::Refill() {
 
 bool VEKXmlInput::Enter(VEKXmlEntity& entity, const char* at, std::size_t depth) {
   if (entity.open) {
-    return Fail(at, "Entity '" + VEKXmlQuote(entity.name) + "' refers to itself");
+    return Fail(at, VEKXmlError::RECURSIVE_ENTITY,
+                "Entity '" + VEKXmlQuote(entity.name) + "' refers to itself");
   }
   if (frames_.size() > MAX_ENTITY_DEPTH_S) {
-    return Fail(at, "Entities nest too deeply (more than " + std::to_string(MAX_ENTITY_DEPTH_S) +
-                        " inside one another)");
+    return Fail(at, VEKXmlError::ENTITY_BOUND,
+                "Entities nest too deeply (more than " + std::to_string(MAX_ENTITY_DEPTH_S) +
+                    " inside one another)");
   }
   if (!Expand(entity.text.size(), at)) {
     return false;
@@ -122,8 +156,9 @@ bool VEKXmlInput::Expand(std::size_t bytes, const char* at) {
   const std::uint64_t read = OffsetOf(InDocument() ? at : frames_.front().pos);
   const std::uint64_t bound = std::max(MIN_EXPANSION_S, EXPANSION_RATIO_S * read);
   if (expanded_ > bound) {
-    return Fail(at, "Entity expansion passes its bound (" + std::to_string(bound) +
-                        " bytes of replacement text for the text read up to here)");
+    return Fail(at, VEKXmlError::ENTITY_BOUND,
+                "Entity expansion passes its bound (" + std::to_string(bound) +
+                    " bytes of replacement text for the text read up to here)");
   }
   return true;
 }
@@ -203,8 +238,9 @@ VEKXmlPlace VEKXmlInput::PlaceOf(const char* at) {
   return place;
 }
 
-bool VEKXmlInput::Fail(const char* at, std::string message) {
+bool VEKXmlInput::Fail(const char* at, VEKXmlError error, std::string message) {
   if (status_ != VEKXmlStatus::FAIL) {
+    error_ = error;
     place_ = PlaceOf(at);
     message_ = std::move(message);
     status_ = VEKXmlStatus::FAIL;
@@ -214,10 +250,10 @@ bool VEKXmlInput::Fail(const char* at, std::string message) {
 
 bool VEKXmlInput::CleanEnd(const char* at) {
   if (!decoder_.GetFailure().empty()) {
-    return Fail(at, decoder_.GetFailure());
+    return Fail(at, decoder_.GetFailureCode(), decoder_.GetFailure());
   }
   if (!source_->GetFailure().empty()) {
-    return Fail(at, source_->GetFailure());
+    return Fail(at, VEKXmlError::SOURCE, source_->GetFailure());
   }
   return true;
 }
@@ -228,16 +264,17 @@ bool VEKXmlInput::Short(const char* at, const char* what) {
     return false;
   }
   if (frames_.size() == 1 && !decoder_.GetFailure().empty()) {
-    return Fail(frames_.back().end, decoder_.GetFailure());
+    return Fail(frames_.back().end, decoder_.GetFailureCode(), decoder_.GetFailure());
   }
   if (frames_.size() == 1 && !source_->GetFailure().empty()) {
-    return Fail(frames_.back().end, source_->GetFailure());
+    return Fail(frames_.back().end, VEKXmlError::SOURCE, source_->GetFailure());
   }
   if (frames_.size() > 1) {
-    return Fail(at, std::string(what) + " not complete within the replacement text of entity '" +
-                        VEKXmlQuote(frames_.back().entity->name) + "'");
+    return Fail(at, VEKXmlError::SYNTAX,
+                std::string(what) + " not complete within the replacement text of entity '" +
+                    VEKXmlQuote(frames_.back().entity->name) + "'");
   }
-  return Fail(at, std::string(what) + " not closed: the text ends first");
+  return Fail(at, VEKXmlError::TRUNCATED, std::string(what) + " not closed: the text ends first");
 }
 
 bool VEKXmlInput::Blanks(const char*& p, bool required, const char* what) {
@@ -250,7 +287,7 @@ bool VEKXmlInput::Blanks(const char*& p, bool required, const char* what) {
     return Short(p, what);
   }
   if (required && q == p) {
-    return Fail(q, std::string("Expected a blank in ") + what);
+    return Fail(q, VEKXmlError::SYNTAX, std::string("Expected a blank in ") + what);
   }
   p = q;
   return true;
@@ -292,7 +329,7 @@ bool VEKXmlInput::Word(const char*& p, std::string_view word, const char* what) 
   if (status_ != VEKXmlStatus::OK) {
     return false;
   }
-  return Fail(p, "Expected '" + std::string(word) + "' in " + what);
+  return Fail(p, VEKXmlError::SYNTAX, "Expected '" + std::string(word) + "' in " + what);
 }
 
 bool VEKXmlInput::Token(const char*& p, VEKXmlSpan& token, bool (*valid)(const char*, std::size_t),
@@ -306,7 +343,7 @@ bool VEKXmlInput::Token(const char*& p, VEKXmlSpan& token, bool (*valid)(const c
     return Short(p, what);
   }
   if (q == p || !valid(p, static_cast<std::size_t>(q - p))) {
-    return Fail(p, std::string("Expected ") + expected + " in " + what);
+    return Fail(p, VEKXmlError::SYNTAX, std::string("Expected ") + expected + " in " + what);
   }
   token = VEKXmlSpan{p, static_cast<std::size_t>(q - p)};
   p = q;
@@ -328,7 +365,7 @@ bool VEKXmlInput::Quoted(const char*& p, VEKXmlSpan& text, const char* what) {
   }
   const char quote = *p;
   if (quote != '"' && quote != '\'') {
-    return Fail(p, std::string("Expected a quoted string in ") + what);
+    return Fail(p, VEKXmlError::SYNTAX, std::string("Expected a quoted string in ") + what);
   }
   const auto* close =
       static_cast<const char*>(std::memchr(p + 1, quote, static_cast<std::size_t>(end - p - 1)));
@@ -348,8 +385,9 @@ bool VEKXmlInput::Char(const char* p, std::size_t& length, const char* what) {
   const auto c = static_cast<unsigned char>(*p);
   if (c < 0x80) {
     if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-      return Fail(p, std::string("Character not allowed in XML (code ") + std::to_string(c) +
-                         ") in " + what);
+      return Fail(p, VEKXmlError::CHARACTER,
+                  std::string("Character not allowed in XML (code ") + std::to_string(c) + ") in " +
+                      what);
     }
     length = 1;
     return true;
@@ -360,11 +398,12 @@ bool VEKXmlInput::Char(const char* p, std::size_t& length, const char* what) {
     return Short(p, what);
   }
   if (n == 0) {
-    return Fail(p, std::string("Invalid UTF-8 in ") + what);
+    return Fail(p, VEKXmlError::ENCODING, std::string("Invalid UTF-8 in ") + what);
   }
   if (!VEKIsXmlChar(code)) {
-    return Fail(p, std::string("Character not allowed in XML (code ") + std::to_string(code) +
-                       ") in " + what);
+    return Fail(p, VEKXmlError::CHARACTER,
+                std::string("Character not allowed in XML (code ") + std::to_string(code) +
+                    ") in " + what);
   }
   length = static_cast<std::size_t>(n);
   return true;
@@ -388,11 +427,12 @@ bool VEKXmlInput::Chars(const VEKXmlSpan& text, const char* what) {
       std::uint32_t code = 0;
       const int n = VEKDecodeUtf8(p, static_cast<std::size_t>(end - p), code);
       if (n <= 0) {
-        return Fail(p, std::string("Invalid UTF-8 in ") + what);
+        return Fail(p, VEKXmlError::ENCODING, std::string("Invalid UTF-8 in ") + what);
       }
       if (!VEKIsXmlChar(code)) {
-        return Fail(p, std::string("Character not allowed in XML (code ") + std::to_string(code) +
-                           ") in " + what);
+        return Fail(p, VEKXmlError::CHARACTER,
+                    std::string("Character not allowed in XML (code ") + std::to_string(code) +
+                        ") in " + what);
       }
       length = static_cast<std::size_t>(n);
     }
@@ -431,10 +471,11 @@ bool VEKXmlInput::CharRef(const char*& p, std::uint32_t& code) {
     return Short(p, "A character reference");
   }
   if (q == digits || *q != ';') {
-    return Fail(p, "Malformed character reference");
+    return Fail(p, VEKXmlError::CHARACTER_REFERENCE, "Malformed character reference");
   }
   if (tooLarge || !VEKIsXmlChar(value)) {
-    return Fail(p, "Character reference to a character not allowed in XML");
+    return Fail(p, VEKXmlError::CHARACTER_REFERENCE,
+                "Character reference to a character not allowed in XML");
   }
   code = value;
   p = q + 1;

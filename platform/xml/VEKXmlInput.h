@@ -8,7 +8,7 @@
 
 #include "VEKXmlDecoder.h"
 #include "VEKXmlSource.h"
-#include "VEKXmlStreamReader.h"
+#include "VEKXmlTypes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -80,11 +80,12 @@ public:
   // At the end of the document: false, failed with the reason, when the text stopped early (a
   // null character, a decoding or reading failure) rather than ending.
   bool CleanEnd(const char* at);
-  // Fails at `at` with `message`. Always gives false.
-  bool Fail(const char* at, std::string message);
+  // Fails at `at` with `error` and `message`. Always gives false.
+  bool Fail(const char* at, VEKXmlError error, std::string message);
   VEKXmlStatus Status() const { return status_; }
   void ClearStatus() { status_ = VEKXmlStatus::OK; }
   const std::string& GetMessage() const { return message_; }
+  VEKXmlError GetError() const { return error_; }
   VEKXmlPlace GetPlace() const { return place_; }
 
   // Scanners on the top frame from `p`; each advances `p` past what it read and gives true, or
@@ -111,6 +112,20 @@ public:
   bool CharRef(const char*& p, std::uint32_t& code);
   // The character at `p`, checked: its length in `length`.
   bool Char(const char* p, std::size_t& length, const char* what);
+
+  // Notes an entity reference at `at` read past unexpanded: the first
+  // VEKXmlSkippedEntity::MAX_KEPT_S since the last ForgetSkipped are kept, all are counted.
+  void Skip(std::string_view name, bool parameter, const char* at);
+  const std::vector<VEKXmlSkippedEntity>& Skipped() const { return skipped_; }
+  std::uint64_t SkippedCount() const { return skippedCount_; }
+  void ForgetSkipped() {
+    skipped_.clear();
+    skippedCount_ = 0;
+  }
+  // Takes back what was noted after there were `count` (a step about to be taken again).
+  void UnskipTo(std::uint64_t count);
+  // Gives the references noted in the step just taken their lines and columns.
+  void PlaceSkipped();
 
   VEKXmlDecoder& Decoder() { return decoder_; }
   const VEKXmlDecoder& Decoder() const { return decoder_; }
@@ -145,10 +160,13 @@ private:
   bool afterReturn_ = false;
 
   std::uint64_t expanded_ = 0;
+  std::vector<VEKXmlSkippedEntity> skipped_;
+  std::uint64_t skippedCount_ = 0;
 
   VEKXmlStatus status_ = VEKXmlStatus::OK;
   std::string message_;
   VEKXmlPlace place_;
+  VEKXmlError error_ = VEKXmlError::NONE;
 };
 
 #endif

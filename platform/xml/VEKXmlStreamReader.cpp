@@ -74,3 +74,15 @@ VEKXmlPlace VEKXmlStreamReader::GetErrorPlace() const {
 bool VEKXmlStreamReader::HasSourceFailed() const {
   return impl_ && impl_->HasSourceFailed();
 }
+
+std::uint64_t VEKXmlStreamReader::GetSkippedEntityCount() const {
+  return impl_ ? impl_->GetSkippedEntityCount() : 0;
+}
+
+const VEKXmlSkippedEntity* VEKXmlStreamReader::GetSkippedEntity(std::size_t i) const {
+  return impl_ ? impl_->GetSkippedEntity(i) : nullptr;
+}
+
+VEKXmlError VEKXmlStreamReader::GetErrorCode() const {
+  return impl_ ? impl_->GetErrorCode() : VEKXmlError::NONE;
+}

@@ -3,9 +3,23 @@
 
 #include "VEKXmlMessage.h"
 
+#include <algorithm>
 #include <new>
 
-void VEKXmlStreamReaderImpl::Start() {
+HRESULT VEKXmlStreamReaderImpl::Start() {
+  try {
+    Begin();
+  } catch (const std::bad_alloc&) {
+    tree_.reset();
+    names_.reset();
+    Fail(VEKXmlError::OUT_OF_MEMORY, "Out of memory", VEKXmlPlace());
+    state_ = State::CLOSED;
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+void VEKXmlStreamReaderImpl::Begin() {
   names_ = std::make_shared<VEKXmlNameTable>();
   tree_ = std::make_unique<VEKXmlTree>(names_);
   tokenizer_.Reset(&source_, chunk_, names_);
@@ -16,6 +30,7 @@ void VEKXmlStreamReaderImpl::Start() {
   elementEnd_ = 0;
   message_ = VEKUnicodeString();
   place_ = VEKXmlPlace();
+  error_ = VEKXmlError::NONE;
   state_ = State::OPEN;
 }
 
@@ -28,10 +43,10 @@ HRESULT VEKXmlStreamReaderImpl::OpenFile(const char* path) {
     state_ = State::CLOSED; // nothing open; the message says why
     message_ = VEKUnicodeString(VEKXmlMessageText(why).c_str()); // a path may not be UTF-8
     place_ = VEKXmlPlace();
+    error_ = VEKXmlError::SOURCE;
     return E_FAIL;
   }
-  Start();
-  return S_OK;
+  return Start();
 }
 
 HRESULT VEKXmlStreamReaderImpl::OpenStream(std::FILE* file) {
@@ -39,8 +54,7 @@ HRESULT VEKXmlStreamReaderImpl::OpenStream(std::FILE* file) {
     return E_INVALIDARG;
   }
   source_.OpenStream(file);
-  Start();
-  return S_OK;
+  return Start();
 }
 
 HRESULT VEKXmlStreamReaderImpl::OpenText(const char* text, std::size_t size) {
@@ -48,8 +62,7 @@ HRESULT VEKXmlStreamReaderImpl::OpenText(const char* text, std::size_t size) {
     return E_INVALIDARG;
   }
   source_.OpenText(text == nullptr ? "" : text, size);
-  Start();
-  return S_OK;
+  return Start();
 }
 
 void VEKXmlStreamReaderImpl::SetDepth(std::size_t depth) {
@@ -64,14 +77,16 @@ void VEKXmlStreamReaderImpl::SetSelector(VEKXmlStreamReader::Selector selector, 
 }
 
 void VEKXmlStreamReaderImpl::SetChunkSize(std::size_t size) {
-  chunk_ = size == 0 ? 1 : size;
+  chunk_ = std::min(std::max<std::size_t>(size, 1), VEKXmlStreamReader::MAX_CHUNK_SIZE_S);
   if (state_ == State::OPEN) {
     tokenizer_.Input().SetChunk(chunk_);
   }
 }
 
-HRESULT VEKXmlStreamReaderImpl::Fail(const char* message, const VEKXmlPlace& place) {
+HRESULT VEKXmlStreamReaderImpl::Fail(VEKXmlError error, const char* message,
+                                     const VEKXmlPlace& place) {
   state_ = State::FAILED;
+  error_ = error;
   // Quoted text is escaped where it is quoted; this keeps any other byte out as well.
   message_ = VEKUnicodeString(VEKXmlMessageText(message).c_str());
   place_ = place;
@@ -104,6 +119,7 @@ HRESULT VEKXmlStreamReaderImpl::Next(const VEKLightXmlParsedElement*& element) {
     break;
   }
   try {
+    tokenizer_.Input().ForgetSkipped();
     if (handedOut_ && !keep_) {
       tree_->Clear();
     }
@@ -167,12 +183,12 @@ HRESULT VEKXmlStreamReaderImpl::Next(const VEKLightXmlParsedElement*& element) {
       case VEKXmlEvent::FAIL:
       default: {
         VEKXmlInput& input = tokenizer_.Input();
-        return Fail(input.GetMessage().c_str(), input.GetPlace());
+        return Fail(input.GetError(), input.GetMessage().c_str(), input.GetPlace());
       }
       }
     }
   } catch (const std::bad_alloc&) {
-    Fail("Out of memory", VEKXmlPlace());
+    Fail(VEKXmlError::OUT_OF_MEMORY, "Out of memory", VEKXmlPlace());
     throw;
   }
 }

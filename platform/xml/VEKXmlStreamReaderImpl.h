@@ -31,6 +31,12 @@ public:
   std::uint64_t GetTotalBytes() const { return source_.GetTotalBytes(); }
   const VEKUnicodeString& GetErrorMessage() const { return message_; }
   VEKXmlPlace GetErrorPlace() const { return place_; }
+  VEKXmlError GetErrorCode() const { return error_; }
+  std::uint64_t GetSkippedEntityCount() const { return tokenizer_.Input().SkippedCount(); }
+  const VEKXmlSkippedEntity* GetSkippedEntity(std::size_t i) const {
+    const auto& skipped = tokenizer_.Input().Skipped();
+    return i < skipped.size() ? &skipped[i] : nullptr;
+  }
   bool HasSourceFailed() const { return !source_.GetFailure().empty(); }
 
   // Keeps the elements handed out for the reader's whole read (the document's way), and hands
@@ -45,11 +51,14 @@ private:
     VEKLightXmlParsedElement* last; // its last child so far
   };
 
-  void Start();
+  // Starts a read of the source just opened; E_OUTOFMEMORY, with nothing open, when its room
+  // cannot be had.
+  HRESULT Start();
+  void Begin();
   // The lone element after the open ancestors, made once and then reused, so that reading on
   // through elements at any depth allocates nothing once the deepest has been seen.
   VEKXmlLoneElement& Spare();
-  HRESULT Fail(const char* message, const VEKXmlPlace& place);
+  HRESULT Fail(VEKXmlError error, const char* message, const VEKXmlPlace& place);
 
   VEKXmlSource source_;
   VEKXmlTokenizer tokenizer_;
@@ -67,6 +76,7 @@ private:
   std::vector<Open> chosen_; // the open elements of the element being built, itself first
   VEKUnicodeString message_;
   VEKXmlPlace place_;
+  VEKXmlError error_ = VEKXmlError::NONE;
   std::uint64_t elementEnd_ = 0;
 };
 

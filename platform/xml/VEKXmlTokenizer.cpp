@@ -65,14 +65,19 @@ VEKXmlEvent VEKXmlTokenizer::Next() {
       return VEKXmlEvent::END;
     }
     event_ = VEKXmlEvent::NONE;
+    const std::uint64_t skipped = input_.SkippedCount();
     if (!Step()) {
       if (input_.Status() == VEKXmlStatus::MORE) {
+        input_.UnskipTo(skipped);
         input_.ClearStatus();
         input_.Refill();
         continue;
       }
       state_ = State::FAILED;
       return VEKXmlEvent::FAIL;
+    }
+    if (input_.SkippedCount() != skipped) {
+      input_.PlaceSkipped();
     }
     if (event_ != VEKXmlEvent::NONE) {
       return event_;
@@ -120,7 +125,7 @@ bool VEKXmlTokenizer::First() {
       return false;
     }
   } else if (!input_.Decoder().Declare("", why)) {
-    return input_.Fail(p, why);
+    return input_.Fail(p, VEKXmlError::ENCODING, why);
   }
   input_.Top().pos = p;
   state_ = State::PROLOG;
@@ -138,7 +143,8 @@ bool VEKXmlTokenizer::XmlDeclaration(const char*& p) {
   const std::string_view v = version.View();
   if (v.size() < 3 || v.substr(0, 2) != "1." ||
       v.find_first_not_of("0123456789", 2) != std::string_view::npos) {
-    return input_.Fail(version.p, "The XML version must be 1. followed by digits");
+    return input_.Fail(version.p, VEKXmlError::SYNTAX,
+                       "The XML version must be 1. followed by digits");
   }
   bool blank = false;
   if (!input_.OptionalBlanks(q, blank)) {
@@ -147,7 +153,7 @@ bool VEKXmlTokenizer::XmlDeclaration(const char*& p) {
   VEKXmlSpan encoding;
   if (Seen(q, "encoding")) {
     if (!blank) {
-      return input_.Fail(q, "Expected a blank in the XML declaration");
+      return input_.Fail(q, VEKXmlError::SYNTAX, "Expected a blank in the XML declaration");
     }
     q += 8;
     if (!input_.Equals(q, what) || !input_.Quoted(q, encoding, what)) {
@@ -160,7 +166,8 @@ bool VEKXmlTokenizer::XmlDeclaration(const char*& p) {
       ok = ok && (letter(c) || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-');
     }
     if (!ok) {
-      return input_.Fail(encoding.p, "Malformed encoding name in the XML declaration");
+      return input_.Fail(encoding.p, VEKXmlError::SYNTAX,
+                         "Malformed encoding name in the XML declaration");
     }
     if (!input_.OptionalBlanks(q, blank)) {
       return false;
@@ -170,7 +177,7 @@ bool VEKXmlTokenizer::XmlDeclaration(const char*& p) {
   }
   if (Seen(q, "standalone")) {
     if (!blank) {
-      return input_.Fail(q, "Expected a blank in the XML declaration");
+      return input_.Fail(q, VEKXmlError::SYNTAX, "Expected a blank in the XML declaration");
     }
     q += 10;
     VEKXmlSpan standalone;
@@ -178,8 +185,9 @@ bool VEKXmlTokenizer::XmlDeclaration(const char*& p) {
       return false;
     }
     if (standalone.View() != "yes" && standalone.View() != "no") {
-      return input_.Fail(standalone.p, "standalone must be 'yes' or 'no'");
+      return input_.Fail(standalone.p, VEKXmlError::SYNTAX, "standalone must be 'yes' or 'no'");
     }
+    dtd_.entities.standalone = standalone.View() == "yes";
     if (!input_.OptionalBlanks(q, blank)) {
       return false;
     }
@@ -191,7 +199,7 @@ bool VEKXmlTokenizer::XmlDeclaration(const char*& p) {
   }
   std::string why;
   if (!input_.Decoder().Declare(encoding.View(), why)) {
-    return input_.Fail(encoding.p != nullptr ? encoding.p : p, why);
+    return input_.Fail(encoding.p != nullptr ? encoding.p : p, VEKXmlError::ENCODING, why);
   }
   p = q;
   return true;
@@ -210,7 +218,7 @@ bool VEKXmlTokenizer::Outside() {
       return false;
     }
     if (state_ == State::PROLOG) {
-      return input_.Fail(p, "No root element: the text ends first");
+      return input_.Fail(p, VEKXmlError::DOCUMENT, "No root element: the text ends first");
     }
     state_ = State::DONE;
     event_ = VEKXmlEvent::DONE;
@@ -235,21 +243,24 @@ bool VEKXmlTokenizer::Outside() {
       if (input_.Status() != VEKXmlStatus::OK) {
         return false;
       }
-      return input_.Fail(p, before ? "Markup not allowed before the root element"
-                                   : "Markup not allowed after the root element");
+      return input_.Fail(p, VEKXmlError::DOCUMENT,
+                         before ? "Markup not allowed before the root element"
+                                : "Markup not allowed after the root element");
     }
     if (next == '/') {
-      return input_.Fail(p, "End tag with no element open");
+      return input_.Fail(p, VEKXmlError::DOCUMENT, "End tag with no element open");
     }
     if (!before) {
-      return input_.Fail(p, "A second element after the root element: a document has one root");
+      return input_.Fail(p, VEKXmlError::DOCUMENT,
+                         "A second element after the root element: a document has one root");
     }
     return StartTag(p);
   }
   if (*p == '&') {
-    return input_.Fail(p, "Reference outside the root element");
+    return input_.Fail(p, VEKXmlError::DOCUMENT, "Reference outside the root element");
   }
-  return input_.Fail(p, before ? "Text before the root element" : "Text after the root element");
+  return input_.Fail(p, VEKXmlError::DOCUMENT,
+                     before ? "Text before the root element" : "Text after the root element");
 }
 
 bool VEKXmlTokenizer::Doctype(const char* p) {
@@ -263,12 +274,13 @@ bool VEKXmlTokenizer::Doctype(const char* p) {
   }
   if (Seen(q, "SYSTEM") || (input_.Status() == VEKXmlStatus::OK && Seen(q, "PUBLIC"))) {
     if (!blank) {
-      return input_.Fail(q, "Expected a blank in the document type declaration");
+      return input_.Fail(q, VEKXmlError::SYNTAX,
+                         "Expected a blank in the document type declaration");
     }
     if (!VEKXmlDtd::ExternalId(input_, q, false, what) || !input_.Blanks(q, false, what)) {
       return false;
     }
-    dtd_.externalSubset = true;
+    dtd_.entities.externalSubset = true;
   } else if (input_.Status() != VEKXmlStatus::OK) {
     return false;
   }
@@ -278,7 +290,8 @@ bool VEKXmlTokenizer::Doctype(const char* p) {
   if (*q == '[') {
     state_ = State::SUBSET;
   } else if (*q != '>') {
-    return input_.Fail(q, "Expected '[' or '>' in the document type declaration");
+    return input_.Fail(q, VEKXmlError::SYNTAX,
+                       "Expected '[' or '>' in the document type declaration");
   }
   doctype_ = true;
   input_.Top().pos = q + 1;
@@ -308,15 +321,20 @@ bool VEKXmlTokenizer::Subset() {
         !input_.Word(q, ";", "a parameter entity reference")) {
       return false;
     }
-    VEKXmlEntity* entity = dtd_.Parameter(name.View());
-    if (entity == nullptr) {
-      return input_.Fail(p, VEKXmlUndeclared(dtd_, name.View(), true));
-    }
-    if (entity->external) {
-      return input_.Fail(p, "Parameter entity '" + VEKXmlQuote(entity->name) +
-                                "' is external: external entities are not read");
+    dtd_.entities.parameterReferences = true;
+    VEKXmlEntity* entity = dtd_.entities.Parameter(name.View());
+    if (entity == nullptr && dtd_.entities.standalone) {
+      return input_.Fail(p, VEKXmlError::UNDECLARED_ENTITY,
+                         dtd_.entities.Undeclared(name.View(), true));
     }
     frame.pos = q;
+    if (entity == nullptr || entity->external) {
+      // Not read: skipped, and unless the document is standalone what follows may be
+      // overridden by what the entity declares.
+      input_.Skip(name.View(), true, p);
+      dtd_.entities.keepDeclarations = dtd_.entities.keepDeclarations && dtd_.entities.standalone;
+      return true;
+    }
     return input_.Enter(*entity, p, 0);
   }
   if (c == '<') {
@@ -330,7 +348,8 @@ bool VEKXmlTokenizer::Subset() {
       return Comment(p);
     }
     if (input_.Status() == VEKXmlStatus::OK && Seen(p, "<![")) {
-      return input_.Fail(p, "Conditional sections are not allowed in the internal subset");
+      return input_.Fail(p, VEKXmlError::SYNTAX,
+                         "Conditional sections are not allowed in the internal subset");
     }
     if (input_.Status() != VEKXmlStatus::OK) {
       return false;
@@ -342,11 +361,12 @@ bool VEKXmlTokenizer::Subset() {
       input_.Top().pos = p;
       return true;
     }
-    return input_.Fail(p, "Unexpected markup in the internal subset");
+    return input_.Fail(p, VEKXmlError::SYNTAX, "Unexpected markup in the internal subset");
   }
   if (c == ']') {
     if (!input_.InDocument()) {
-      return input_.Fail(p, "']' in the replacement text of a parameter entity");
+      return input_.Fail(p, VEKXmlError::SYNTAX,
+                         "']' in the replacement text of a parameter entity");
     }
     const char* q = p + 1;
     if (!input_.Blanks(q, false, "the document type declaration") ||
@@ -357,7 +377,7 @@ bool VEKXmlTokenizer::Subset() {
     state_ = State::PROLOG;
     return true;
   }
-  return input_.Fail(p, "Unexpected text in the internal subset");
+  return input_.Fail(p, VEKXmlError::SYNTAX, "Unexpected text in the internal subset");
 }
 
 bool VEKXmlTokenizer::Content() {
@@ -366,9 +386,10 @@ bool VEKXmlTokenizer::Content() {
   if (p == frame.end) {
     if (!input_.InDocument()) {
       if (depth_ != frame.depth) {
-        return input_.Fail(p, "Element <" + Quote(*open_.back()) +
-                                  "> not closed within the replacement text of entity '" +
-                                  VEKXmlQuote(frame.entity->name) + "'");
+        return input_.Fail(p, VEKXmlError::SYNTAX,
+                           "Element <" + Quote(*open_.back()) +
+                               "> not closed within the replacement text of entity '" +
+                               VEKXmlQuote(frame.entity->name) + "'");
       }
       input_.Leave();
       return true;
@@ -397,7 +418,8 @@ bool VEKXmlTokenizer::Content() {
       if (input_.Status() != VEKXmlStatus::OK) {
         return false;
       }
-      return input_.Fail(p, "'<!' not starting a comment or a CDATA section in content");
+      return input_.Fail(p, VEKXmlError::SYNTAX,
+                         "'<!' not starting a comment or a CDATA section in content");
     default:
       return StartTag(p);
     }
@@ -433,7 +455,7 @@ bool VEKXmlTokenizer::CharData(const char* p) {
         continue;
       }
       if (q[1] == ']' && q[2] == '>') {
-        return input_.Fail(q, "']]>' in character data");
+        return input_.Fail(q, VEKXmlError::SYNTAX, "']]>' in character data");
       }
       ++q;
       continue;
@@ -465,7 +487,8 @@ bool VEKXmlTokenizer::Reference(const char* p) {
     return true;
   }
   if (!XML_CHAR_CLASS_S.Is(*q, VEKXmlCharClass::NAME_START_S)) {
-    return input_.Fail(p, "'&' not starting a reference (a literal '&' is written &amp;)");
+    return input_.Fail(p, VEKXmlError::SYNTAX,
+                       "'&' not starting a reference (a literal '&' is written &amp;)");
   }
   VEKXmlSpan name;
   if (!input_.Name(q, name, "a reference") || !input_.Word(q, ";", "a reference")) {
@@ -475,17 +498,25 @@ bool VEKXmlTokenizer::Reference(const char* p) {
     frame.pos = q;
     return true;
   }
-  VEKXmlEntity* entity = dtd_.General(name.View());
-  if (entity == nullptr) {
-    return input_.Fail(p, VEKXmlUndeclared(dtd_, name.View(), false));
+  VEKXmlEntity* entity = dtd_.entities.General(name.View());
+  if (entity == nullptr && dtd_.entities.MaySkipUndeclared()) {
+    input_.Skip(name.View(), false, p);
+    frame.pos = q;
+    return true;
+  }
+  if (entity == nullptr || (entity->inParameter && dtd_.entities.standalone)) {
+    return input_.Fail(p, VEKXmlError::UNDECLARED_ENTITY,
+                       dtd_.entities.Undeclared(name.View(), false));
   }
   if (entity->unparsed) {
-    return input_.Fail(p, "Entity '" + VEKXmlQuote(entity->name) +
-                              "' is an unparsed entity: it cannot be referenced in content");
+    return input_.Fail(p, VEKXmlError::EXTERNAL_ENTITY,
+                       "Entity '" + VEKXmlQuote(entity->name) +
+                           "' is an unparsed entity: it cannot be referenced in content");
   }
   if (entity->external) {
-    return input_.Fail(p, "Entity '" + VEKXmlQuote(entity->name) +
-                              "' is external: external entities are not read");
+    return input_.Fail(p, VEKXmlError::EXTERNAL_ENTITY,
+                       "Entity '" + VEKXmlQuote(entity->name) +
+                           "' is external: external entities are not read");
   }
   frame.pos = q;
   return input_.Enter(*entity, p, depth_);
@@ -563,7 +594,7 @@ bool VEKXmlTokenizer::StartTag(const char* p) {
     if (r == end) {
       return input_.Short(p, "A start tag");
     }
-    return input_.Fail(r == q ? p : q,
+    return input_.Fail(r == q ? p : q, VEKXmlError::SYNTAX,
                        r == q ? "'<' not starting markup (a literal '<' is written &lt;)"
                               : "Invalid element name");
   }
@@ -593,14 +624,14 @@ bool VEKXmlTokenizer::StartTag(const char* p) {
         return input_.Short(p, "A start tag");
       }
       if (q[1] != '>') {
-        return input_.Fail(q, "Expected '>' after '/' in a start tag");
+        return input_.Fail(q, VEKXmlError::SYNTAX, "Expected '>' after '/' in a start tag");
       }
       q += 2;
       empty = true;
       break;
     }
     if (!blank) {
-      return input_.Fail(q, "Expected a blank before an attribute");
+      return input_.Fail(q, VEKXmlError::SYNTAX, "Expected a blank before an attribute");
     }
     // The attribute's name.
     VEKXmlName* name =
@@ -609,10 +640,12 @@ bool VEKXmlTokenizer::StartTag(const char* p) {
       return input_.Short(p, "A start tag");
     }
     if (name == nullptr) {
-      return input_.Fail(q, "Expected an attribute name, '>' or '/>' in a start tag");
+      return input_.Fail(q, VEKXmlError::SYNTAX,
+                         "Expected an attribute name, '>' or '/>' in a start tag");
     }
     if (name->mark == generation_) {
-      return input_.Fail(q, "Duplicate attribute '" + Quote(*name) + "'");
+      return input_.Fail(q, VEKXmlError::DUPLICATE_ATTRIBUTE,
+                         "Duplicate attribute '" + Quote(*name) + "'");
     }
     name->mark = generation_;
     q = r;
@@ -623,7 +656,7 @@ bool VEKXmlTokenizer::StartTag(const char* p) {
       return input_.Short(p, "A start tag");
     }
     if (*q != '=') {
-      return input_.Fail(q, "Expected '=' after an attribute name");
+      return input_.Fail(q, VEKXmlError::SYNTAX, "Expected '=' after an attribute name");
     }
     ++q;
     while (IsBlank(*q)) {
@@ -634,7 +667,7 @@ bool VEKXmlTokenizer::StartTag(const char* p) {
     }
     const char quote = *q;
     if (quote != '"' && quote != '\'') {
-      return input_.Fail(q, "Expected a quoted attribute value");
+      return input_.Fail(q, VEKXmlError::SYNTAX, "Expected a quoted attribute value");
     }
     const char* value = ++q;
     for (;;) {
@@ -664,7 +697,7 @@ bool VEKXmlTokenizer::StartTag(const char* p) {
       return input_.Short(p, "A start tag");
     }
     const std::size_t from = scratch_.size();
-    if (!values_.AttributeValue(input_, dtd_,
+    if (!values_.AttributeValue(input_, dtd_.entities,
                                 VEKXmlSpan{value, static_cast<std::size_t>(close - value)}, cdata,
                                 scratch_)) {
       return false;
@@ -684,9 +717,10 @@ bool VEKXmlTokenizer::StartTag(const char* p) {
       next = from;
     }
   }
-  if (decl != nullptr && decl->hasDefaults) {
-    for (const VEKXmlAttributeDef& def : decl->attributes) {
-      if (def.hasDefault && def.name->mark != generation_) {
+  if (decl != nullptr) {
+    for (const std::size_t i : decl->defaults) {
+      const VEKXmlAttributeDef& def = decl->attributes[i];
+      if (def.name->mark != generation_) {
         attributes_.push_back(VEKXmlAttributeView{def.name, def.value.data(), def.value.size()});
       }
     }
@@ -717,9 +751,10 @@ bool VEKXmlTokenizer::EndTag(const char* p) {
   VEKXmlInput::Frame& frame = input_.Top();
   const char* const end = frame.end;
   if (!input_.InDocument() && depth_ == frame.depth) {
-    return input_.Fail(p, "An end tag in the replacement text of entity '" +
-                              VEKXmlQuote(frame.entity->name) +
-                              "' closes an element opened outside it");
+    return input_.Fail(p, VEKXmlError::SYNTAX,
+                       "An end tag in the replacement text of entity '" +
+                           VEKXmlQuote(frame.entity->name) +
+                           "' closes an element opened outside it");
   }
   const VEKXmlName& expected = *open_.back();
   const char* q = p + 2;
@@ -739,8 +774,9 @@ bool VEKXmlTokenizer::EndTag(const char* p) {
   }
   const auto size = static_cast<std::size_t>(r - q);
   if (size != expected.text.GetSizeInBytes() || std::memcmp(q, expected.text.ToUtf8(), size) != 0) {
-    return input_.Fail(p, "End tag </" + VEKXmlQuote(std::string_view(q, size)) +
-                              "> does not match start tag <" + Quote(expected) + ">");
+    return input_.Fail(p, VEKXmlError::TAG_MISMATCH,
+                       "End tag </" + VEKXmlQuote(std::string_view(q, size)) +
+                           "> does not match start tag <" + Quote(expected) + ">");
   }
   while (IsBlank(*r)) {
     ++r;
@@ -749,7 +785,7 @@ bool VEKXmlTokenizer::EndTag(const char* p) {
     return input_.Short(p, "An end tag");
   }
   if (*r != '>') {
-    return input_.Fail(r, "Expected '>' at the end of an end tag");
+    return input_.Fail(r, VEKXmlError::SYNTAX, "Expected '>' at the end of an end tag");
   }
   frame.pos = r + 1;
   Close();
@@ -771,8 +807,9 @@ bool VEKXmlTokenizer::Instruction(const char* p) {
     return false;
   }
   if (IsXmlInAnyCase(target.View())) {
-    return input_.Fail(p, "The processing instruction target '" + std::string(target.View()) +
-                              "' is reserved (an XML declaration may only begin the document)");
+    return input_.Fail(p, VEKXmlError::DOCUMENT,
+                       "The processing instruction target '" + std::string(target.View()) +
+                           "' is reserved (an XML declaration may only begin the document)");
   }
   if (Seen(q, "?>")) {
     input_.Top().pos = q + 2;
@@ -820,7 +857,7 @@ bool VEKXmlTokenizer::Scan() {
       } else if (p[1] == stop) {
         closed = p[2] == '>';
         if (!closed && body_ == Body::COMMENT) {
-          return input_.Fail(p, "'--' inside a comment");
+          return input_.Fail(p, VEKXmlError::SYNTAX, "'--' inside a comment");
         }
       }
       if (closed) {

@@ -2,7 +2,7 @@
 #include "VEKXmlValues.h"
 
 #include "VEKXmlCharClass.h"
-#include "VEKXmlDtd.h"
+#include "VEKXmlEntities.h"
 #include "VEKXmlMessage.h"
 #include "VEKXmlNames.h"
 
@@ -49,25 +49,6 @@ bool VEKXmlParseCharRef(const char*& p, const char* end, std::uint32_t& code) {
   return true;
 }
 
-char VEKXmlPredefined(std::string_view name) {
-  if (name == "lt") {
-    return '<';
-  }
-  if (name == "gt") {
-    return '>';
-  }
-  if (name == "amp") {
-    return '&';
-  }
-  if (name == "apos") {
-    return '\'';
-  }
-  if (name == "quot") {
-    return '"';
-  }
-  return 0;
-}
-
 void VEKXmlAppendUtf8(std::string& out, std::uint32_t code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
@@ -84,15 +65,6 @@ void VEKXmlAppendUtf8(std::string& out, std::uint32_t code) {
     out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (code & 0x3F));
   }
-}
-
-std::string VEKXmlUndeclared(const VEKXmlDtd& dtd, std::string_view name, bool parameter) {
-  std::string message = std::string(parameter ? "Parameter entity '" : "Entity '") +
-                        VEKXmlQuote(name) + "' is not declared";
-  if (dtd.externalSubset) {
-    message += " (the document has an external DTD subset, whose declarations are not read)";
-  }
-  return message;
 }
 
 void VEKXmlValues::Collapse(std::string& out, std::size_t from) {
@@ -115,12 +87,15 @@ void VEKXmlValues::Collapse(std::string& out, std::size_t from) {
   out.resize(to);
 }
 
-bool VEKXmlValues::AttributeValue(VEKXmlInput& input, VEKXmlDtd& dtd, const VEKXmlSpan& raw,
-                                  bool cdata, std::string& out) {
+bool VEKXmlValues::AttributeValue(VEKXmlInput& input, const VEKXmlEntities& entities,
+                                  const VEKXmlSpan& raw, bool cdata, std::string& out) {
   const std::size_t from = out.size();
   pieces_.clear();
   pieces_.push_back(Piece{raw.p, raw.p + raw.size, nullptr});
   const char* anchor = raw.p; // where an error inside replacement text is placed
+  // In the document a CR LF is one line end; in replacement text each is a character of its own
+  // (one there came from character references).
+  const bool lineEnds = input.InDocument();
   bool ok = true;
   while (ok && !pieces_.empty()) {
     Piece& piece = pieces_.back();
@@ -138,7 +113,7 @@ bool VEKXmlValues::AttributeValue(VEKXmlInput& input, VEKXmlDtd& dtd, const VEKX
       anchor = p;
     }
     if (c == '<') {
-      ok = input.Fail(literal ? p : anchor,
+      ok = input.Fail(literal ? p : anchor, VEKXmlError::ATTRIBUTE_VALUE,
                       literal ? "'<' in an attribute value"
                               : "'<' in an attribute value, from the replacement text of entity '" +
                                     VEKXmlQuote(piece.entity->name) + "'");
@@ -149,9 +124,10 @@ bool VEKXmlValues::AttributeValue(VEKXmlInput& input, VEKXmlDtd& dtd, const VEKX
         if (literal) {
           ok = input.CharRef(q, code);
         } else if (!VEKXmlParseCharRef(q, piece.end, code)) {
-          ok = input.Fail(anchor, "Malformed character reference, or one to a character not "
-                                  "allowed in XML, in the replacement text of entity '" +
-                                      VEKXmlQuote(piece.entity->name) + "'");
+          ok = input.Fail(anchor, VEKXmlError::CHARACTER_REFERENCE,
+                          "Malformed character reference, or one to a character not "
+                          "allowed in XML, in the replacement text of entity '" +
+                              VEKXmlQuote(piece.entity->name) + "'");
         }
         if (ok) {
           VEKXmlAppendUtf8(out, code);
@@ -161,7 +137,8 @@ bool VEKXmlValues::AttributeValue(VEKXmlInput& input, VEKXmlDtd& dtd, const VEKX
       }
       const std::size_t size = NameLength(p + 1, piece.end);
       if (size == 0 || p + 1 + size >= piece.end || p[1 + size] != ';') {
-        ok = input.Fail(literal ? p : anchor, "'&' not starting a reference in an attribute value");
+        ok = input.Fail(literal ? p : anchor, VEKXmlError::ATTRIBUTE_VALUE,
+                        "'&' not starting a reference in an attribute value");
         continue;
       }
       const std::string_view name(p + 1, size);
@@ -170,18 +147,21 @@ bool VEKXmlValues::AttributeValue(VEKXmlInput& input, VEKXmlDtd& dtd, const VEKX
         out += predefined;
         continue;
       }
-      VEKXmlEntity* entity = dtd.General(name);
-      if (entity == nullptr) {
-        ok = input.Fail(anchor, VEKXmlUndeclared(dtd, name, false));
+      VEKXmlEntity* entity = entities.General(name);
+      if (entity == nullptr && entities.MaySkipUndeclared()) {
+        input.Skip(name, false, anchor);
+      } else if (entity == nullptr || (entity->inParameter && entities.standalone)) {
+        ok = input.Fail(anchor, VEKXmlError::UNDECLARED_ENTITY, entities.Undeclared(name, false));
       } else if (entity->external || entity->unparsed) {
-        ok = input.Fail(anchor,
+        ok = input.Fail(anchor, VEKXmlError::EXTERNAL_ENTITY,
                         "Entity '" + VEKXmlQuote(name) +
                             (entity->unparsed ? "' is an unparsed entity" : "' is external") +
                             ": not allowed in an attribute value");
       } else if (entity->open) {
-        ok = input.Fail(anchor, "Entity '" + VEKXmlQuote(name) + "' refers to itself");
+        ok = input.Fail(anchor, VEKXmlError::RECURSIVE_ENTITY,
+                        "Entity '" + VEKXmlQuote(name) + "' refers to itself");
       } else if (pieces_.size() > VEKXmlInput::MAX_ENTITY_DEPTH_S) {
-        ok = input.Fail(anchor, "Entities nest too deeply");
+        ok = input.Fail(anchor, VEKXmlError::ENTITY_BOUND, "Entities nest too deeply");
       } else if (input.Expand(entity->text.size(), anchor)) {
         entity->open = true;
         pieces_.push_back(
@@ -195,7 +175,7 @@ bool VEKXmlValues::AttributeValue(VEKXmlInput& input, VEKXmlDtd& dtd, const VEKX
         piece.p = p + 1;
       } else if (c == '\r') {
         out += ' ';
-        piece.p = p + 1 + (p + 1 < piece.end && p[1] == '\n' ? 1 : 0);
+        piece.p = p + 1 + (lineEnds && p + 1 < piece.end && p[1] == '\n' ? 1 : 0);
       } else if (XML_CHAR_CLASS_S.Is(c, VEKXmlCharClass::VALUE_S) || c == '"' || c == '\'') {
         out += c;
         piece.p = p + 1;
@@ -231,8 +211,9 @@ bool VEKXmlValues::EntityValue(VEKXmlInput& input, const VEKXmlSpan& raw, std::s
   while (p < end) {
     const char c = *p;
     if (c == '%') {
-      return input.Fail(p, "Parameter entity reference inside a markup declaration (not allowed "
-                           "in the internal subset)");
+      return input.Fail(p, VEKXmlError::SYNTAX,
+                        "Parameter entity reference inside a markup declaration (not allowed "
+                        "in the internal subset)");
     }
     if (c == '&') {
       if (end - p >= 2 && p[1] == '#') {
@@ -245,7 +226,8 @@ bool VEKXmlValues::EntityValue(VEKXmlInput& input, const VEKXmlSpan& raw, std::s
       }
       const std::size_t size = NameLength(p + 1, end);
       if (size == 0 || p + 1 + size >= end || p[1 + size] != ';') {
-        return input.Fail(p, "'&' not starting a reference in an entity value");
+        return input.Fail(p, VEKXmlError::SYNTAX,
+                          "'&' not starting a reference in an entity value");
       }
       out.append(p, size + 2); // general entities are expanded where the entity is used
       p += size + 2;

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-class VEKXmlDtd;
+class VEKXmlEntities;
 
 class VEKXmlValues {
 public:
   // Appends to `out` the normalised value of the literal `raw` (the bytes between its quotes,
   // in the top frame); `cdata` false trims and collapses spaces.
-  bool AttributeValue(VEKXmlInput& input, VEKXmlDtd& dtd, const VEKXmlSpan& raw, bool cdata,
-                      std::string& out);
+  bool AttributeValue(VEKXmlInput& input, const VEKXmlEntities& entities, const VEKXmlSpan& raw,
+                      bool cdata, std::string& out);
   // Trims and collapses the spaces of `out` from `from` on.
   static void Collapse(std::string& out, std::size_t from);
   // Sets `out` to the replacement text of the entity value `raw` (between its quotes).
@@ -35,11 +35,7 @@ private:
 // Reads the character reference at `p` (its "&#") within [p, end): false when it is malformed
 // or names a character not allowed in XML; else `p` goes past its ';'.
 bool VEKXmlParseCharRef(const char*& p, const char* end, std::uint32_t& code);
-// The character of a predefined entity (lt gt amp apos quot), or 0.
-char VEKXmlPredefined(std::string_view name);
 // Appends the UTF-8 form of `code`.
 void VEKXmlAppendUtf8(std::string& out, std::uint32_t code);
-// The message for a reference to `name`, which is not declared.
-std::string VEKXmlUndeclared(const VEKXmlDtd& dtd, std::string_view name, bool parameter);
 
 #endif

@@ -14,6 +14,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -32,18 +33,38 @@ std::shared_ptr<const VEKLightXmlElement> VEKPyCopyTree(const VEKLightXmlParsedE
 VEKUnicodeString VEKPyText(const std::string& text);
 py::str VEKPyStr(const VEKUnicodeString& text);
 
-// The exception a failed result of `call` maps to: ValueError for E_INVALIDARG, MemoryError
-// for E_OUTOFMEMORY, NotImplementedError for E_NOTIMPL, vekorvo.Error with the code otherwise;
-// its message names the call, the result and `why`, when given.
+// The exception a failed result of `call` maps to, each a vekorvo.Error with the code:
+// ArgumentError (a ValueError) for E_INVALIDARG, OutOfMemoryError (a MemoryError) for
+// E_OUTOFMEMORY, UnsupportedError (a NotImplementedError) for E_NOTIMPL, Error otherwise; its
+// message names the call, the result and `why`, when given.
 py::object VEKPyErrorFor(HRESULT result, const std::string& call, const std::string& why = "");
 // Raises that exception.
 [[noreturn]] void VEKPyRaise(HRESULT result, const std::string& call, const std::string& why = "");
 // vekorvo.ParseError with the whole text, the parser's own message and the place (None for a
 // part that is not known).
 [[noreturn]] void VEKPyRaiseParseError(const std::string& text, const std::string& message,
-                                       py::object offset, py::object line, py::object column);
-// OSError with `message`.
+                                       py::object offset, py::object line, py::object column,
+                                       VEKXmlError error);
+// vekorvo.FileError (an OSError) with `message`.
 [[noreturn]] void VEKPyRaiseOSError(const std::string& message);
+// The FileError subclass that open() would raise for errno `number` (FileNotFoundError ...),
+// with its errno, strerror and `filename`.
+[[noreturn]] void VEKPyRaiseFileError(int number, py::handle filename);
+// Sets the Python error of a C++ exception: ArgumentError for py::value_error, ArgumentTypeError
+// for py::type_error and py::cast_error, OutOfMemoryError for std::bad_alloc, Error otherwise.
+void VEKPySetError(std::exception_ptr thrown);
+
+// An argument as the C++ object of a bound class, or as an int or a str: ArgumentTypeError
+// naming `what` for anything else, rather than pybind11's own TypeError.
+template <typename T> T& VEKPyArgument(py::handle value, const char* what, const char* type) {
+  if (!py::isinstance<T>(value)) {
+    throw py::type_error(std::string(what) + " must be a vekorvo." + type + ", not " +
+                         Py_TYPE(value.ptr())->tp_name);
+  }
+  return value.cast<T&>();
+}
+int VEKPyIntArgument(py::handle value, const char* what);
+std::string VEKPyStrArgument(py::handle value, const char* what);
 
 // Marks an object in use for the length of a call that releases the GIL, so that a second
 // thread cannot enter it meanwhile.
@@ -66,10 +87,6 @@ private:
 // The vekorvo.SceneItem of `element` as read_scene gives it (without its Element), its reader
 // having read it into `readout`.
 py::object VEKPySceneItem(const VEKSceneElement& element, const VEKReadout& readout);
-
-// Raises what went wrong when `reader` stopped on a failure: OSError for a source that cannot be
-// read, ParseError for text that is not well-formed; nothing when it read to a clean end.
-void VEKPyRaiseSceneFailure(const VEKSceneReader& reader);
 
 void VEKPyBindErrors(py::module_& module);
 void VEKPyBindRecord(py::module_& module);

@@ -3,6 +3,8 @@
 // there was nothing to write), read_general ... read_point a Record.
 #include "VEKOrvoBaseServices.h"
 #include "VEKPyBindings.h"
+#include "VEKSceneWarnings.h"
+#include "VEKXmlWriter.h"
 
 #include <optional>
 #include <string>
@@ -15,6 +17,7 @@ using Reader = HRESULT (*)(VEKLightXmlElementItf*, VEKVisPropertiesValues&);
 
 struct Converter {
   const char* kind;
+  VEKAttributeKind attributeKind;
   Writer write;
   const char* writeName;
   Reader read;
@@ -22,16 +25,18 @@ struct Converter {
 };
 
 const Converter CONVERTERS_S[] = {
-    {"general", &VEKOrvoGeneratorServices::CreateOrvoGeneralAttributes,
+    {"general", VEKAttributeKind::General, &VEKOrvoGeneratorServices::CreateOrvoGeneralAttributes,
      "CreateOrvoGeneralAttributes", &VEKOrvoTranslatorServices::TranslateOrvoGeneralAttributes,
      "TranslateOrvoGeneralAttributes"},
-    {"surface", &VEKOrvoGeneratorServices::CreateOrvoSurfaceAttributes,
+    {"surface", VEKAttributeKind::Surface, &VEKOrvoGeneratorServices::CreateOrvoSurfaceAttributes,
      "CreateOrvoSurfaceAttributes", &VEKOrvoTranslatorServices::TranslateOrvoSurfaceAttributes,
      "TranslateOrvoSurfaceAttributes"},
-    {"line", &VEKOrvoGeneratorServices::CreateOrvoLineAttributes, "CreateOrvoLineAttributes",
-     &VEKOrvoTranslatorServices::TranslateOrvoLineAttributes, "TranslateOrvoLineAttributes"},
-    {"point", &VEKOrvoGeneratorServices::CreateOrvoPointAttributes, "CreateOrvoPointAttributes",
-     &VEKOrvoTranslatorServices::TranslateOrvoPointAttributes, "TranslateOrvoPointAttributes"},
+    {"line", VEKAttributeKind::Line, &VEKOrvoGeneratorServices::CreateOrvoLineAttributes,
+     "CreateOrvoLineAttributes", &VEKOrvoTranslatorServices::TranslateOrvoLineAttributes,
+     "TranslateOrvoLineAttributes"},
+    {"point", VEKAttributeKind::Point, &VEKOrvoGeneratorServices::CreateOrvoPointAttributes,
+     "CreateOrvoPointAttributes", &VEKOrvoTranslatorServices::TranslateOrvoPointAttributes,
+     "TranslateOrvoPointAttributes"},
 };
 
 py::object Write(const Converter& converter, VEKVisPropertiesValues& record, int kind,
@@ -50,18 +55,29 @@ py::object Write(const Converter& converter, VEKVisPropertiesValues& record, int
   return py::cast(VEKPyElement{std::move(element)});
 }
 
+// Why the reader refused `element`, as the scene functions say it: the element is parsed back
+// from its text for the explanation, which reads parsed elements. Empty when it cannot be.
+std::string Why(const Converter& converter, const VEKLightXmlElement& element, HRESULT result) {
+  std::string text;
+  VEKLightXmlDocument document;
+  if (FAILED(VEKWriteXml(element, text)) || FAILED(document.Parse(text.data(), text.size()))) {
+    return "";
+  }
+  return VEKExplainRefusal(converter.attributeKind, *document.GetRoot(), result).message;
+}
+
 py::object Read(const Converter& converter, const VEKPyElement& element, py::object into) {
   if (into.is_none()) {
     into = py::cast(VEKVisPropertiesValues());
   } else if (!py::isinstance<VEKVisPropertiesValues>(into)) {
-    throw py::type_error("into must be a Record");
+    throw py::type_error(std::string("into must be a Record, not ") + Py_TYPE(into.ptr())->tp_name);
   }
   auto& record = into.cast<VEKVisPropertiesValues&>();
   // The readers take a non-const element; they only read it.
   const HRESULT result =
       converter.read(const_cast<VEKLightXmlElement*>(element.element.get()), record);
   if (FAILED(result)) {
-    VEKPyRaise(result, converter.readName);
+    VEKPyRaise(result, converter.readName, Why(converter, *element.element, result));
   }
   return into;
 }
@@ -73,21 +89,26 @@ void VEKPyBindConverters(py::module_& module) {
     const Converter* const bound = &converter;
     const std::string part = converter.kind;
     module.def(("write_" + part).c_str(),
-               [bound](VEKVisPropertiesValues& record, int kind, const std::string& name) {
-                 return Write(*bound, record, kind, name);
+               [bound](const py::object& record, const py::object& kind, const py::object& name) {
+                 return Write(*bound,
+                              VEKPyArgument<VEKVisPropertiesValues>(record, "record", "Record"),
+                              VEKPyIntArgument(kind, "kind"), VEKPyStrArgument(name, "name"));
                },
                py::arg("record"), py::arg("kind"), py::arg("name"),
-               ("The " + part +
-                " attributes element of `record` for `kind` (a vekorvo.Kind or any "
-                "int), tagged `name`; None when the writer has nothing to write.")
+               ("write_" + part + "(record, kind, name)\n--\n\nThe " + part +
+                " attributes element of `record` for `kind` (a vekorvo.Kind or any int), tagged "
+                "`name`; None when the writer has nothing to write.")
                    .c_str());
     module.def(("read_" + part).c_str(),
-               [bound](const VEKPyElement& element, py::object into) {
-                 return Read(*bound, element, std::move(into));
+               [bound](const py::object& element, py::object into) {
+                 return Read(*bound, VEKPyArgument<VEKPyElement>(element, "element", "Element"),
+                             std::move(into));
                },
                py::arg("element"), py::kw_only(), py::arg("into") = py::none(),
-               ("A new Record read from the " + part +
-                " attributes element, or `into` read into (what the reader does not set stays).")
+               ("read_" + part + "(element, *, into=None)\n--\n\nA new Record read from the " +
+                part +
+                " attributes element, or `into` read into (what the reader does not set stays). "
+                "A refusal raises the vekorvo.Error of its result, saying why.")
                    .c_str());
   }
 }

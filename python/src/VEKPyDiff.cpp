@@ -2,7 +2,7 @@
 // diff_scenes: two scenes compared by the scene library, the GIL released while it reads and
 // compares, each change handed out as a SceneChange named tuple.
 #include "VEKPyBindings.h"
-#include "VEKPyStream.h"
+#include "VEKPySceneSource.h"
 #include "VEKSceneDiff.h"
 
 #include <memory>
@@ -12,41 +12,13 @@ namespace {
 
 // A scene to compare: its reader, opened on a path or on a file object.
 struct Source {
-  std::unique_ptr<VEKPyStream> stream; // outlives the reader, which reads from it
+  VEKPySceneInput input; // outlives the reader, which reads from it
   VEKSceneReader reader;
 
-  explicit Source(const py::object& source) {
-    VEKSceneStatus status = VEKSceneStatus::Loaded;
-    if (VEKPyIsPath(source)) {
-      const std::string path = VEKPyPathOf(source);
-      py::gil_scoped_release release;
-      status = reader.Open(path);
-    } else {
-      stream = std::make_unique<VEKPyStream>(source, false);
-      const std::string name = py::hasattr(source, "name")
-                                   ? py::str(source.attr("name")).cast<std::string>()
-                                   : std::string("<file>");
-      status = reader.OpenStream(stream->Get(), name);
-    }
-    if (status != VEKSceneStatus::Loaded) {
-      VEKPyRaiseOSError(reader.Message());
-    }
-  }
+  explicit Source(const py::object& source) { VEKPyOpenScene(source, reader, input); }
 
   // Raises what went wrong in reading, if anything.
-  void RaiseIfFailed() {
-    if (stream) {
-      stream->RaiseIfFailed();
-    }
-    if (reader.Status() == VEKSceneStatus::Unreadable) {
-      VEKPyRaiseOSError(reader.Message());
-    }
-    if (reader.Status() == VEKSceneStatus::NotXml) {
-      const VEKXmlPlace& place = reader.ErrorPlace();
-      VEKPyRaiseParseError(reader.Message(), reader.ErrorReason(), py::int_(place.offset),
-                           py::int_(place.line), py::int_(place.column));
-    }
-  }
+  void RaiseIfFailed() { VEKPyRaiseIfSceneFailed(reader, input); }
 };
 
 py::object TextOrNone(const std::string& text) {
@@ -87,11 +59,14 @@ py::list DiffScenes(const py::object& a, const py::object& b) {
 
 void VEKPyBindDiff(py::module_& module) {
   module.def("diff_scenes", &DiffScenes, py::arg("a"), py::arg("b"),
-             R"(The attribute elements of scene `b` compared with those of scene `a`.
+             R"(diff_scenes(a, b)
+--
 
-Each source is a path or a binary file object. Elements of a named object match by its name
+The attribute elements of scene `b` compared with those of scene `a`.
+
+Each source is a path (a file compressed by gzip read as such) or a binary file object. Elements of a named object match by its name
 and their path below it, others by their path. Returns a list of SceneChange: the changed and
 added elements in the order of `b`, then the removed ones in the order of `a`; empty when the
-scenes read the same. A file that cannot be read raises OSError, text that is not well-formed
-XML ParseError.)");
+scenes read the same. A file that cannot be opened raises FileNotFoundError and the like, one
+that cannot be read FileError, text that is not well-formed XML ParseError.)");
 }

@@ -80,10 +80,12 @@ private:
 std::uint64_t EditScene(const py::object& source, const py::object& destination,
                         const py::object& function) {
   if (!VEKPyIsPath(source) || !VEKPyIsPath(destination)) {
-    throw py::type_error("edit_scene takes paths (str, bytes or os.PathLike)");
+    throw py::type_error("edit_scene takes paths (str or os.PathLike)");
   }
-  const std::string from = VEKPyPathOf(source);
+  // "-" is a file's name here, not standard input as the tool takes it.
+  const std::string from = VEKPyPathOf(source) == "-" ? "./-" : VEKPyPathOf(source);
   const std::string to = VEKPyPathOf(destination);
+  VEKPyProbeForReading(from, source);
   // The new file gets the destination's permission bits, or the source's for a new one.
   struct stat status {};
   mode_t mode = S_IRUSR | S_IWUSR;
@@ -115,7 +117,8 @@ std::uint64_t EditScene(const py::object& source, const py::object& destination,
     VEKPyRaiseOSError(outcome.message);
   case VEKSceneEditStatus::NotXml:
     VEKPyRaiseParseError(outcome.message, outcome.message, py::int_(outcome.place.offset),
-                         py::int_(outcome.place.line), py::int_(outcome.place.column));
+                         py::int_(outcome.place.line), py::int_(outcome.place.column),
+                         outcome.error);
   case VEKSceneEditStatus::NotEditable:
     VEKPyRaise(E_FAIL, "edit_scene", outcome.message);
   }
@@ -127,14 +130,17 @@ std::uint64_t EditScene(const py::object& source, const py::object& destination,
 
 void VEKPyBindEdit(py::module_& module) {
   module.def("edit_scene", &EditScene, py::arg("src"), py::arg("dst"), py::arg("fn"),
-             R"(Copies the scene at `src` to `dst` with the records `fn` changes written anew.
+             R"(edit_scene(src, dst, fn)
+--
+
+Copies the scene at `src` to `dst` with the records `fn` changes written anew.
 
 `fn(item, record)` is called for each attribute element with its SceneItem (as read_scene
 gives it) and a Record of what its reader read; it changes `record` or returns a new Record
 (None keeps `record`). An element whose record changed is written anew in its place; every
 other byte is copied as it is. Returns the number of elements written anew. `dst` is written
 through a file beside it that takes its place only when all went well. A file that cannot be
-read or written raises OSError, text that is not well-formed ParseError, and an element that
+opened raises FileNotFoundError and the like, one that cannot be read or written FileError, text that is not well-formed ParseError, and an element that
 had to change and cannot be rewritten in place (from an entity, holding an entity reference,
 inside another attribute element, or in a scene not in UTF-8) vekorvo.Error.)");
 }

@@ -18,6 +18,10 @@ template <std::size_t N> py::list Table(const VEKOrvoNamedCode (&table)[N]) {
 
 PYBIND11_MODULE(_vekorvo, module) {
   module.doc() = "The compiled half of vekorvo; import vekorvo instead.";
+  module.attr("__version__") = VEK_PY_VERSION;
+  // Each docstring starts with its own signature, which inspect.signature() and help() read.
+  py::options options;
+  options.disable_function_signatures();
   VEKPyBindErrors(module);
   VEKPyBindRecord(module);
   VEKPyBindElement(module);
@@ -27,6 +31,10 @@ PYBIND11_MODULE(_vekorvo, module) {
   VEKPyBindSceneWriter(module);
   VEKPyBindDiff(module);
   VEKPyBindEdit(module);
-  module.def("_line_type_names", [] { return Table(LINE_TYPE_NAMES_S); });
-  module.def("_symbol_names", [] { return Table(SYMBOL_NAMES_S); });
+  module.def(
+      "_line_type_names", [] { return Table(LINE_TYPE_NAMES_S); },
+      "_line_type_names()\n--\n\nThe line type codes and names.");
+  module.def(
+      "_symbol_names", [] { return Table(SYMBOL_NAMES_S); },
+      "_symbol_names()\n--\n\nThe symbol codes and names.");
 }

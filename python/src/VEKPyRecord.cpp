@@ -8,25 +8,32 @@
 
 #include <climits>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 namespace {
 
 using Record = VEKVisPropertiesValues;
 
-// `value` as an integer from `low` to `high`; TypeError for no integer, ValueError outside.
-long long Integer(py::handle value, const char* name, long long low, long long high) {
-  if (!PyLong_Check(value.ptr())) {
-    throw py::type_error(std::string(name) + " must be an int, not " +
-                         Py_TYPE(value.ptr())->tp_name);
+// `value` as an integer from `low` to `high`; TypeError for no integer (a bool included: True
+// is no code), ValueError outside, each naming the range.
+long long Integer(py::handle value, const std::string& name, long long low, long long high) {
+  if (!PyLong_Check(value.ptr()) || PyBool_Check(value.ptr())) {
+    throw py::type_error(name + " must be an int in " + std::to_string(low) + ".." +
+                         std::to_string(high) + ", not " + Py_TYPE(value.ptr())->tp_name);
   }
   int overflow = 0;
   const long long number = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
   if (overflow != 0 || number < low || number > high) {
-    throw py::value_error(std::string(name) + " must lie in range(" + std::to_string(low) + ", " +
-                          std::to_string(high + 1) + ")");
+    throw py::value_error(name + " must be an int in " + std::to_string(low) + ".." +
+                          std::to_string(high) + ", not " + py::repr(value).cast<std::string>());
   }
   return number;
+}
+
+// A colour component or the opacity: 0..255.
+unsigned int Byte(py::handle value, const std::string& name) {
+  return static_cast<unsigned int>(Integer(value, name, 0, 255));
 }
 
 unsigned int Unsigned(py::handle value, const char* name) {
@@ -41,6 +48,15 @@ int Signed(py::handle value, const char* name) {
 void RefuseNone(py::handle value, const char* name) {
   if (value.is_none()) {
     throw py::type_error(std::string(name) + " cannot be set to None: the record cannot drop it");
+  }
+}
+
+// A state code given as a bool would mean the opposite of what it says for show (True is 1,
+// hidden): refused, with the name of the boolean property.
+void RefuseBool(py::handle value, const char* name, const char* codes, const char* boolean) {
+  if (PyBool_Check(value.ptr())) {
+    throw py::type_error(std::string(name) + " is a code (" + codes + "), not a bool: use " +
+                         boolean + "=" + (value.ptr() == Py_True ? "True" : "False"));
   }
 }
 
@@ -72,7 +88,10 @@ void SetColor(Record& record, py::handle value) {
     throw py::type_error("color must be an (r, g, b) tuple or None");
   }
   const py::sequence rgb = py::reinterpret_borrow<py::sequence>(value);
-  record.SetColor(Unsigned(rgb[0], "red"), Unsigned(rgb[1], "green"), Unsigned(rgb[2], "blue"), 0);
+  const unsigned int red = Byte(rgb[0], "color: red");
+  const unsigned int green = Byte(rgb[1], "color: green");
+  const unsigned int blue = Byte(rgb[2], "color: blue");
+  record.SetColor(red, green, blue, 0);
 }
 
 py::object GetOpacity(const Record& record) {
@@ -142,9 +161,10 @@ py::object GetInheritance(const Record& record, VEKVisPropertyType type) {
 // One property of the record as Python sees it.
 struct Property {
   const char* name;
-  py::object (*get)(const Record&);
+  py::object (*get)(const Record&); // the value as held: an int, a tuple or None
   void (*set)(Record&, py::handle);
   const char* doc;
+  const char* enumType = nullptr; // the vekorvo enum its codes are given as, if any
 };
 
 template <VEKVisPropertyType TYPE> py::object GetFlag(const Record& record) {
@@ -162,7 +182,7 @@ const Property PROPERTIES_S[] = {
     {"opacity", GetOpacity,
      [](Record& record, py::handle value) {
        RefuseNone(value, "opacity");
-       record.SetOpacity(Unsigned(value, "opacity"), 0);
+       record.SetOpacity(Byte(value, "opacity"), 0);
      },
      "The opacity (alpha, 255 opaque), or None."},
     {"line_type", GetLineType,
@@ -170,7 +190,8 @@ const Property PROPERTIES_S[] = {
        RefuseNone(value, "line_type");
        record.SetLineType(Unsigned(value, "line_type"), 0);
      },
-     "The line type code (1 solid ... 7 axis), or None."},
+     "The line type (a vekorvo.LineType, or the int of a code without a name), or None.",
+     "LineType"},
     {"width", GetWidth,
      [](Record& record, py::handle value) {
        RefuseNone(value, "width");
@@ -182,19 +203,22 @@ const Property PROPERTIES_S[] = {
        RefuseNone(value, "symbol");
        record.SetSymbol(Unsigned(value, "symbol"));
      },
-     "The point symbol code (see vekorvo.Symbol), or None."},
+     "The point symbol (a vekorvo.Symbol, or the int of a code without a name), or None.",
+     "Symbol"},
     {"show", GetShow,
      [](Record& record, py::handle value) {
        RefuseNone(value, "show");
+       RefuseBool(value, "show", "0 shown, any other value hidden", "visible");
        record.SetShowAttr(static_cast<VEKShowAttribut>(Signed(value, "show")));
      },
-     "The show state: 0 shown, any other value hidden; or None."},
+     "The show state code: 0 shown, any other value hidden (see visible); or None."},
     {"pick", GetPick,
      [](Record& record, py::handle value) {
        RefuseNone(value, "pick");
+       RefuseBool(value, "pick", "1 pickable, any other value not", "selectable");
        record.SetPickAttr(static_cast<VEKPickAttribut>(Signed(value, "pick")));
      },
-     "The pick state: 1 pickable, any other value not; or None."},
+     "The pick state code: 1 pickable, any other value not (see selectable); or None."},
     {"color_inheritance", GetFlag<VEK_PROPERTY_COLOR>, SetFlag<VEK_PROPERTY_COLOR>,
      "The inheritance flag of the colour, or None."},
     {"opacity_inheritance", GetFlag<VEK_PROPERTY_OPACITY>, SetFlag<VEK_PROPERTY_OPACITY>,
@@ -210,6 +234,69 @@ const Property PROPERTIES_S[] = {
     {"pick_inheritance", GetFlag<VEK_PROPERTY_PICK>, SetFlag<VEK_PROPERTY_PICK>,
      "The inheritance flag of the pick state, or None."},
 };
+
+// The show and pick states as the booleans of the general element: visible for show 0,
+// selectable for pick 1; None where the record holds no state.
+py::object GetVisible(const Record& record) {
+  const py::object show = GetShow(record);
+  return show.is_none() ? show : py::bool_(show.cast<int>() == 0);
+}
+
+py::object GetSelectable(const Record& record) {
+  const py::object pick = GetPick(record);
+  return pick.is_none() ? pick : py::bool_(pick.cast<int>() == 1);
+}
+
+bool Boolean(py::handle value, const char* name) {
+  if (!PyBool_Check(value.ptr())) {
+    throw py::type_error(std::string(name) + " must be a bool, not " +
+                         Py_TYPE(value.ptr())->tp_name);
+  }
+  return value.ptr() == Py_True;
+}
+
+void SetVisible(Record& record, py::handle value) {
+  RefuseNone(value, "visible");
+  record.SetShowAttr(Boolean(value, "visible") ? VEK_SHOW : VEK_NO_SHOW);
+}
+
+void SetSelectable(Record& record, py::handle value) {
+  RefuseNone(value, "selectable");
+  record.SetPickAttr(Boolean(value, "selectable") ? VEK_PICK : VEK_NO_PICK);
+}
+
+// The properties set through another's value, after the table's own.
+const Property DERIVED_S[] = {
+    {"visible", GetVisible, SetVisible,
+     "True when shown (show state 0), False when hidden (any other); None without a show state. "
+     "Setting it sets show to 0 or 1."},
+    {"selectable", GetSelectable, SetSelectable,
+     "True when pickable (pick state 1), False when not (any other); None without a pick "
+     "state. Setting it sets pick to 1 or 0."},
+};
+
+const Property* Find(const std::string& name) {
+  for (const Property& property : PROPERTIES_S) {
+    if (name == property.name) {
+      return &property;
+    }
+  }
+  for (const Property& property : DERIVED_S) {
+    if (name == property.name) {
+      return &property;
+    }
+  }
+  return nullptr;
+}
+
+// The value of `property` as Python is given it: its codes as the members of its enum.
+py::object Given(const Property& property, const Record& record) {
+  py::object value = property.get(record);
+  if (property.enumType != nullptr && !value.is_none()) {
+    value = py::module_::import("vekorvo._enums").attr("_member")(property.enumType, value);
+  }
+  return value;
+}
 
 bool Equal(const Record& left, const Record& right) {
   for (const Property& property : PROPERTIES_S) {
@@ -234,24 +321,73 @@ std::string Repr(const Record& record) {
   return text + ")";
 }
 
+// Every property by name, None where not held, in the order of the table with width_mm,
+// visible and selectable beside the values they come from: one row for pandas or CSV.
+py::dict AsDict(const Record& record) {
+  py::dict values;
+  for (const Property& property : PROPERTIES_S) {
+    values[property.name] = Given(property, record);
+    if (std::string(property.name) == "width") {
+      values["width_mm"] = GetWidthMM(record);
+    } else if (std::string(property.name) == "show") {
+      values["visible"] = GetVisible(record);
+    } else if (std::string(property.name) == "pick") {
+      values["selectable"] = GetSelectable(record);
+    }
+  }
+  return values;
+}
+
+// The values as held, for pickling.
+py::tuple State(const Record& record) {
+  py::tuple state(std::size(PROPERTIES_S));
+  for (std::size_t i = 0; i < std::size(PROPERTIES_S); ++i) {
+    state[i] = PROPERTIES_S[i].get(record);
+  }
+  return state;
+}
+
+Record FromState(const py::tuple& state) {
+  if (state.size() != std::size(PROPERTIES_S)) {
+    throw py::value_error("not the state of a Record");
+  }
+  Record record;
+  for (std::size_t i = 0; i < std::size(PROPERTIES_S); ++i) {
+    if (!state[i].is_none()) {
+      PROPERTIES_S[i].set(record, state[i]);
+    }
+  }
+  return record;
+}
+
 } // namespace
 
 void VEKPyBindRecord(py::module_& module) {
-  py::class_<Record> record(module, "Record", R"(The graphic properties of one displayed object.
+  // The signature that inspect.signature() and help() show: every property as a keyword.
+  std::string keywords = "*";
+  for (const Property& property : PROPERTIES_S) {
+    keywords += std::string(", ") + property.name + "=None";
+    if (std::string(property.name) == "pick") {
+      for (const Property& derived : DERIVED_S) {
+        keywords += std::string(", ") + derived.name + "=None";
+      }
+    }
+  }
+  const std::string doc = "Record(" + keywords + R"()
+--
+
+The graphic properties of one displayed object.
 
 Each property is None when the record does not hold it. A new record holds none; keyword
-arguments set those given (None leaves a property unset). Values are held as given, without a
-range test: the converters decide what they write.)");
+arguments set those given (None leaves a property unset). Values are checked when set: the
+colour components and the opacity are ints in 0..255, the other codes ints of the record's
+range; a bool is no code (visible and selectable are the booleans of the show and pick states).)";
+  py::class_<Record> record(module, "Record", doc.c_str());
   record.def(py::init([](const py::kwargs& values) {
                Record made;
                for (const auto& item : values) {
                  const std::string name = py::str(item.first);
-                 const Property* found = nullptr;
-                 for (const Property& property : PROPERTIES_S) {
-                   if (name == property.name) {
-                     found = &property;
-                   }
-                 }
+                 const Property* found = Find(name);
                  if (found == nullptr) {
                    throw py::type_error("Record() got an unexpected keyword argument '" + name +
                                         "'");
@@ -262,16 +398,25 @@ range test: the converters decide what they write.)");
                }
                return made;
              }),
-             "Record(**properties): a record holding the properties given.");
+             ("__init__(self, /, " + keywords + ")\n--\n\nA record holding the properties given.")
+                 .c_str());
   for (const Property& property : PROPERTIES_S) {
-    const auto set = property.set;
-    const auto get = property.get;
+    const Property* const bound = &property;
     record.def_property(
-        property.name, [get](const Record& self) { return get(self); },
-        [set](Record& self, py::handle value) { set(self, value); }, property.doc);
+        property.name, [bound](const Record& self) { return Given(*bound, self); },
+        [bound](Record& self, py::handle value) { bound->set(self, value); }, property.doc);
+  }
+  for (const Property& property : DERIVED_S) {
+    const Property* const bound = &property;
+    record.def_property(
+        property.name, [bound](const Record& self) { return bound->get(self); },
+        [bound](Record& self, py::handle value) { bound->set(self, value); }, property.doc);
   }
   record.def_property_readonly("width_mm", GetWidthMM,
                                "The thickness in millimetres of the width index, or None.");
+  record.def("as_dict", AsDict,
+             "as_dict(self)\n--\n\nEvery property by name, None where not held (width_mm, "
+             "visible and selectable included): a row for pandas or CSV.");
   record.def("__eq__", [](const Record& self, const py::object& other) -> py::object {
     if (!py::isinstance<Record>(other)) {
       return py::reinterpret_borrow<py::object>(Py_NotImplemented);
@@ -284,4 +429,5 @@ range test: the converters decide what they write.)");
   record.def(
       "__deepcopy__", [](const Record& self, const py::object&) { return Record(self); },
       py::arg("memo"));
+  record.def(py::pickle(&State, &FromState));
 }

@@ -3,7 +3,7 @@
 // reader, which reads, parses and converts a batch of them at a time with the GIL released.
 #include "VEKPyBindings.h"
 #include "VEKPyReadSlice.h"
-#include "VEKPyStream.h"
+#include "VEKPySceneSource.h"
 #include "VEKSceneReader.h"
 #include "VEKSceneReadout.h"
 #include "VEKSceneWarnings.h"
@@ -32,11 +32,6 @@ struct SceneItem {
   py::object error = py::none();   // the exception the reader's failure maps to, or None
   py::object element = py::none(); // the Element, when asked for, or None
 };
-
-std::string NameOf(const py::handle file) {
-  return py::hasattr(file, "name") ? py::str(file.attr("name")).cast<std::string>()
-                                   : std::string("<file>");
-}
 
 // What the items of one reading share, made once: the kind names and the warning type.
 struct ItemParts {
@@ -89,35 +84,42 @@ class SceneIterator {
 public:
   SceneIterator(const py::object& source, bool withElements) : withElements_(withElements) {
     reader_->SetPaths(true); // each item has its path
-    VEKSceneStatus status = VEKSceneStatus::Loaded;
-    if (VEKPyIsPath(source)) {
-      name_ = VEKPyPathOf(source);
-      py::gil_scoped_release release;
-      status = reader_->Open(name_);
-    } else {
-      stream_ = std::make_unique<VEKPyStream>(source, false);
-      name_ = NameOf(source);
-      status = reader_->OpenStream(stream_->Get(), name_);
+    VEKPyOpenScene(source, *reader_, input_);
+  }
+  SceneIterator(const SceneIterator&) = delete;
+  SceneIterator& operator=(const SceneIterator&) = delete;
+
+  // Ends the reading: what it holds is let go, a file it opened closed; the items are done.
+  void Close() {
+    VEKPyBusyGuard guard(busy_, "read_scene");
+    done_ = true;
+    batch_.clear();
+    next_ = 0;
+    filled_ = 0;
+    if (reader_) {
+      bytesRead_ = reader_->BytesRead();
+      totalBytes_ = reader_->TotalBytes();
+      reader_.reset();
     }
-    if (status != VEKSceneStatus::Loaded) {
-      VEKPyRaiseOSError(reader_->Message());
-    }
+    input_.Close();
   }
 
   SceneItem Next() {
     VEKPyBusyGuard guard(busy_, "read_scene");
+    if (done_) {
+      throw py::stop_iteration();
+    }
     if (next_ == filled_) {
-      if (ended_) {
-        Finish();
-        throw py::stop_iteration();
-      }
-      Fill();
-      // Ctrl-C and other signals are handled between batches, so that a read that Python's
-      // own loop never sees (list(read_scene(...))) can still be stopped; the batch stays.
-      if (PyErr_CheckSignals() != 0) {
-        throw py::error_already_set();
+      if (!ended_) {
+        Fill();
+        // Ctrl-C and other signals are handled between batches, so that a read that Python's
+        // own loop never sees (list(read_scene(...))) can still be stopped; the batch stays.
+        if (PyErr_CheckSignals() != 0) {
+          throw py::error_already_set();
+        }
       }
       if (next_ == filled_) {
+        done_ = true;
         Finish();
         throw py::stop_iteration();
       }
@@ -127,8 +129,8 @@ public:
                     parts_);
   }
 
-  std::uint64_t BytesRead() const { return reader_->BytesRead(); }
-  std::uint64_t TotalBytes() const { return reader_->TotalBytes(); }
+  std::uint64_t BytesRead() const { return reader_ ? reader_->BytesRead() : bytesRead_; }
+  std::uint64_t TotalBytes() const { return reader_ ? reader_->TotalBytes() : totalBytes_; }
 
 private:
   // Reads the next batch of elements with the GIL released: up to BATCH_ELEMENTS_S of them,
@@ -166,17 +168,8 @@ private:
     }
   }
 
-  // At the end of the reading: raises what went wrong, if anything, once.
-  void Finish() {
-    if (finished_) {
-      return;
-    }
-    finished_ = true;
-    if (stream_) {
-      stream_->RaiseIfFailed();
-    }
-    VEKPyRaiseSceneFailure(*reader_);
-  }
+  // At the end of the reading: raises what went wrong, if anything.
+  void Finish() { VEKPyRaiseIfSceneFailed(*reader_, input_); }
 
   // One element as a batch holds it until its item is made: its texts and place, what its
   // reader read, its warnings, why it was refused and a copy of its tree when asked for.
@@ -196,17 +189,68 @@ private:
   std::size_t next_ = 0;   // the next slot of the batch to hand out
   std::size_t filled_ = 0; // how many slots the batch holds
   bool ended_ = false;     // the reader has no further element
-  bool finished_ = false;  // the end of the reading has been reported
-  std::string name_;
-  std::unique_ptr<VEKPyStream> stream_; // outlives the reader, which reads from it
+  VEKPySceneInput input_;  // outlives the reader, which reads from it
   std::unique_ptr<VEKSceneReader> reader_ = std::make_unique<VEKSceneReader>();
+  std::uint64_t bytesRead_ = 0;  // as they were when closed
+  std::uint64_t totalBytes_ = 0; // as they were when closed
   bool busy_ = false;
+  bool done_ = false;
 };
 
 std::string ItemRepr(const SceneItem& item) {
   return "<SceneItem " + std::to_string(item.line) + ":" + std::to_string(item.column) + " " +
          item.path.cast<std::string>() + " " + item.kind.cast<std::string>() + " " +
          py::repr(item.record.is_none() ? item.error : item.record).cast<std::string>() + ">";
+}
+
+// The item as one row for pandas or CSV: its place, kind and refusal, its warnings' messages
+// joined by "; " (None without any), and its record's properties (all None when refused).
+py::dict ItemAsDict(const SceneItem& item) {
+  py::dict row;
+  row["kind"] = item.kind;
+  row["path"] = item.path;
+  row["owner"] = item.owner;
+  row["offset"] = item.offset;
+  row["line"] = item.line;
+  row["column"] = item.column;
+  row["reason"] = item.reason;
+  row["reason_code"] = item.reasonCode;
+  py::list messages;
+  for (const py::handle warning : item.warnings) {
+    messages.append(warning.attr("message"));
+  }
+  row["warnings"] =
+      messages.empty() ? py::object(py::none()) : py::str("; ").attr("join")(messages);
+  const py::object record =
+      item.record.is_none() ? py::cast(VEKVisPropertiesValues()) : item.record;
+  row.attr("update")(record.attr("as_dict")());
+  return row;
+}
+
+py::tuple ItemState(const SceneItem& item) {
+  return py::make_tuple(item.kind, item.path, item.owner, item.offset, item.line, item.column,
+                        item.warnings, item.reason, item.reasonCode, item.record, item.error,
+                        item.element);
+}
+
+SceneItem ItemFromState(const py::tuple& state) {
+  if (state.size() != 12) {
+    throw py::value_error("not the state of a SceneItem");
+  }
+  SceneItem item;
+  item.kind = state[0];
+  item.path = state[1];
+  item.owner = state[2];
+  item.offset = state[3].cast<std::uint64_t>();
+  item.line = state[4].cast<std::uint64_t>();
+  item.column = state[5].cast<std::uint64_t>();
+  item.warnings = state[6];
+  item.reason = state[7];
+  item.reasonCode = state[8];
+  item.record = state[9];
+  item.error = state[10];
+  item.element = state[11];
+  return item;
 }
 
 } // namespace
@@ -234,7 +278,7 @@ void VEKPyBindScene(py::module_& module) {
   item.def_readonly("column", &SceneItem::column, "The column of its start tag, from 1.");
   item.def_readonly("record", &SceneItem::record, "The Record its reader set, or None.");
   item.def_readonly("error", &SceneItem::error,
-                    "The exception its reader's failure maps to, or None.");
+                    "The vekorvo.Error its reader's failure maps to, or None.");
   item.def_readonly("warnings", &SceneItem::warnings,
                     "What its reader quietly defaults or drops: a list of SceneWarning.");
   item.def_readonly("reason", &SceneItem::reason,
@@ -243,12 +287,25 @@ void VEKPyBindScene(py::module_& module) {
                     "'material-first', 'bad-colour' or 'other' for a refusal, else None.");
   item.def_readonly("element", &SceneItem::element,
                     "The Element, when read_scene was asked for elements; else None.");
+  item.def("as_dict", &ItemAsDict,
+           "as_dict(self)\n--\n\nThe item as one row for pandas or CSV: kind, path, owner, "
+           "offset, line, column, reason, reason_code, warnings (their messages joined by '; ', "
+           "or None), then the record's properties as Record.as_dict() gives them (all None "
+           "when refused).");
   item.def("__repr__", &ItemRepr);
+  item.def(py::pickle(&ItemState, &ItemFromState));
 
   py::class_<SceneIterator> iterator(module, "SceneReader",
-                                     "The iterator read_scene gives: one SceneItem at a time.");
+                                     R"(The iterator read_scene gives: one SceneItem at a time.
+
+As a context manager it closes itself on leaving: close() lets go of what the reading holds and
+closes a file it opened; the items are done after it.)");
   iterator.def("__iter__", [](py::object self) { return self; });
   iterator.def("__next__", &SceneIterator::Next);
+  iterator.def("close", &SceneIterator::Close,
+               "close(self)\n--\n\nEnds the reading; a second close does nothing.");
+  iterator.def("__enter__", [](py::object self) { return self; });
+  iterator.def("__exit__", [](SceneIterator& self, const py::args&) { self.Close(); });
   iterator.def_property_readonly("bytes_read", &SceneIterator::BytesRead,
                                  "Bytes read from the source so far.");
   iterator.def_property_readonly("total_bytes", &SceneIterator::TotalBytes,
@@ -259,10 +316,15 @@ void VEKPyBindScene(py::module_& module) {
         return std::make_unique<SceneIterator>(source, elements);
       },
       py::arg("source"), py::kw_only(), py::arg("elements") = false,
-      R"(The attribute elements of a scene, one SceneItem at a time, in document order.
+      R"(read_scene(source, *, elements=False)
+--
 
-`source` is a path or a binary file object. Memory stays bounded by the largest attribute
-element whatever the scene's size. A file that cannot be read raises OSError and text that is
-not well-formed XML raises ParseError, when the reading reaches it. With elements=True each
-item also carries a copy of its Element.)");
+The attribute elements of a scene, one SceneItem at a time, in document order.
+
+`source` is a path (str or os.PathLike; a file compressed by gzip is read as such) or a binary
+file object. Memory stays bounded by the largest attribute element whatever the scene's size.
+A file that cannot be opened raises FileNotFoundError and the like at once; a file that cannot
+be read raises vekorvo.FileError and text that is not well-formed XML ParseError, when the
+reading reaches it. With elements=True each item also carries a copy of its Element. The reader
+is a context manager with close().)");
 }

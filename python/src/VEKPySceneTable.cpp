@@ -4,7 +4,7 @@
 // NumPy and pandas are imported only here, so that the module itself needs neither.
 #include "VEKPyBindings.h"
 #include "VEKPyReadSlice.h"
-#include "VEKPyStream.h"
+#include "VEKPySceneSource.h"
 #include "VEKSceneReader.h"
 #include "VEKSceneReadout.h"
 #include "VEKVisPropertiesValues.h"
@@ -237,59 +237,31 @@ py::object ReadSceneTable(const py::object& source, bool frame) {
   const py::object pandas =
       frame ? py::object(ImportFor("pandas", "read_scene_table(frame=True)", "python3-pandas"))
             : py::object(py::none());
-  std::unique_ptr<VEKPyStream> stream; // outlives the reader, which reads from it
+  VEKPySceneInput input; // outlives the reader, which reads from it
   VEKSceneReader reader;
   reader.SetPaths(true);
-  VEKSceneStatus status = VEKSceneStatus::Loaded;
-  if (VEKPyIsPath(source)) {
-    const std::string name = VEKPyPathOf(source);
-    py::gil_scoped_release release;
-    status = reader.Open(name);
-  } else {
-    stream = std::make_unique<VEKPyStream>(source, false);
-    const std::string name = py::hasattr(source, "name")
-                                 ? py::str(source.attr("name")).cast<std::string>()
-                                 : std::string("<file>");
-    status = reader.OpenStream(stream->Get(), name);
-  }
-  if (status != VEKSceneStatus::Loaded) {
-    VEKPyRaiseOSError(reader.Message());
-  }
+  VEKPyOpenScene(source, reader, input);
   // The smallest attribute element, <PointAttributes/>, takes 18 bytes; capped so that a huge
   // file asks for no more room than its rows need as they come.
   Columns columns;
   columns.Reserve(
       static_cast<std::size_t>(std::min<std::uint64_t>(reader.TotalBytes() / 18, 1U << 22U)));
   ReadAll(reader, columns);
-  if (stream) {
-    stream->RaiseIfFailed();
-  }
-  VEKPyRaiseSceneFailure(reader);
+  VEKPyRaiseIfSceneFailed(reader, input);
   return Build(columns, numpy, pandas);
 }
 
 } // namespace
 
-void VEKPyRaiseSceneFailure(const VEKSceneReader& reader) {
-  switch (reader.Status()) {
-  case VEKSceneStatus::Loaded:
-    return;
-  case VEKSceneStatus::Unreadable:
-    VEKPyRaiseOSError(reader.Message());
-  case VEKSceneStatus::NotXml:
-    break;
-  }
-  const VEKXmlPlace& place = reader.ErrorPlace();
-  VEKPyRaiseParseError(reader.Message(), reader.ErrorReason(), py::int_(place.offset),
-                       py::int_(place.line), py::int_(place.column));
-}
-
 void VEKPyBindSceneTable(py::module_& module) {
   module.def("read_scene_table", &ReadSceneTable, py::arg("source"), py::kw_only(),
              py::arg("frame") = false,
-             R"(A scene as columns, one row per attribute element, in document order.
+             R"(read_scene_table(source, *, frame=False)
+--
 
-`source` is a path or a binary file object. The columns: kind, object (the owner's name or
+A scene as columns, one row per attribute element, in document order.
+
+`source` is a path (a file compressed by gzip is read as such) or a binary file object. The columns: kind, object (the owner's name or
 None), path, offset, line, column, result (the reader's result, 'S_OK', 'E_FAIL' ...), then the
 properties the record read holds, as Record names them: red, green, blue (the colour), opacity,
 line_type, width, symbol, show, pick; a property is not set where the record holds none and on
@@ -297,5 +269,6 @@ every row whose reader refused the element. Gives a dict of NumPy arrays, the pr
 masked arrays (masked where not set); with frame=True a pandas DataFrame, the kind a category
 and the properties nullable integers (<NA> where not set). Needs NumPy (python3-numpy), and
 pandas (python3-pandas) for frame=True: ImportError says which is missing. A file that cannot
-be read raises OSError, text that is not well-formed XML ParseError.)");
+be opened raises FileNotFoundError and the like, one that cannot be read vekorvo.FileError, and
+text that is not well-formed XML ParseError, as read_scene does.)");
 }

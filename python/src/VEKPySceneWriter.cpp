@@ -22,6 +22,7 @@ public:
     HRESULT result = S_OK;
     if (VEKPyIsPath(target)) {
       const std::string path = VEKPyPathOf(target);
+      VEKPyProbeForWriting(path, target);
       py::gil_scoped_release release;
       result = writer_->OpenFile(path.c_str(), flags);
     } else {
@@ -32,18 +33,38 @@ public:
     if (root.is_none()) {
       Call([](VEKSceneWriter& writer) { return writer.BeginScene(); });
     } else {
-      const VEKLightXmlElement& top = *root.cast<const VEKPyElement&>().element;
+      const VEKLightXmlElement& top = *VEKPyArgument<VEKPyElement>(root, "root", "Element").element;
       Call([&top](VEKSceneWriter& writer) { return writer.BeginScene(top); });
     }
+    opened_ = true;
   }
+  ~SceneWriter() {
+    if (opened_ && !settled_) {
+      // As an unclosed file does: the caller is told, with the exception being handled kept.
+      PyObject* type = nullptr;
+      PyObject* value = nullptr;
+      PyObject* traceback = nullptr;
+      PyErr_Fetch(&type, &value, &traceback);
+      if (PyErr_WarnEx(PyExc_ResourceWarning,
+                       "SceneWriter was never closed: its scene lacks the root's end tag",
+                       1) != 0) {
+        PyErr_WriteUnraisable(nullptr);
+      }
+      PyErr_Restore(type, value, traceback);
+    }
+  }
+  SceneWriter(const SceneWriter&) = delete;
+  SceneWriter& operator=(const SceneWriter&) = delete;
 
-  void Append(const VEKPyElement& element) {
+  void Append(const py::object& given) {
+    const VEKPyElement& element = VEKPyArgument<VEKPyElement>(given, "element", "Element");
     Call([&element](VEKSceneWriter& writer) { return writer.Append(*element.element); });
   }
 
   // Ends the root and flushes; a second close does nothing.
   void Close() {
     if (!closed_) {
+      settled_ = true;
       Call([](VEKSceneWriter& writer) { return writer.EndScene(); });
       closed_ = true;
       if (stream_) {
@@ -56,6 +77,7 @@ public:
   // Leaves the root open, so that the text is not mistaken for a whole scene, and lets go of
   // the file.
   void Abandon() {
+    settled_ = true;
     closed_ = true;
     writer_.reset();
     stream_.reset();
@@ -64,7 +86,7 @@ public:
 private:
   template <typename Step> void Call(Step step) {
     VEKPyBusyGuard guard(busy_, "SceneWriter");
-    if (!writer_) {
+    if (!writer_ || closed_) {
       throw py::value_error("the SceneWriter is closed");
     }
     HRESULT result = S_OK;
@@ -93,27 +115,38 @@ private:
   std::unique_ptr<VEKPyStream> stream_; // outlives the writer, which writes to it
   std::unique_ptr<VEKSceneWriter> writer_ = std::make_unique<VEKSceneWriter>();
   bool busy_ = false;
+  bool opened_ = false;  // the root was begun
+  bool settled_ = false; // closed, or abandoned, or a close was tried
   bool closed_ = false;
 };
 
 } // namespace
 
 void VEKPyBindSceneWriter(py::module_& module) {
-  py::class_<SceneWriter> writer(module, "SceneWriter",
-                                 R"(Writes a scene: the root, the elements appended, the root's end.
+  py::class_<SceneWriter> writer(
+      module, "SceneWriter",
+      R"(SceneWriter(target, root=None, *, indent=False, declaration=True)
+--
 
-SceneWriter(target, root=None, indent=False, declaration=True): `target` is a path or a binary
-file object; `root` is the root Element, its children written first (by default <Scene>); the
-xsi prefix, which the attribute elements' type attribute needs, is declared on it unless it
-declares it already. As a context manager it ends the root on a clean exit, and leaves it open
-after an exception, so that the text is not taken for a whole scene. A name or value that XML
-cannot carry raises ValueError; output that cannot be written raises OSError.)");
+Writes a scene: the root, the elements appended, the root's end.
+
+`target` is a path or a binary file object (a text file is refused at once); `root` is the root
+Element, its children written first (by default <Scene>); the xsi prefix, which the attribute
+elements' type attribute needs, is declared on it unless it declares it already. close() ends
+the root; a writer dropped without it gives a ResourceWarning, its scene unfinished. As a
+context manager it ends the root on a clean exit, and leaves it open after an exception, so
+that the text is not taken for a whole scene. A name or value that XML cannot carry raises
+ArgumentError (a ValueError); output that cannot be written raises FileError (an OSError).)");
   writer.def(py::init<const py::object&, const py::object&, bool, bool>(), py::arg("target"),
              py::arg("root") = py::none(), py::kw_only(), py::arg("indent") = false,
-             py::arg("declaration") = true);
+             py::arg("declaration") = true,
+             "__init__(self, /, target, root=None, *, indent=False, declaration=True)\n--\n\n"
+             "Opens `target` and writes the root's start.");
   writer.def("append", &SceneWriter::Append, py::arg("element"),
-             "Writes `element` and its subtree inside the root.");
-  writer.def("close", &SceneWriter::Close, "Ends the root and flushes; the file is done.");
+             "append(self, element)\n--\n\nWrites `element` and its subtree inside the root.");
+  writer.def("close", &SceneWriter::Close,
+             "close(self)\n--\n\nEnds the root and flushes; the file is done. A second "
+             "close does nothing.");
   writer.def("__enter__", [](py::object self) { return self; });
   writer.def("__exit__",
              [](SceneWriter& self, const py::object& type, const py::object&, const py::object&) {
@@ -122,6 +155,5 @@ cannot carry raises ValueError; output that cannot be written raises OSError.)")
                } else {
                  self.Abandon();
                }
-               return false;
              });
 }

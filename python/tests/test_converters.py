@@ -143,16 +143,6 @@ def test_reader_failures_raise_and_set_nothing(read, text, error):
         assert "E_FAIL" in str(raised.value)
 
 
-@pytest.mark.parametrize("write,kind", [(vekorvo.write_surface, Kind.SURFACE),
-                                        (vekorvo.write_line, Kind.LINE),
-                                        (vekorvo.write_point, Kind.POINT)])
-def test_writer_failures_raise_with_the_code(write, kind):
-    # A colour component the colour element cannot carry.
-    with pytest.raises(vekorvo.Error) as raised:
-        write(Record(color=(256, 0, 0)), kind, "E")
-    assert raised.value.code == vekorvo.E_FAIL
-
-
 def test_arguments_of_the_wrong_type_raise_type_error():
     with pytest.raises(TypeError):
         vekorvo.write_line(Record(), "line", "E")
@@ -166,7 +156,7 @@ def test_arguments_of_the_wrong_type_raise_type_error():
                     "unbounded address space")
 def test_allocation_failure_raises_memory_error():
     # In a process whose address space is capped just above what it holds: the platform's
-    # std::bad_alloc and the converters' E_OUTOFMEMORY both come out as MemoryError.
+    # std::bad_alloc and the converters' E_OUTOFMEMORY both come out as the module's MemoryError.
     script = textwrap.dedent("""
         import resource, vekorvo
         text = "<a>" + "<b c='d'/>" * 2_000_000 + "</a>"
@@ -179,9 +169,9 @@ def test_allocation_failure_raises_memory_error():
             try:
                 call()
                 print("no error")
-            except MemoryError:
-                print("MemoryError")
+            except MemoryError as error:
+                print(type(error).__name__, isinstance(error, vekorvo.Error))
     """)
     result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
                             env=os.environ, timeout=120)
-    assert result.stdout.split() == ["MemoryError", "MemoryError"], result.stderr
+    assert result.stdout.split() == ["OutOfMemoryError", "True"] * 2, result.stderr

@@ -67,7 +67,7 @@ def check_batch(scenes, rows, errors, vault):
     assert list(rows.dtypes) == list(scenes.rows.dtypes)
     assert [os.path.relpath(name, vault) for name in errors["file"]] == ["broken.xml",
                                                                           "missing.xml"]
-    assert list(errors["error"]) == ["ParseError", "OSError"]
+    assert list(errors["error"]) == ["ParseError", "FileNotFoundError"]
     assert errors["line"][0] == 2 and errors["line"].isna()[1]
     assert "missing.xml" in errors["message"][1]
 

@@ -41,10 +41,10 @@ def test_each_property_is_held_alone_and_comes_back(name, value):
     assert record != vekorvo.Record()
 
 
-def test_values_are_held_as_given_without_a_range_test():
-    # The converters decide what they write; the record keeps what it is given.
-    record = vekorvo.Record(color=(4294967295, 0, 256), symbol=4294967295, show=-5, pick=2)
-    assert record.color == (4294967295, 0, 256)
+def test_codes_are_held_as_given_in_their_range():
+    # The converters decide what they write of a code; the record keeps what it is given.
+    record = vekorvo.Record(color=(255, 0, 255), opacity=0, symbol=4294967295, show=-5, pick=2)
+    assert record.color == (255, 0, 255) and record.opacity == 0
     assert record.symbol == 4294967295
     assert (record.show, record.pick) == (-5, 2)
 
@@ -60,21 +60,62 @@ def test_colour_can_be_dropped_and_the_others_not():
             assert getattr(record, name) == VALUES[name]
 
 
-@pytest.mark.parametrize("name,value,error", [
-    ("opacity", -1, ValueError),
-    ("width", 2**32, ValueError),
-    ("show", 2**31, ValueError),
-    ("opacity", "128", TypeError),
-    ("opacity", 1.5, TypeError),
-    ("color", (1, 2), TypeError),
-    ("color", "abc", TypeError),
-    ("color", (1, 2, -3), ValueError),
+@pytest.mark.parametrize("name,value,error,message", [
+    ("color", (300, 0, 0), ValueError, "red must be an int in 0..255, not 300"),
+    ("color", (-1, 0, 0), ValueError, "red must be an int in 0..255, not -1"),
+    ("color", (0, 0, 256), ValueError, "blue must be an int in 0..255"),
+    ("color", (1, 2), TypeError, "tuple"),
+    ("color", "abc", TypeError, "tuple"),
+    ("color", (1.0, 2, 3), TypeError, "red must be an int in 0..255, not float"),
+    ("opacity", 256, ValueError, "opacity must be an int in 0..255, not 256"),
+    ("opacity", -1, ValueError, "0..255"),
+    ("opacity", "128", TypeError, "not str"),
+    ("opacity", True, TypeError, "not bool"),
+    ("width", 2**32, ValueError, "width must be an int in 0..4294967295"),
+    ("show", 2**31, ValueError, "-2147483648..2147483647"),
+    ("show", True, TypeError, "use visible=True"),
+    ("pick", False, TypeError, "use selectable=False"),
+    ("visible", 0, TypeError, "must be a bool"),
 ])
-def test_values_outside_what_the_record_holds_are_refused(name, value, error):
+def test_values_are_checked_when_set(name, value, error, message):
     record = vekorvo.Record(opacity=9)
-    with pytest.raises(error):
-        setattr(record, name, value)
+    for set_value in (lambda: setattr(record, name, value),
+                      lambda: vekorvo.Record(**{name: value})):
+        with pytest.raises(error, match=message) as raised:
+            set_value()
+        assert isinstance(raised.value, vekorvo.Error)
     assert record == vekorvo.Record(opacity=9)
+
+
+def test_visible_and_selectable_are_the_states_as_the_element_names_them():
+    # show 0 is shown, any other hidden; pick 1 is pickable, any other not.
+    assert [vekorvo.Record(show=s).visible for s in (0, 1, 2, -5)] == [True, False, False, False]
+    assert [vekorvo.Record(pick=p).selectable for p in (1, 0, 2)] == [True, False, False]
+    assert vekorvo.Record().visible is None and vekorvo.Record().selectable is None
+    record = vekorvo.Record(visible=False, selectable=True)
+    assert (record.show, record.pick) == (1, 1)
+    record.visible = True
+    record.selectable = False
+    assert (record.show, record.pick) == (0, 0)
+    element = vekorvo.write_general(vekorvo.Record(visible=False), vekorvo.Kind.GENERAL, "G")
+    assert element.get("visible") == "false"
+
+
+def test_codes_come_back_as_their_enums():
+    record = vekorvo.Record(symbol=7, line_type=3)
+    assert record.symbol is vekorvo.Symbol.STAR and record.line_type is vekorvo.LineType.DASHED
+    # A code without a name stays an int.
+    assert type(vekorvo.Record(symbol=6).symbol) is int
+    assert vekorvo.Record(line_type=vekorvo.LineType.DOTTED).line_type == 2
+    assert vekorvo.Kind.GENERAL is vekorvo.Kind.STATES and vekorvo.Kind.GENERAL == 0
+
+
+def test_as_dict_gives_every_property_for_a_table():
+    row = vekorvo.Record(color=(1, 2, 3), width=7, show=0).as_dict()
+    assert list(row) == ["color", "opacity", "line_type", "width", "width_mm", "symbol", "show",
+                         "visible", "pick", "selectable", *list(VALUES)[7:]]
+    assert (row["color"], row["width_mm"], row["visible"]) == ((1, 2, 3), 0.35, True)
+    assert row["opacity"] is None and row["selectable"] is None
 
 
 def test_width_mm_is_the_thickness_table():

@@ -1,11 +1,16 @@
 # SPDX-License-Identifier: MIT
+import concurrent.futures
+import csv
+import gc
 import gzip
 import io
 import json
 import os
+import pickle
 import subprocess
 import sys
 import textwrap
+import warnings
 
 import pytest
 
@@ -153,6 +158,7 @@ def test_text_that_is_not_well_formed_raises_where_the_reading_reaches_it():
     with pytest.raises(vekorvo.ParseError) as raised:
         next(items)
     assert raised.value.line == 4 and raised.value.column is not None
+    assert raised.value.reason_code == "tag-mismatch"
     assert "line 4" in str(raised.value)
     with pytest.raises(StopIteration):
         next(items)
@@ -252,3 +258,162 @@ def test_a_million_elements_read_in_bounded_memory(tmp_path):
     assert int(read) == count and last.startswith(f"/Scene/Object[{count}]/LineAttributes")
     if not under_sanitizer():
         assert int(growth) < path.stat().st_size // 10, result.stdout
+
+
+def test_a_gzip_file_is_read_by_path_and_refused_as_a_file_object_with_a_way_out(tmp_path, tool):
+    plain = tmp_path / "scene.xml"
+    write_scene(plain)
+    packed = tmp_path / "scene.xml.gz"
+    packed.write_bytes(gzip.compress(plain.read_bytes()))
+    # By its magic bytes, not its name.
+    renamed = tmp_path / "scene.data"
+    renamed.write_bytes(packed.read_bytes())
+    expected = [(item.path, item.record) for item in vekorvo.read_scene(plain)]
+    for path in (packed, renamed):
+        assert [(item.path, item.record) for item in vekorvo.read_scene(path)] == expected
+        assert vekorvo.diff_scenes(plain, path) == []
+    with open(packed, "rb") as raw:
+        with pytest.raises(vekorvo.ParseError, match="gzip-compressed.*decompress it"):
+            list(vekorvo.read_scene(raw))
+    result = subprocess.run([tool, "dump", str(packed)], capture_output=True, text=True)
+    assert result.returncode != 0 and "decompress it first" in result.stderr
+
+
+def test_the_reader_is_a_context_manager_that_closes_what_it_opened(tmp_path):
+    path = tmp_path / "scene.xml.gz"
+    with gzip.open(path, "wb") as packed:
+        write_scene(packed)
+    def open_files():
+        return len(os.listdir("/proc/self/fd"))
+
+    before = open_files()
+    with vekorvo.read_scene(path) as items:
+        first = next(items)
+        assert open_files() == before + 1
+    assert first.kind == "general" and open_files() == before
+    with pytest.raises(StopIteration):
+        next(items)
+    assert items.bytes_read > 0
+    items.close()
+    # The caller's own file stays open and the caller's.
+    memory = io.BytesIO(gzip.decompress(path.read_bytes()))
+    with vekorvo.read_scene(memory) as items:
+        assert len(list(items)) == 12
+    assert not memory.closed
+
+
+def test_a_writer_never_closed_warns_and_its_scene_lacks_the_end_tag():
+    memory = io.BytesIO()
+    writer = vekorvo.SceneWriter(memory, declaration=False)
+    writer.append(vekorvo.Element("Object"))
+    with pytest.warns(ResourceWarning, match="never closed"):
+        del writer
+        gc.collect()
+    assert memory.getvalue() == f"<Scene {XSI}><Object/>".encode()
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        vekorvo.SceneWriter(io.BytesIO()).close()
+        with pytest.raises(KeyError):
+            with vekorvo.SceneWriter(io.BytesIO()):
+                raise KeyError("abandoned on purpose")
+        gc.collect()
+
+
+def test_text_files_are_refused_at_once(tmp_path):
+    (tmp_path / "a.xml").write_text("<Scene/>")
+    with open(tmp_path / "a.xml") as text_file:
+        with pytest.raises(TypeError, match="binary mode"):
+            vekorvo.read_scene(text_file)
+    with open(tmp_path / "b.xml", "w") as text_file:
+        with pytest.raises(TypeError, match=r"binary mode \('wb'\)"):
+            vekorvo.SceneWriter(text_file)
+
+
+@pytest.mark.parametrize("answer,error,message", [
+    (0, OSError, "took 0 of"),
+    ("written", TypeError, "write\\(\\) gave str, not the number of bytes written"),
+    (10**6, OSError, "took 1000000 of"),
+])
+def test_a_file_object_whose_write_misbehaves_fails_at_once(answer, error, message):
+    class Misbehaving:
+        def write(self, data):
+            return answer
+
+    with pytest.raises(error, match=message) as raised:
+        writer = vekorvo.SceneWriter(Misbehaving())
+        writer.close()
+    assert isinstance(raised.value, vekorvo.Error)
+
+
+def test_items_give_rows_for_a_table(tmp_path):
+    text = (f'<Scene {XSI}><Object name="rod"><L xsi:type="LineAttributes" lineType="Dashed">'
+            '<Color red="1" green="2" blue="3"/></L></Object>'
+            '<S xsi:type="SurfaceAttributes"><Material/></S></Scene>')
+    line, surface = (item.as_dict() for item in vekorvo.read_scene(io.BytesIO(text.encode())))
+    assert {key: line[key] for key in ("kind", "path", "owner", "line", "reason", "color")} == {
+        "kind": "line", "path": "/Scene/Object[1]/L[1]", "owner": "rod", "line": 1,
+        "reason": None, "color": (1, 2, 3)}
+    assert "did you mean" in line["warnings"] and line["line_type"] == vekorvo.LineType.SOLID
+    assert surface["reason_code"] == "material-first" and surface["warnings"] is None
+    assert set(line) == set(surface) and surface["color"] is None
+    with open(tmp_path / "rows.csv", "w", newline="") as table:
+        writer = csv.DictWriter(table, fieldnames=list(line))
+        writer.writeheader()
+        writer.writerows([line, surface])
+    assert (tmp_path / "rows.csv").read_text().splitlines()[1].startswith("line,/Scene/Object[1]")
+
+
+def read_all(path):
+    return [(item.path, item.record, item.error) for item in vekorvo.read_scene(path)]
+
+
+def test_scenes_are_read_in_worker_processes_and_their_failures_come_back(tmp_path):
+    good = tmp_path / "good.xml"
+    write_scene(good)
+    refused = tmp_path / "refused.xml"
+    refused.write_text(f'<Scene {XSI}><S xsi:type="SurfaceAttributes"><Material/></S></Scene>')
+    bad = tmp_path / "bad.xml"
+    bad.write_text(f"<Scene {XSI}>\n<Object>\n</Scene>")
+    with concurrent.futures.ProcessPoolExecutor(max_workers=2) as pool:
+        results = [pool.submit(read_all, path) for path in (good, refused, bad)]
+        assert results[0].result() == read_all(good)
+        ((_, record, error),) = results[1].result()
+        assert record is None and isinstance(error, NotImplementedError)
+        assert "Material" in str(error)
+        with pytest.raises(vekorvo.ParseError) as raised:
+            results[2].result()
+    assert raised.value.line == 3 and "bad.xml" in str(raised.value)
+
+
+def test_items_records_and_elements_pickle_as_they_are():
+    text = (f'<Scene {XSI}><L xsi:type="LineAttributes" lineType="Dashed"/>'
+            '<S xsi:type="SurfaceAttributes"><Material/></S></Scene>')
+    for item in vekorvo.read_scene(io.BytesIO(text.encode()), elements=True):
+        back = pickle.loads(pickle.dumps(item))
+        assert repr(back) == repr(item) and back.as_dict() == item.as_dict()
+        assert (back.element, back.warnings) == (item.element, item.warnings)
+        assert type(back.error) is type(item.error)
+    deep = vekorvo.parse("<a>" * 100_000 + "</a>" * 100_000)
+    assert pickle.loads(pickle.dumps(deep)) == deep
+    record = Record(color=(1, 2, 3), symbol=7, visible=False, pick_inheritance=1)
+    assert pickle.loads(pickle.dumps(record)) == record
+    change = vekorvo.SceneChange("added", "/Scene/L[1]", "line", None, 2, (("width", None, "7"),))
+    assert pickle.loads(pickle.dumps(change)) == change
+
+
+def test_the_readme_example_runs_from_the_source_tree(sample_scene):
+    example = sample_scene.parents[2] / "python" / "examples" / "first_steps.py"
+    result = subprocess.run([sys.executable, str(example)], capture_output=True, text=True,
+                            cwd=sample_scene.parents[2], env=os.environ, timeout=60)
+    assert result.returncode == 0, result.stderr
+    lines = result.stdout.splitlines()
+    assert "/Scene/Object[2]/LineAttributes[1] (200, 40, 10) <LineType.DASHED: 3> 0.35 mm" in lines
+    assert lines[-1].startswith('<LineAttributes xsi:type="LineAttributes" lineType="dashed"')
+
+
+def test_a_path_named_dash_is_a_file_not_standard_input(tmp_path, monkeypatch, sample_scene):
+    monkeypatch.chdir(tmp_path)
+    (tmp_path / "-").write_bytes(sample_scene.read_bytes())
+    assert len(list(vekorvo.read_scene("-"))) == 12
+    assert vekorvo.diff_scenes("-", sample_scene) == []
+    assert vekorvo.edit_scene("-", "out.xml", lambda item, record: None) == 0

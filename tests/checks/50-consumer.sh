@@ -79,7 +79,7 @@ grep -q "#define VEKORVOBASESERVICES_VERSION_TEXT \"$version\"" \
 echo "-- the installed tool on the installed sample scene"
 # Copied elsewhere first: the build and source trees must play no part.
 for file in bin/vek_attribute_tool share/VEKOrvoBaseServices/scene.xml \
-  share/man/man1/vek_attribute_tool.1 share/doc/VEKOrvoBaseServices/LICENSE \
+  share/man/man1/vek_attribute_tool.1.gz share/doc/VEKOrvoBaseServices/LICENSE \
   share/doc/VEKOrvoBaseServices/CHANGELOG.md share/doc/VEKOrvoBaseServices/format.md \
   share/doc/VEKOrvoBaseServices/attributes.xsd share/doc/VEKOrvoBaseServices/dump.schema.json \
   share/doc/VEKOrvoBaseServices/roundtrip.schema.json \
@@ -97,7 +97,7 @@ LD_TRACE_LOADED_OBJECTS=1 "$moved/bin/vek_attribute_tool" | grep -q "$moved/.*li
   fail "the installed tool does not load the libraries beside it"
 [ "$("$moved/bin/vek_attribute_tool" --version)" = \
   "vek_attribute_tool (VEKOrvoBaseServices) $version" ] || fail "the tool gives another version"
-grep -q '^\.SH OPTIONS' "$moved/share/man/man1/vek_attribute_tool.1" ||
+grep -q '^\.SH OPTIONS' <<<"$(gzip -dc "$moved/share/man/man1/vek_attribute_tool.1.gz")" ||
   fail "the man page does not describe the commands"
 
 # The consumer sets no C++ standard and asserts C++17: built with the compiler set to C++14

@@ -20,6 +20,7 @@
 #include "VEKRecordDouble.h"
 #include "VEKRecordSnapshot.h"
 #include "VEKSceneWriter.h"
+#include "VEKXmlStreamReader.h"
 #include "VEKXmlStreamWriter.h"
 
 #include <gtest/gtest.h>
@@ -301,6 +302,42 @@ Outcome RunParse(const std::string& text, bool reuse, std::size_t failAt) {
   return outcome;
 }
 
+// A stream read of `text`: opening it gives E_OUTOFMEMORY when its room cannot be had and never
+// throws; reading on throws std::bad_alloc, as documented.
+Outcome RunStreamRead(const std::string& text, std::size_t failAt) {
+  Outcome outcome;
+  std::string seen;
+  {
+    VEKXmlStreamReader reader;
+    reader.SetDepth(0);
+    VEKArmAllocationFailure(failAt);
+    try {
+      outcome.result = reader.OpenText(text.data(), text.size());
+    } catch (const std::bad_alloc&) {
+      ADD_FAILURE() << "OpenText threw, allocation " << failAt << " failing";
+      outcome.threw = true;
+    }
+    try {
+      const VEKLightXmlParsedElement* element = nullptr;
+      while (outcome.result == S_OK && reader.Next(element) == S_OK) {
+        VEKAllocationPause pause;
+        seen += VEKDescribe(*element);
+      }
+    } catch (const std::bad_alloc&) {
+      outcome.threw = true;
+    }
+    if (outcome.result == E_OUTOFMEMORY) {
+      EXPECT_EQ(reader.GetErrorCode(), VEKXmlError::OUT_OF_MEMORY);
+      const VEKLightXmlParsedElement* element = nullptr;
+      EXPECT_EQ(reader.Next(element), E_INVALIDARG) << "nothing is open";
+    }
+  }
+  outcome.allocations = VEKDisarmAllocationFailure();
+  outcome.failed = VEKAllocationFailed();
+  outcome.state = outcome.threw ? "bad_alloc" : Hex(outcome.result) + " " + seen;
+  return outcome;
+}
+
 Outcome RunWrite(const VEKLightXmlElement& tree, unsigned flags, std::size_t failAt) {
   Outcome outcome;
   std::string text = "what was there";
@@ -558,6 +595,10 @@ TEST(AllocationFailure, XmlParseAndWrite) {
           [&](std::size_t failAt) { return RunParse(text, reuse, failAt); }, false);
       ++cases;
     }
+    points += Sweep(
+        "stream read " + text, [&](std::size_t failAt) { return RunStreamRead(text, failAt); },
+        false);
+    ++cases;
     VEKLightXmlDocument document;
     if (document.Parse(text.data(), text.size()) != S_OK) {
       continue;

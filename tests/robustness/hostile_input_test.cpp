@@ -114,25 +114,29 @@ TEST(HostileInput, NestedAMillionDeep) {
 }
 
 TEST(HostileInput, AMillionAttributes) {
+  // A tenth under AddressSanitizer: the name index still grows and is rebuilt many times over
+  // and the duplicate is still one among many, at a tenth of the time; the other builds run
+  // the full million.
+  const std::size_t count = ASAN_S ? MILLION_S / 10 : MILLION_S;
   std::string text = "<r";
-  for (std::size_t i = 0; i < MILLION_S; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     text += " a" + std::to_string(i) + "=\"" + std::to_string(i % 10) + "\"";
   }
   const std::string good = text + "/>";
   VEKLightXmlDocument document;
   ASSERT_EQ(document.Parse(good.data(), good.size()), S_OK);
-  ASSERT_EQ(document.GetRoot()->GetAttributeCount(), static_cast<int>(MILLION_S));
-  EXPECT_EQ(std::string(document.GetRoot()->GetAttributeName(999999).ToUtf8()), "a999999");
+  ASSERT_EQ(document.GetRoot()->GetAttributeCount(), static_cast<int>(count));
+  EXPECT_EQ(std::string(document.GetRoot()->GetAttributeName(static_cast<int>(count - 1)).ToUtf8()),
+            "a" + std::to_string(count - 1));
   VEKXmlStreamReader reader;
   ASSERT_EQ(reader.OpenText(good.data(), good.size()), S_OK);
   reader.SetDepth(0);
   const VEKLightXmlParsedElement* element = nullptr;
   ASSERT_EQ(reader.Next(element), S_OK);
-  EXPECT_EQ(element->GetAttributeCount(), static_cast<int>(MILLION_S));
-  // The same names with one repeated at the end: the duplicate found among a
-  // million.
-  const std::string message = ExpectRefused(text + " a123456=\"x\"/>");
-  EXPECT_NE(message.find("a123456"), std::string::npos) << message;
+  EXPECT_EQ(element->GetAttributeCount(), static_cast<int>(count));
+  // The same names with one repeated at the end: the duplicate found among them all.
+  const std::string message = ExpectRefused(text + " a12345=\"x\"/>");
+  EXPECT_NE(message.find("a12345"), std::string::npos) << message;
 }
 
 TEST(HostileInput, AMillionSiblings) {

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -145,6 +151,89 @@ TEST(SceneReader, ParseErrorsGiveLineAndColumn) {
   }
 }
 
+TEST(SceneReader, AGzipFileIsRefusedWithAWordToDecompressIt) {
+  const std::string gzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xb3\x09\x4e", 13);
+  char pattern[] = "/tmp/vek_scene_gzip.XXXXXX";
+  const int fd = mkstemp(pattern);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, gzip.data(), gzip.size()), static_cast<ssize_t>(gzip.size()));
+  close(fd);
+  const std::string path = pattern;
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], gzip.data(), gzip.size()), static_cast<ssize_t>(gzip.size()));
+  close(ends[1]);
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* piped = fdopen(ends[0], "rb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_NE(piped, nullptr);
+  struct Case {
+    const char* source;
+    std::function<VEKSceneStatus(VEKSceneReader&)> open;
+    std::string hint;
+  };
+  const Case cases[] = {
+      {"text", [&](VEKSceneReader& r) { return r.OpenText("t.xml.gz", gzip); },
+       "gunzip -k t.xml.gz"},
+      {"path", [&](VEKSceneReader& r) { return r.Open(path); }, "gunzip -k " + path},
+      {"file", [&](VEKSceneReader& r) { return r.OpenStream(file, "-"); }, "gunzip -c"},
+      {"pipe", [&](VEKSceneReader& r) { return r.OpenStream(piped, "-"); }, "gunzip -c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    VEKSceneReader reader;
+    ASSERT_EQ(c.open(reader), VEKSceneStatus::Loaded);
+    VEKSceneElement element;
+    EXPECT_FALSE(reader.Next(element));
+    EXPECT_EQ(reader.Status(), VEKSceneStatus::NotXml);
+    EXPECT_NE(reader.Message().find("gzip-compressed, not XML text: decompress it first, for "
+                                    "example with " +
+                                    c.hint),
+              std::string::npos)
+        << reader.Message();
+    EXPECT_EQ(reader.ErrorCode(), VEKXmlError::ENCODING);
+  }
+  std::fclose(file);
+  std::fclose(piped);
+  std::remove(path.c_str());
+  // Text that fails later keeps the parser's own message.
+  VEKSceneReader reader;
+  ASSERT_EQ(reader.OpenText("t.xml", "<Scene>\x1f</Scene>"), VEKSceneStatus::Loaded);
+  VEKSceneElement element;
+  EXPECT_FALSE(reader.Next(element));
+  EXPECT_EQ(reader.Message().find("gzip"), std::string::npos) << reader.Message();
+  EXPECT_EQ(reader.ErrorCode(), VEKXmlError::CHARACTER);
+}
+
+TEST(SceneReader, TheTickerRunsThroughAStretchWithoutAttributeElements) {
+  std::string text = "<Scene>";
+  for (int i = 0; i < 20000; ++i) {
+    text += "<Object name=\"o\"/>";
+  }
+  text += "</Scene>";
+  VEKSceneReader reader;
+  reader.SetChunkSize(4096);
+  ASSERT_EQ(reader.OpenText("t.xml", text), VEKSceneStatus::Loaded);
+  struct Ticks {
+    VEKSceneReader* reader;
+    std::vector<std::uint64_t> read;
+  } ticks{&reader, {}};
+  reader.SetTicker(
+      [](void* context) {
+        auto& seen = *static_cast<Ticks*>(context);
+        seen.read.push_back(seen.reader->BytesRead());
+      },
+      &ticks);
+  VEKSceneElement element;
+  EXPECT_FALSE(reader.Next(element));
+  EXPECT_EQ(reader.Status(), VEKSceneStatus::Loaded);
+  // Every few thousand start tags, each further into the text than the one before.
+  ASSERT_GE(ticks.read.size(), 4u);
+  EXPECT_TRUE(std::is_sorted(ticks.read.begin(), ticks.read.end()));
+  EXPECT_LT(ticks.read.front(), ticks.read.back());
+  EXPECT_LT(ticks.read.back(), text.size());
+}
+
 TEST(SceneReader, DeepNestingCostsTimeAndMemoryInItsDepth) {
   // Paths kept whole for every open level would take the square of the depth; 200,000 levels
   // would then need some 10^11 bytes. Inside a reported element as outside it.
@@ -167,6 +256,38 @@ TEST(SceneReader, DeepNestingCostsTimeAndMemoryInItsDepth) {
                   std::string(i == 0 ? "" : "/G[1]").size() + std::string("/L[1]").size());
     EXPECT_EQ(seen[i].owner, "deep");
   }
+}
+
+// A scene that names an external document type may use entities declared there: the reader
+// reads past them, and says which and where, across every element it hands out.
+TEST(SceneReader, SkippedEntityReferencesAreCollectedWithTheirPlaces) {
+  VEKSceneReader reader;
+  const std::string text =
+      "<!DOCTYPE Scene SYSTEM \"scene.dtd\">\n" +
+      InScene("<Object name=\"a&part;\"><G xsi:type=\"GeneralAttributes\"/></Object>\n"
+              "<Object>&note;<G xsi:type=\"GeneralAttributes\" show=\"0\"/></Object>");
+  ASSERT_EQ(reader.OpenText("t.xml", text), VEKSceneStatus::Loaded);
+  VEKSceneElement element;
+  int elements = 0;
+  while (reader.Next(element)) {
+    ++elements;
+  }
+  EXPECT_EQ(reader.Status(), VEKSceneStatus::Loaded) << reader.Message();
+  EXPECT_EQ(elements, 2);
+  EXPECT_EQ(reader.ErrorCode(), VEKXmlError::NONE);
+  ASSERT_EQ(reader.SkippedEntityCount(), 2u);
+  ASSERT_EQ(reader.SkippedEntities().size(), 2u);
+  EXPECT_EQ(std::string(reader.SkippedEntities()[0].name.ToUtf8()), "part");
+  EXPECT_EQ(reader.SkippedEntities()[0].place.line, 3u);
+  EXPECT_EQ(reader.SkippedEntities()[0].place.column, 16u);
+  EXPECT_EQ(std::string(reader.SkippedEntities()[1].name.ToUtf8()), "note");
+  EXPECT_EQ(reader.SkippedEntities()[1].place.line, 4u);
+
+  ASSERT_EQ(reader.OpenText("u.xml", InScene("<Object></Obj>")), VEKSceneStatus::Loaded);
+  EXPECT_FALSE(reader.Next(element));
+  EXPECT_EQ(reader.Status(), VEKSceneStatus::NotXml);
+  EXPECT_EQ(reader.ErrorCode(), VEKXmlError::TAG_MISMATCH);
+  EXPECT_EQ(reader.SkippedEntityCount(), 0u);
 }
 
 TEST(SceneReader, ElementsOfUnknownTypeAreSkippedCountedAndNearMissesNamed) {

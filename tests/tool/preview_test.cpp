@@ -153,7 +153,7 @@ TEST(PreviewRows, ALargeSceneDrawsTheFirstRowsAndSaysHowManyWereLeftOut) {
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::string dir = pattern;
   std::string scene = "<Scene xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
-  for (int i = 0; i < 500; ++i) {
+  for (int i = 0; i < 1500; ++i) {
     scene += "<L xsi:type=\"LineAttributes\" lineType=\"dashed\" thickness=\"0.5\">"
              "<Color red=\"" +
              std::to_string(i % 7) + "\" green=\"0\" blue=\"0\"/></L>";
@@ -182,7 +182,18 @@ TEST(PreviewRows, ALargeSceneDrawsTheFirstRowsAndSaysHowManyWereLeftOut) {
   const pugi::xml_node leftOut =
       sheet.child("svg").find_child_by_attribute("text", "id", "left-out");
   EXPECT_STREQ(leftOut.text().get(),
-               "497 more elements not drawn: the sheet draws the first 3 (--rows N draws more)");
+               "1,497 more elements not drawn: the sheet draws the first 3 (--rows N draws more)");
+  // Counts in groups of three digits; each swatch with its colour's values and count.
+  const pugi::xml_node summary = sheet.child("svg").find_child_by_attribute("g", "id", "summary");
+  EXPECT_STREQ(summary.child("text").text().get(),
+               "Kinds: general 0, surface 0, line 1,500, point 0; refused 0");
+  std::vector<std::string> texts;
+  for (pugi::xml_node text : summary.children("text")) {
+    texts.push_back(text.text().get());
+  }
+  ASSERT_EQ(texts.size(), 4u + 7u);
+  EXPECT_EQ(texts[3], "Colours: 7 in use (red,green,blue and how many):");
+  EXPECT_EQ(texts[4], "0,0,0 (215)");
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 

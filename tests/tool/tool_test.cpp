@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -199,6 +201,46 @@ TEST(Progress, LineGivesBytesOfTheTotalRateAndTimeLeft) {
   }
   EXPECT_EQ(std::ftell(terminal), 0);
   std::fclose(terminal);
+}
+
+TEST(Progress, IsWantedWhenStandardErrorIsATerminalAndTheReportGoesElsewhere) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    GTEST_SKIP() << "no pseudo-terminal to stand in for a terminal";
+  }
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  const int file = open("/dev/null", O_WRONLY);
+  ASSERT_GE(terminal, 0);
+  const int savedOut = dup(STDOUT_FILENO);
+  const int savedErr = dup(STDERR_FILENO);
+  std::fflush(stdout);
+  // Standard error, standard output, then whether a line is wanted for a report on standard
+  // output and for one written to a file (a preview's -o).
+  struct Case {
+    int err;
+    int out;
+    bool toStandardOutput;
+    bool toFile;
+  };
+  const Case cases[] = {{terminal, file, true, true},
+                        {terminal, terminal, false, true},
+                        {file, file, false, false},
+                        {file, terminal, false, false}};
+  std::vector<std::string> wrong;
+  for (const Case& c : cases) {
+    dup2(c.err, STDERR_FILENO);
+    dup2(c.out, STDOUT_FILENO);
+    if (VEKProgress::Wanted(true) != c.toStandardOutput || VEKProgress::Wanted(false) != c.toFile) {
+      wrong.push_back(std::string(c.err == terminal ? "terminal" : "file") + " error, " +
+                      (c.out == terminal ? "terminal" : "file") + " output");
+    }
+  }
+  dup2(savedOut, STDOUT_FILENO);
+  dup2(savedErr, STDERR_FILENO);
+  for (const int fd : {savedOut, savedErr, terminal, file, master}) {
+    close(fd);
+  }
+  EXPECT_EQ(Joined(wrong), "");
 }
 
 TEST(Json, StringsAreEscaped) {
@@ -454,15 +496,48 @@ protected:
     return path;
   }
 
-  // Runs the tool with `arguments`, after the shell commands `before` (limits, traps).
-  ToolOutput Tool(const std::string& arguments, const std::string& before = "") {
+  // Runs the tool with `arguments`, after the shell commands `before` (limits, traps), its
+  // standard output into the file `into` (or into `out`, which the result holds).
+  ToolOutput Tool(const std::string& arguments, const std::string& before = "",
+                  const std::string& into = "") {
     // Run in the test's folder, so that relative names land there.
     const std::string command = "cd '" + dir_ + "' && " + before + "'" + VEK_TOOL_PATH + "' " +
-                                arguments + " >'" + dir_ + "/out' 2>'" + dir_ + "/err'";
+                                arguments + " >'" + (into.empty() ? dir_ + "/out" : into) +
+                                "' 2>'" + dir_ + "/err'";
     ToolOutput run;
     const int status = std::system(command.c_str());
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.out = ReadFile(dir_ + "/out");
+    run.err = ReadFile(dir_ + "/err");
+    return run;
+  }
+
+  // Runs the tool with `arguments`, its standard output a pipe whose reader has gone.
+  ToolOutput ToolIntoClosedPipe(const std::string& arguments) {
+    ToolOutput run;
+    int ends[2];
+    if (pipe(ends) != 0) {
+      ADD_FAILURE() << "no pipe";
+      return run;
+    }
+    close(ends[0]);
+    std::string command =
+        "cd '" + dir_ + "' && '" + VEK_TOOL_PATH + "' " + arguments + " 2>'" + dir_ + "/err'";
+    std::string shell = "/bin/sh";
+    std::string option = "-c";
+    char* argv[] = {shell.data(), option.data(), command.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, ends[1]);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, shell.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    int status = 0;
+    if (spawned == 0 && waitpid(child, &status, 0) == child) {
+      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
     run.err = ReadFile(dir_ + "/err");
     return run;
   }
@@ -546,6 +621,11 @@ TEST_F(ToolRun, BadInputGivesAMessageAndTheDocumentedStatus) {
       {"dump -- -dash.xml" + Write("-dash.xml", InScene(good)).substr(0, 0), 0, "",
        "-dash.xml: 1 attribute element"},
       {"dump -dash.xml", 2, "unknown option -dash.xml", ""},
+      {"dump " + Write("scene.xml.gz", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00", 8)), 4,
+       "scene.xml.gz: gzip-compressed, not XML text: decompress it first, for example with "
+       "gunzip -k ",
+       ""},
+      {"dump - < scene.xml.gz", 4, "-: gzip-compressed, not XML text", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -554,6 +634,73 @@ TEST_F(ToolRun, BadInputGivesAMessageAndTheDocumentedStatus) {
     EXPECT_TRUE(Has(run.err, c.err)) << run.err;
     EXPECT_TRUE(Has(run.out, c.out)) << run.out;
   }
+}
+
+TEST_F(ToolRun, AReportThatCannotBeWrittenEndsWithStatus3) {
+  const std::string sample = ReadFile(VEK_SOURCE_DIR "/examples/data/scene.xml");
+  Write("scene.xml", sample);
+  Write("late.xml", sample + "<late/>"); // every element, then a fault at the end
+  Write("red.xml", sample.substr(0, sample.find("red=\"200\"")) + "red=\"201\"" +
+                       sample.substr(sample.find("red=\"200\"") + 9));
+  struct Case {
+    std::string arguments;
+    bool closedPipe; // else a full disk
+    std::string err; // a part of standard error; "" for none at all
+  };
+  const char* const FULL_S = "standard output: cannot write: No space left on device";
+  const Case cases[] = {
+      {"dump", false, FULL_S},
+      {"dump --json late.xml", false, FULL_S},
+      {"dump late.xml", false, FULL_S},
+      {"roundtrip", false, FULL_S},
+      {"help", false, FULL_S},
+      {"--version", false, FULL_S},
+      {"dump --help", false, FULL_S},
+      {"preview -o /dev/full", false, "/dev/full: cannot write: No space left on device"},
+      // The reader of the pipe has gone: nobody to tell, the status says it all.
+      {"dump", true, ""},
+      {"dump --json", true, ""},
+      {"roundtrip", true, ""},
+      {"preview", true, ""},
+      {"help", true, ""},
+      {"diff scene.xml red.xml", true, ""},
+      {"edit scene.xml --set color=1,2,3", true, ""},
+      // A failure before anything was written is still said.
+      {"dump missing.xml", true, "missing.xml: cannot open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments + (c.closedPipe ? " | (closed)" : " > /dev/full"));
+    const ToolOutput run =
+        c.closedPipe ? ToolIntoClosedPipe(c.arguments) : Tool(c.arguments, "", "/dev/full");
+    EXPECT_EQ(run.status, 3);
+    if (c.err.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_TRUE(Has(run.err, c.err)) << run.err;
+    }
+  }
+}
+
+TEST_F(ToolRun, SampleSceneIsNamedByAPathThatWorksFromTheWorkingFolder) {
+  const std::string sample = std::string(VEK_SOURCE_DIR) + "/examples/data/scene.xml";
+  EXPECT_TRUE(Has(Tool("dump").out, "\n" + sample + ": 12 attribute elements\n"));
+  EXPECT_TRUE(Has(Tool("dump", "cd '" VEK_SOURCE_DIR "' && ").out,
+                  "\nexamples/data/scene.xml: 12 attribute elements\n"));
+}
+
+TEST_F(ToolRun, ThePreviewOfAnyFileNameIsWellFormed) {
+  const std::string sample = ReadFile(VEK_SOURCE_DIR "/examples/data/scene.xml");
+  // Control characters, bytes that are no UTF-8, an encoded surrogate, U+FFFE, markup.
+  const std::string name = "a\x01"
+                           "b\x1B[31m\xFF\xC3(\xED\xA0\x80\xEF\xBF\xBE<&>é.xml";
+  Write(name, sample);
+  const ToolOutput run = Tool("preview -- '" + name + "'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  VEKLightXmlDocument sheet;
+  ASSERT_EQ(sheet.Parse(run.out.data(), run.out.size()), S_OK) << sheet.GetErrorMessage().ToUtf8();
+  EXPECT_TRUE(Has(run.out, "Attribute preview of a\\x01b\\x1B[31m\\xFF\\xC3(\\xED\\xA0\\x80"
+                           "\\xEF\\xBF\\xBE&lt;&amp;&gt;é.xml: 12 elements"))
+      << run.out.substr(0, 800);
 }
 
 TEST_F(ToolRun, RoundtripAndPreviewListTheSkippedElements) {
@@ -572,6 +719,7 @@ TEST_F(ToolRun, RoundtripAndPreviewListTheSkippedElements) {
   const ToolOutput preview = Tool("preview skipped.xml");
   EXPECT_TRUE(Has(preview.out, "; refused 0; skipped 1 of unknown type</text>")) << preview.out;
   EXPECT_TRUE(Has(preview.out, "id=\"skipped-1\"")) << preview.out;
+  EXPECT_TRUE(Has(preview.out, ">Colours: none in use</text>")) << preview.out;
 }
 
 TEST_F(ToolRun, DiffListsChangesAndExitsAsDiffDoes) {

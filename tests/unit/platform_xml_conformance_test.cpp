@@ -3,6 +3,9 @@
 // VEKLightXmlDocument::Parse and by VEKXmlStreamReader reading the file in small chunks, with the
 // same message and place; and the cases paired with a canonical output read to the same elements
 // and attributes (entities expanded, defaults supplied, values normalised) as that output.
+// Beside them, tables of small documents on the rules the cases leave out: which undeclared
+// entities are only skipped, what a standalone document may not use, line ends inside
+// replacement text, and the blanks an attribute-list declaration requires.
 #include "VEKLightXmlDocument.h"
 #include "VEKXmlStreamReader.h"
 
@@ -10,6 +13,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -63,7 +67,16 @@ struct Outcome {
   std::string message;
   VEKXmlPlace place;
   std::string tree;
+  std::string skipped; // "&name@offset" or "%name@offset" for each skipped reference
 };
+
+template <typename Reader> void AddSkipped(const Reader& reader, std::string& out) {
+  for (std::size_t i = 0; const VEKXmlSkippedEntity* entity = reader.GetSkippedEntity(i); ++i) {
+    out += (out.empty() ? "" : " ") + std::string(entity->parameter ? "%" : "&") +
+           entity->name.ToUtf8() + "@" + std::to_string(entity->place.offset) + ":" +
+           std::to_string(entity->place.line) + ":" + std::to_string(entity->place.column);
+  }
+}
 
 Outcome ParseText(const std::string& text) {
   VEKLightXmlDocument document;
@@ -73,34 +86,69 @@ Outcome ParseText(const std::string& text) {
   outcome.place = document.GetErrorPlace();
   if (document.GetRoot() != nullptr) {
     outcome.tree = Describe(*document.GetRoot());
+    AddSkipped(document, outcome.skipped);
+    EXPECT_EQ(document.GetSkippedEntityCount(),
+              static_cast<std::uint64_t>(
+                  std::count(outcome.skipped.begin(), outcome.skipped.end(), '@')));
   }
   return outcome;
 }
 
-// The file read by the stream reader, `chunk` bytes at a time, with the root handed out.
-Outcome StreamFile(const std::string& path, std::size_t chunk) {
-  VEKXmlStreamReader reader;
-  reader.SetChunkSize(chunk);
-  reader.SetDepth(0);
+// The stream reader's read, `chunk` bytes at a time, with the root handed out.
+Outcome Stream(VEKXmlStreamReader& reader) {
   Outcome outcome;
-  if (reader.OpenFile(path.c_str()) != S_OK) {
-    outcome.message = "cannot open";
-    return outcome;
-  }
   const VEKLightXmlParsedElement* root = nullptr;
   outcome.result = reader.Next(root);
+  AddSkipped(reader, outcome.skipped);
   if (outcome.result == S_OK) {
     outcome.tree = Describe(*root);
     const VEKLightXmlParsedElement* none = nullptr;
     outcome.result = reader.Next(none);
+    AddSkipped(reader, outcome.skipped);
     outcome.result = outcome.result == S_FALSE ? S_OK : outcome.result;
     if (outcome.result != S_OK) {
       outcome.tree.clear(); // a failure in the epilog leaves no tree, as Parse does
     }
   }
+  if (outcome.result != S_OK) {
+    outcome.skipped.clear();
+  }
   outcome.message = reader.GetErrorMessage().ToUtf8();
   outcome.place = reader.GetErrorPlace();
   return outcome;
+}
+
+Outcome StreamFile(const std::string& path, std::size_t chunk) {
+  VEKXmlStreamReader reader;
+  reader.SetChunkSize(chunk);
+  reader.SetDepth(0);
+  if (reader.OpenFile(path.c_str()) != S_OK) {
+    Outcome outcome;
+    outcome.message = "cannot open";
+    return outcome;
+  }
+  return Stream(reader);
+}
+
+// `text` from an exact-size heap copy, as a whole and streamed at several chunk sizes, each way
+// with the same outcome.
+Outcome ReadEveryWay(const std::string& text) {
+  const std::unique_ptr<char[]> copy(new char[text.size()]);
+  std::copy(text.begin(), text.end(), copy.get());
+  VEKLightXmlDocument document;
+  const Outcome parsed = ParseText(std::string(copy.get(), text.size()));
+  for (const std::size_t chunk : {std::size_t{1}, std::size_t{5}, std::size_t{64} * 1024}) {
+    VEKXmlStreamReader reader;
+    reader.SetChunkSize(chunk);
+    reader.SetDepth(0);
+    EXPECT_EQ(reader.OpenText(copy.get(), text.size()), S_OK);
+    const Outcome streamed = Stream(reader);
+    EXPECT_EQ(streamed.result, parsed.result) << text << " chunk " << chunk;
+    EXPECT_EQ(streamed.message, parsed.message) << text << " chunk " << chunk;
+    EXPECT_EQ(streamed.tree, parsed.tree) << text << " chunk " << chunk;
+    EXPECT_EQ(streamed.skipped, parsed.skipped) << text << " chunk " << chunk;
+  }
+  return parsed;
 }
 
 std::string Where(const VEKXmlPlace& place) {
@@ -142,6 +190,111 @@ TEST(XmlConformance, TreesAreThoseOfTheCanonicalOutputs) {
     const Outcome canonical = ParseText(ReadFile(DATA_S + "/" + output));
     ASSERT_EQ(canonical.result, S_OK) << output << ": " << canonical.message;
     EXPECT_EQ(read.tree, canonical.tree) << input;
+  }
+}
+
+const std::string STANDALONE_S = "<?xml version='1.0' standalone='yes'?>";
+
+// A reference to an undeclared entity is a well-formedness fault only where the document could
+// not declare it elsewhere: no external subset and no parameter entity reference, or standalone.
+// Elsewhere it is skipped and reported; after a parameter entity that is not read, the entity
+// and attribute-list declarations of a document that is not standalone are checked, not used.
+TEST(XmlConformance, UndeclaredEntitiesAreSkippedWhereTheDocumentAllows) {
+  struct Case {
+    std::string text;
+    std::string tree; // empty: refused
+    std::string skipped;
+  };
+  const Case cases[] = {
+      {"<!DOCTYPE r [<!ENTITY % p ''>%p;]><r>&u;</r>", "<r></>", "&u@37:1:38"},
+      {"<!DOCTYPE r SYSTEM 'r.dtd'><r>\n&u;</r>", "<r></>", "&u@31:2:1"},
+      {"<!DOCTYPE r SYSTEM 'r.dtd'><r a='x&u;y' b='&v;'/>", "<r a=[xy] b=[]></>",
+       "&u@34:1:35 &v@43:1:44"},
+      {"<!DOCTYPE r [%q;]><r/>", "<r></>", "%q@13:1:14"},
+      {"<!DOCTYPE r [<!ENTITY % p SYSTEM 'p'>%p;<!ENTITY e 'x'><!ATTLIST r a CDATA 'd'>]>"
+       "<r>&e;</r>",
+       "<r></>", "%p@37:1:38 &e@84:1:85"},
+      {"<!DOCTYPE r [<!ENTITY % p ''>%p;<!ENTITY e 'x'><!ATTLIST r a CDATA 'd'>]><r b='&e;'/>",
+       "<r a=[d] b=[x]></>", ""},
+      {"<!DOCTYPE r [<!ENTITY % p '<!ENTITY e \"v\">'>%p;]><r a='&e;'/>", "<r a=[v]></>", ""},
+      {"<!DOCTYPE r [<!ENTITY % p ''>%p;<!ENTITY e '&u;'>]><r>&e;</r>", "<r></>", "&u@54:1:55"},
+      {STANDALONE_S + "<!DOCTYPE r [<!ENTITY % p SYSTEM 'p'>%p;<!ENTITY e 'x'>"
+                      "<!ATTLIST r a CDATA 'd'>]><r b='&e;'/>",
+       "<r a=[d] b=[x]></>", "%p@75:1:76"},
+      // Refused: nothing may be declared elsewhere, or the document says it is standalone.
+      {"<r>&u;</r>", "", ""},
+      {"<!DOCTYPE r [<!ENTITY e 'x'>]><r a='&u;'/>", "", ""},
+      {STANDALONE_S + "<!DOCTYPE r SYSTEM 'r.dtd'><r>&u;</r>", "", ""},
+      {STANDALONE_S + "<!DOCTYPE r [<!ENTITY % p ''>%p;]><r a='&u;'/>", "", ""},
+      {STANDALONE_S + "<!DOCTYPE r [%q;]><r/>", "", ""},
+      // A standalone document may not use what a parameter entity declares.
+      {STANDALONE_S + "<!DOCTYPE r [<!ENTITY % p \"<!ENTITY e ''>\">%p;]><r>&e;</r>", "", ""},
+      {STANDALONE_S + "<!DOCTYPE r [<!ENTITY % p \"<!ENTITY e ''>\">%p;]><r a='&e;'/>", "", ""},
+      {"<?xml version='1.0' standalone='no'?><!DOCTYPE r [<!ENTITY % p \"<!ENTITY e 'v'>\">"
+       "%p;]><r a='&e;'/>",
+       "<r a=[v]></>", ""},
+  };
+  for (const Case& c : cases) {
+    const Outcome read = ReadEveryWay(c.text);
+    EXPECT_EQ(read.result, c.tree.empty() ? E_FAIL : S_OK) << c.text << ": " << read.message;
+    EXPECT_EQ(read.tree, c.tree) << c.text;
+    EXPECT_EQ(read.skipped, c.skipped) << c.text;
+  }
+}
+
+// Line ends are normalised in the document's own text only: a CR LF that character references
+// put into replacement text is two characters, so two spaces in an attribute value.
+TEST(XmlConformance, LineEndsFromCharacterReferencesStayTwoCharacters) {
+  struct Case {
+    std::string text;
+    std::string tree;
+  };
+  const Case cases[] = {
+      {"<!DOCTYPE r [<!ENTITY e \"<s c='&#xD;&#xA;'/>\">]><r>&e;</r>", "<r><s c=[  ]></></>"},
+      {"<!DOCTYPE r [<!ENTITY e '&#xD;&#xA;'>]><r c='&e;'/>", "<r c=[  ]></>"},
+      {"<!DOCTYPE r [<!ENTITY % p \"<!ATTLIST r c CDATA '&#xD;&#xA;'>\">%p;]><r/>",
+       "<r c=[  ]></>"},
+      {"<!DOCTYPE r [<!ENTITY e \"<s c='a&#xD;b'/>\">]><r>&e;</r>", "<r><s c=[a b]></></>"},
+      {"<r c='&#xD;&#xA;'/>", "<r c=[\r\n]></>"},
+      {"<r c='a\r\nb'/>", "<r c=[a b]></>"},
+      {"<!DOCTYPE r [<!ENTITY e \"<s c='a\r\nb'/>\">]><r>&e;</r>", "<r><s c=[a b]></></>"},
+      {"<!DOCTYPE r [<!ATTLIST r c CDATA 'a\r\nb'>]><r/>", "<r c=[a b]></>"},
+  };
+  for (const Case& c : cases) {
+    const Outcome read = ReadEveryWay(c.text);
+    EXPECT_EQ(read.result, S_OK) << c.text << ": " << read.message;
+    EXPECT_EQ(read.tree, c.tree) << c.text;
+  }
+}
+
+// An attribute type keyword is followed by a blank, and so is an enumeration: for every keyword.
+TEST(XmlConformance, AttributeTypesNeedTheirBlanks) {
+  const std::string notation = "<!NOTATION b SYSTEM 'b'>";
+  for (const char* keyword :
+       {"CDATA", "ID", "IDREF", "IDREFS", "ENTITY", "ENTITIES", "NMTOKEN", "NMTOKENS"}) {
+    const std::string k = keyword;
+    for (const std::string& attribute : {k + "(b) #IMPLIED", k + "#IMPLIED", k + "'x'"}) {
+      const std::string text = "<!DOCTYPE r [<!ATTLIST r a " + attribute + ">]><r/>";
+      EXPECT_EQ(ReadEveryWay(text).result, E_FAIL) << text;
+    }
+    const std::string text = "<!DOCTYPE r [<!ATTLIST r a " + k + " #IMPLIED>]><r/>";
+    EXPECT_EQ(ReadEveryWay(text).result, S_OK) << text;
+  }
+  const std::string refused[] = {
+      notation + "<!ATTLIST r a NOTATION(b) #IMPLIED>",
+      notation + "<!ATTLIST r a NOTATION (b)#IMPLIED>",
+      "<!ATTLIST r a (b)#IMPLIED>",
+      "<!ATTLIST r a (b)'b'>",
+  };
+  for (const std::string& subset : refused) {
+    const std::string text = "<!DOCTYPE r [" + subset + "]><r/>";
+    EXPECT_EQ(ReadEveryWay(text).result, E_FAIL) << text;
+  }
+  for (const std::string& subset :
+       {notation + "<!ATTLIST r a NOTATION (b) #IMPLIED>", std::string("<!ATTLIST r a (b) 'b'>"),
+        std::string("<!ATTLIST r a ( b | c ) #IMPLIED>")}) {
+    const std::string text = "<!DOCTYPE r [" + subset + "]><r/>";
+    EXPECT_EQ(ReadEveryWay(text).result, S_OK) << text << ": " << ReadEveryWay(text).message;
   }
 }
 

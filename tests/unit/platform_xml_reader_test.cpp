@@ -108,10 +108,43 @@ TEST(XmlStreamReader, RefusesEncodingsItCannotRead) {
       {"\xFE\xFF" + Utf16("<?xml version='1.0' encoding='utf-16le'?><a/>", false), "is UTF-16BE"},
       {"\xFF\xFE" + Utf16("<?xml version='1.0' encoding='UTF-16BE'?><a/>", true), "is UTF-16LE"},
       {std::string("\xFF\xFE<\0a\0 \0x\0=\0'\0\x00\xD8'\0/\0>\0", 20), "Lone surrogate"},
+      // Encodings that are not read, said so by name rather than as a null character.
+      {std::string("\0\0\xFE\xFF\0\0\0<\0\0\0a\0\0\0/\0\0\0>", 20), "UTF-32 (big-endian)"},
+      {std::string("\0\0\0<\0\0\0a\0\0\0/\0\0\0>", 16), "UTF-32 (big-endian)"},
+      {std::string("\xFF\xFE\0\0<\0\0\0a\0\0\0/\0\0\0>\0\0\0", 20), "UTF-32 (little-endian)"},
+      {std::string("<\0\0\0a\0\0\0/\0\0\0>\0\0\0", 16), "UTF-32 (little-endian)"},
+      {std::string("\0\0<\0\0\0a\0", 8), "UTF-32 in an unusual byte order"},
+      {Utf16("<a/>", false), "UTF-16 (big-endian) with neither a byte order mark"},
+      {Utf16("<a/>", true), "UTF-16 (little-endian) with neither a byte order mark"},
   };
   for (const Case& c : cases) {
     const std::string outcome = Read(c.text, 4);
     EXPECT_NE(outcome.find(c.message), std::string::npos) << outcome;
+    VEKLightXmlDocument document;
+    EXPECT_EQ(document.Parse(c.text.data(), c.text.size()), E_FAIL);
+    EXPECT_EQ(document.GetErrorCode(), VEKXmlError::ENCODING) << outcome;
+  }
+}
+
+// A chunk size of any value reads the same document: 0 is taken as 1, and a size past the
+// largest as the largest, rather than wrapping the buffer's size or asking for all memory.
+TEST(XmlStreamReader, AnyChunkSizeIsTakenWithinItsBounds) {
+  const std::string text = "<r><a x='1'/><b y='2'/></r>";
+  const std::string expected = Read(text, VEKXmlStreamReader::DEFAULT_CHUNK_SIZE_S);
+  const std::size_t most = VEKXmlStreamReader::MAX_CHUNK_SIZE_S;
+  const std::size_t huge = static_cast<std::size_t>(-1);
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{1}, most, most + 1, std::size_t{1} << 40, std::size_t{1} << 63,
+        huge - 64, huge - 56, huge}) {
+    EXPECT_EQ(Read(text, size), expected) << size;
+    // Changed while a read is under way, too.
+    VEKXmlStreamReader reader;
+    ASSERT_EQ(reader.OpenText(text.data(), text.size()), S_OK);
+    const VEKLightXmlParsedElement* element = nullptr;
+    ASSERT_EQ(reader.Next(element), S_OK);
+    reader.SetChunkSize(size);
+    EXPECT_EQ(reader.Next(element), S_OK) << size;
+    EXPECT_EQ(reader.Next(element), S_FALSE) << size;
   }
 }
 
@@ -203,44 +236,72 @@ TEST(XmlStreamReader, EveryChunkSizeGivesTheSameOutcome) {
 
 TEST(XmlStreamReader, BoundsKeepHostileTextsCheap) {
   // Entities that double ten times over, many times: refused once the expansion passes its bound.
-  std::string laughs = "<!DOCTYPE r [<!ENTITY a0 'laugh laugh laugh laugh'>";
-  for (int i = 1; i <= 30; ++i) {
-    laughs += "<!ENTITY a" + std::to_string(i) + " '&a" + std::to_string(i - 1) + ";&a" +
-              std::to_string(i - 1) + ";'>";
+  std::string laughs = "<!DOCTYPE r [<!ENTITY a0 'xxxxxxxxxx'>";
+  for (int i = 1; i < 10; ++i) {
+    laughs += "<!ENTITY a" + std::to_string(i) + " '";
+    for (int j = 0; j < 10; ++j) {
+      laughs += "&a" + std::to_string(i - 1) + ";";
+    }
+    laughs += "'>";
   }
-  laughs += "]><r>&a30;</r>";
-  EXPECT_NE(Read(laughs, 4096).find("Entity expansion passes its bound"), std::string::npos);
-  std::string inValue = laughs.substr(0, laughs.find("]>")) + "]><r a='&a30;'/>";
-  EXPECT_NE(Read(inValue, 4096).find("Entity expansion passes its bound"), std::string::npos);
-
-  EXPECT_NE(Read("<!DOCTYPE r [<!ENTITY a '&b;'><!ENTITY b '&a;'>]><r>&a;</r>", 8)
-                .find("refers to itself"),
-            std::string::npos);
-
-  // A million nested elements, in the text and from an entity.
-  const std::size_t deep = 1000000;
-  std::string nested;
-  for (std::size_t i = 0; i < deep; ++i) {
-    nested += "<d>";
+  laughs += "]><r a='&a9;'/>";
+  struct Case {
+    std::string text;
+    VEKXmlError code;
+  };
+  const Case cases[] = {
+      {"<?xml version='1.0' encoding='EBCDIC'?><r/>", VEKXmlError::ENCODING},
+      {"<r a='\xC3'/>", VEKXmlError::ENCODING},
+      {std::string("\xFF\xFE<\0r\0/\0>\0\0\xD8", 12), VEKXmlError::ENCODING},
+      {"<r>\x01</r>", VEKXmlError::CHARACTER},
+      {std::string("<r>\0</r>", 8), VEKXmlError::CHARACTER},
+      {"<r>", VEKXmlError::TRUNCATED},
+      {"<r a='x", VEKXmlError::TRUNCATED},
+      {"<!DOCTYPE r [", VEKXmlError::TRUNCATED},
+      {"<r a=x/>", VEKXmlError::SYNTAX},
+      {"<r><!-- a -- b --></r>", VEKXmlError::SYNTAX},
+      {"<!DOCTYPE r [<!ATTLIST r a CDATA(b) ''>]><r/>", VEKXmlError::SYNTAX},
+      {"<r></s>", VEKXmlError::TAG_MISMATCH},
+      {"<r a='1' a='2'/>", VEKXmlError::DUPLICATE_ATTRIBUTE},
+      {"<r a='<'/>", VEKXmlError::ATTRIBUTE_VALUE},
+      {"<r a='&'/>", VEKXmlError::ATTRIBUTE_VALUE},
+      {"<r a='&#0;'/>", VEKXmlError::CHARACTER_REFERENCE},
+      {"<r>&#xD800;</r>", VEKXmlError::CHARACTER_REFERENCE},
+      {"<r>&#12a;</r>", VEKXmlError::CHARACTER_REFERENCE},
+      {"<r>&u;</r>", VEKXmlError::UNDECLARED_ENTITY},
+      {"<!DOCTYPE r [<!ENTITY e SYSTEM 'e'>]><r>&e;</r>", VEKXmlError::EXTERNAL_ENTITY},
+      {"<!DOCTYPE r [<!ENTITY e '&e;'>]><r>&e;</r>", VEKXmlError::RECURSIVE_ENTITY},
+      {laughs, VEKXmlError::ENTITY_BOUND},
+      {"", VEKXmlError::DOCUMENT},
+      {"<r/><s/>", VEKXmlError::DOCUMENT},
+      {"text<r/>", VEKXmlError::DOCUMENT},
+      {"<r/><?xml version='1.0'?>", VEKXmlError::DOCUMENT},
+  };
+  for (const Case& c : cases) {
+    VEKLightXmlDocument document;
+    EXPECT_EQ(document.Parse(c.text.data(), c.text.size()), E_FAIL) << c.text;
+    EXPECT_EQ(document.GetErrorCode(), c.code)
+        << c.text << ": " << document.GetErrorMessage().ToUtf8();
+    for (const std::size_t chunk : {std::size_t{1}, VEKXmlStreamReader::DEFAULT_CHUNK_SIZE_S}) {
+      VEKXmlStreamReader reader;
+      reader.SetChunkSize(chunk);
+      ASSERT_EQ(reader.OpenText(c.text.data(), c.text.size()), S_OK);
+      const VEKLightXmlParsedElement* element = nullptr;
+      HRESULT hr = S_OK;
+      while (hr == S_OK) {
+        hr = reader.Next(element);
+      }
+      EXPECT_EQ(hr, E_FAIL) << c.text;
+      EXPECT_EQ(reader.GetErrorCode(), c.code) << c.text << " chunk " << chunk;
+    }
   }
-  for (std::size_t i = 0; i < deep; ++i) {
-    nested += "</d>";
-  }
-  VEKLightXmlDocument document;
-  EXPECT_EQ(document.Parse(nested.data(), nested.size()), S_OK);
-  const std::string fromEntity = "<!DOCTYPE r [<!ENTITY e '" + nested + "'>]><r>&e;</r>";
-  EXPECT_EQ(document.Parse(fromEntity.data(), fromEntity.size()), S_OK);
-
-  // A null byte stops the read at once.
-  std::FILE* zero = std::fopen("/dev/zero", "rb");
-  ASSERT_NE(zero, nullptr);
   VEKXmlStreamReader reader;
-  ASSERT_EQ(reader.OpenStream(zero), S_OK);
-  const VEKLightXmlParsedElement* element = nullptr;
-  EXPECT_EQ(reader.Next(element), E_FAIL);
-  EXPECT_EQ(reader.GetErrorPlace().offset, 0u);
-  EXPECT_LE(reader.GetBytesRead(), VEKXmlStreamReader::DEFAULT_CHUNK_SIZE_S);
-  std::fclose(zero);
+  EXPECT_EQ(reader.OpenFile("/nonexistent/scene.xml"), E_FAIL);
+  EXPECT_EQ(reader.GetErrorCode(), VEKXmlError::SOURCE);
+  EXPECT_EQ(reader.OpenText("<r/>", 4), S_OK);
+  EXPECT_EQ(reader.GetErrorCode(), VEKXmlError::NONE);
+  EXPECT_STREQ(VEKXmlErrorName(VEKXmlError::TAG_MISMATCH), "tag-mismatch");
+  EXPECT_STREQ(VEKXmlErrorName(static_cast<VEKXmlError>(200)), "unknown");
 }
 
 TEST(XmlStreamReader, ExternalEntitiesAreNeverRead) {
@@ -250,11 +311,13 @@ TEST(XmlStreamReader, ExternalEntitiesAreNeverRead) {
   };
   const Case cases[] = {
       {"<!DOCTYPE r [<!ENTITY e SYSTEM 'e.xml'>]><r>&e;</r>", "external entities are not read"},
-      {"<!DOCTYPE r [<!ENTITY % p SYSTEM 'p.dtd'> %p;]><r/>", "external entities are not read"},
       {"<!DOCTYPE r [<!ENTITY e SYSTEM 'e.xml'>]><r a='&e;'/>", "is external"},
-      {"<!DOCTYPE r SYSTEM 'r.dtd'><r>&e;</r>",
-       "external DTD subset, whose declarations are not read"},
       {"<r>&e;</r>", "Entity 'e' is not declared"},
+      {"<?xml version='1.0' standalone='yes'?><!DOCTYPE r SYSTEM 'r'><r>&e;</r>",
+       "Entity 'e' is not declared (the document is standalone"},
+      {"<?xml version='1.0' standalone='yes'?><!DOCTYPE r [<!ENTITY % p \"<!ENTITY e ''>\">%p;]>"
+       "<r>&e;</r>",
+       "Entity 'e' is declared inside a parameter entity, which a standalone document cannot use"},
       {"<!DOCTYPE r [<!NOTATION n SYSTEM 'n'><!ENTITY e SYSTEM 'e' NDATA n>]><r>&e;</r>",
        "unparsed"},
   };

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """Plain values that the scene functions hand out."""
 
-from typing import NamedTuple, Optional, Tuple
+from typing import Literal, NamedTuple, Optional, Tuple
 
 
 class SceneWarning(NamedTuple):
@@ -31,9 +31,9 @@ class SceneChange(NamedTuple):
     its path).
     """
 
-    what: str
+    what: Literal["changed", "added", "removed"]
     path: str
-    kind: str
+    kind: Literal["general", "surface", "line", "point"]
     line_a: Optional[int]
     line_b: Optional[int]
     properties: Tuple[Tuple[str, Optional[str], Optional[str]], ...]
