@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+import gzip
 import io
 import os
 import subprocess
@@ -49,10 +50,8 @@ def rows_of(table):
 
 @pytest.fixture(params=["sample", "extra"])
 def scene(request, sample_scene, tmp_path):
-    if request.param == "sample":
-        return sample_scene
-    path = tmp_path / "extra.xml"
-    path.write_text(EXTRA)
+    path = tmp_path / "scene.xml"
+    path.write_text(sample_scene.read_text() if request.param == "sample" else EXTRA)
     return path
 
 
@@ -65,6 +64,9 @@ def test_columns_hold_what_read_scene_reads(scene):
         assert isinstance(table[name], np.ma.MaskedArray) and table[name].dtype == np.int64
     with open(scene, "rb") as file:
         assert rows_of(vekorvo.read_scene_table(file)) == rows_of(table)
+    packed = scene.parent / (scene.name + ".gz")
+    packed.write_bytes(gzip.compress(scene.read_bytes()))
+    assert rows_of(vekorvo.read_scene_table(packed)) == rows_of(table)
 
 
 def test_a_refused_element_sets_nothing_and_a_row_of_no_object_has_none(tmp_path):
@@ -100,7 +102,7 @@ def test_an_empty_scene_gives_empty_columns_of_the_same_types():
 
 
 def test_bad_sources_raise_as_read_scene_does(tmp_path):
-    with pytest.raises(OSError, match="missing.xml"):
+    with pytest.raises(FileNotFoundError, match="missing.xml"):
         vekorvo.read_scene_table(tmp_path / "missing.xml")
     with pytest.raises(vekorvo.ParseError) as raised:
         vekorvo.read_scene_table(io.BytesIO(f"<Scene {XSI}>\n<PointAttributes/>\n<a>".encode()))
