@@ -17,6 +17,7 @@
 #include <string>
 
 class VEKLightXmlDocumentImpl;
+class VEKLightXmlElementCopiesImpl;
 class VEKXmlTree;
 struct VEKXmlLoneElement;
 
@@ -54,6 +55,7 @@ public:
 private:
   friend class VEKXmlTree;
   friend struct VEKXmlLoneElement;
+  friend class VEKLightXmlElementCopiesImpl;
   VEKLightXmlParsedElement() = default;
 
   // An attribute: its name, one text the document shares among all names alike, and its value.
@@ -107,6 +109,29 @@ public:
 
 private:
   std::unique_ptr<VEKLightXmlDocumentImpl> impl_;
+};
+
+// Copies of parsed elements, each with its subtree, kept together until Clear: an element
+// handed out by a stream reader outlives the reader's next call this way, and can be read on
+// another thread while the reader goes on (a copy shares nothing with its original).
+class VEKPLATFORM_API VEKLightXmlElementCopies {
+public:
+  VEKLightXmlElementCopies();
+  ~VEKLightXmlElementCopies();
+  VEKLightXmlElementCopies(VEKLightXmlElementCopies&& other) noexcept;
+  VEKLightXmlElementCopies& operator=(VEKLightXmlElementCopies&& other) noexcept;
+  VEKLightXmlElementCopies(const VEKLightXmlElementCopies&) = delete;
+  VEKLightXmlElementCopies& operator=(const VEKLightXmlElementCopies&) = delete;
+
+  // A copy of `element` and its subtree: tag names, attributes in order, offsets, lines and
+  // columns. Valid until Clear or the end of this object. Allocation failure throws
+  // std::bad_alloc; the copies made before stay as they were.
+  const VEKLightXmlParsedElement& Add(const VEKLightXmlParsedElement& element);
+  // Every copy goes; their room stays for the next ones.
+  void Clear();
+
+private:
+  std::unique_ptr<VEKLightXmlElementCopiesImpl> impl_;
 };
 
 #endif

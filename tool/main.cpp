@@ -5,18 +5,22 @@
 // or compares two scenes by what is read (diff).
 #include "VEKOrvoBaseServicesVersion.h"
 #include "VEKSceneReader.h"
+#include "VEKToolBatch.h"
 #include "VEKToolDiff.h"
 #include "VEKToolDump.h"
 #include "VEKToolEdit.h"
 #include "VEKToolJson.h"
 #include "VEKToolPreview.h"
 #include "VEKToolProgress.h"
+#include "VEKToolReport.h"
 #include "VEKToolRun.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -195,7 +199,28 @@ struct Options {
   bool anySet = false;
   bool inPlace = false;
   bool dryRun = false;
+  std::vector<std::string> files; // dump and roundtrip: every FILE given
+  unsigned jobs = 0;              // -j: threads; 0 for the cores available
+  bool recursive = false;
+  std::string pattern = "*.xml"; // --pattern: the names of the files read in folders
+  bool patternGiven = false;
 };
+
+// The most threads -j takes.
+constexpr unsigned long long MOST_JOBS_S = 1024;
+
+// Reads the number of -j from `text`; false when it is no whole number from 1 to MOST_JOBS_S.
+bool ParseJobs(const char* text, unsigned& jobs) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (end == text || *end != '\0' || text[0] == '-' || errno != 0 || value < 1 ||
+      value > MOST_JOBS_S) {
+    return false;
+  }
+  jobs = static_cast<unsigned>(value);
+  return true;
+}
 
 // Parses the arguments; false, with a message, when they are wrong.
 bool ParseArguments(int argc, char** argv, Options& options, std::string& message) {
@@ -243,6 +268,24 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& messag
       ++i;
       options.rows = static_cast<std::size_t>(rows);
       options.rowsGiven = true;
+    } else if (argument == "-j" || argument == "--jobs" ||
+               (argument.rfind("-j", 0) == 0 && argument.size() > 2)) {
+      const bool joined = argument.size() > 2 && argument[1] == 'j';
+      if ((!joined && i + 1 == argc) ||
+          !ParseJobs(joined ? argv[i] + 2 : argv[i + 1], options.jobs)) {
+        message = "-j needs a whole number from 1 to " + std::to_string(MOST_JOBS_S);
+        return false;
+      }
+      i += joined ? 0 : 1;
+    } else if (argument == "-r" || argument == "--recursive") {
+      options.recursive = true;
+    } else if (argument == "--pattern") {
+      if (i + 1 == argc) {
+        message = "--pattern needs a pattern such as '*.xml'";
+        return false;
+      }
+      options.pattern = argv[++i];
+      options.patternGiven = true;
     } else if (argument == "-o") {
       if (i + 1 == argc) {
         message = "-o needs a file name";
@@ -292,6 +335,12 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& messag
     options.file = operands[1];
     options.fileB = operands[2];
     options.sample = false;
+  } else if (options.command == "dump" || options.command == "roundtrip") {
+    options.files.assign(operands.begin() + 1, operands.end());
+    if (std::count(options.files.begin(), options.files.end(), "-") > 1) {
+      message = "standard input (\"-\") can be read once only";
+      return false;
+    }
   } else if (operands.size() > 2) {
     message = "more than one file: " + operands[2];
     return false;
@@ -335,6 +384,11 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& messag
       message = "--json needs -o, --in-place or --dry-run: the scene goes to standard output";
       return false;
     }
+  }
+  if ((options.jobs != 0 || options.recursive || options.patternGiven) &&
+      options.command != "dump" && options.command != "roundtrip") {
+    message = "-j, --recursive and --pattern are for dump and roundtrip";
+    return false;
   }
   if (options.rowsGiven && options.command != "preview") {
     message = "--rows is for preview";
@@ -456,6 +510,21 @@ int Run(int argc, char** argv) {
     }
     return outcome.status;
   }
+  const bool report = options.command == "dump" || options.command == "roundtrip";
+  const unsigned jobs = options.jobs != 0 ? options.jobs : VEKAvailableCores();
+  if (report && (options.files.size() > 1 || (options.recursive && !options.files.empty()))) {
+    VEKBatchSettings batch;
+    batch.command = options.command;
+    batch.json = options.json;
+    batch.threads = jobs;
+    const char* temporary = std::getenv("TMPDIR");
+    batch.spoolFolder = temporary != nullptr && temporary[0] != '\0' ? temporary : "/tmp";
+    VEKStreamSink sink(stdout, stderr);
+    const VEKBatchOutcome outcome =
+        VEKRunBatch(VEKListFiles(options.files, options.recursive, options.pattern), batch, sink);
+    return outcome.message.empty() ? outcome.status
+                                   : Fail(outcome.status, outcome.message, options.json);
+  }
   std::string name = options.file;
   if (options.sample && !FindSampleScene(options.file, name)) {
     return Fail(EXIT_USAGE_S,
@@ -489,7 +558,10 @@ int Run(int argc, char** argv) {
   settings.output = options.output;
   settings.rows = options.rows;
   settings.progress = !options.quiet && VEKProgress::Wanted();
-  const VEKRunOutcome outcome = VEKRunCommand(scene, name, settings, stdout);
+  VEKStreamSink sink(stdout, stderr);
+  const VEKRunOutcome outcome = report && jobs > 1
+                                    ? VEKRunReport(scene, name, settings, jobs, sink).run
+                                    : VEKRunCommand(scene, name, settings, stdout);
   if (outcome.status == EXIT_UNREADABLE_S || outcome.status == EXIT_NOT_XML_S) {
     return Fail(outcome.status, outcome.message, options.json, name,
                 outcome.hasPlace ? &outcome.place : nullptr);
