@@ -31,14 +31,16 @@ namespace {
 
 const char TOOL_S[] = "vek_attribute_tool";
 
-const char USAGE_S[] = "Usage: vek_attribute_tool dump [--json] [FILE]\n"
-                       "  or:  vek_attribute_tool roundtrip [--json] [FILE]\n"
-                       "  or:  vek_attribute_tool preview [-o OUT.svg] [--rows N] [FILE]\n"
-                       "  or:  vek_attribute_tool diff [--json] A B\n"
-                       "  or:  vek_attribute_tool edit [FILE] --set PROPERTY=VALUE... "
-                       "[--where CONDITION...]\n"
-                       "                              [-o OUT | --in-place] [--dry-run] [--json]\n"
-                       "  or:  vek_attribute_tool help [COMMAND]\n";
+const char USAGE_S[] =
+    "Usage: vek_attribute_tool dump [--json] [-j N] [-r [--pattern GLOB]] [FILE...]\n"
+    "  or:  vek_attribute_tool roundtrip [--json] [-j N] [-r [--pattern GLOB]] "
+    "[FILE...]\n"
+    "  or:  vek_attribute_tool preview [-o OUT.svg] [--rows N] [FILE]\n"
+    "  or:  vek_attribute_tool diff [--json] A B\n"
+    "  or:  vek_attribute_tool edit [FILE] --set PROPERTY=VALUE... "
+    "[--where CONDITION...]\n"
+    "                              [-o OUT | --in-place] [--dry-run] [--json]\n"
+    "  or:  vek_attribute_tool help [COMMAND]\n";
 
 const char HELP_S[] =
     "Reads the attribute elements of an Orvo XML scene file (colour, opacity, line type and\n"
@@ -56,7 +58,8 @@ const char HELP_S[] =
     "  help         this text, or with a COMMAND that command's\n"
     "\n"
     "FILE is a scene file, or \"-\" for standard input. Without FILE the sample scene that\n"
-    "comes with the tool is read.\n"
+    "comes with the tool is read. dump and roundtrip take several FILEs, and with -r folders:\n"
+    "each file's report comes as it would alone, in the order given, then a line of totals.\n"
     "\n"
     "Options:\n"
     "  --json       (dump, roundtrip, diff) one JSON object a line, the last one the outcome;\n"
@@ -64,6 +67,12 @@ const char HELP_S[] =
     "               docs/diff.schema.json)\n"
     "  -o OUT.svg   (preview) write the sheet to OUT.svg instead of standard output\n"
     "  --rows N     (preview) draw at most N rows (200 unless given); every element is counted\n"
+    "  -j N         (dump, roundtrip) read on N threads (the cores available unless given):\n"
+    "               several files at once, or one file read on one thread and reported from\n"
+    "               the others; the report is the same for every N\n"
+    "  -r, --recursive  (dump, roundtrip) a FOLDER stands for the files in it and in every\n"
+    "               folder below it whose names match --pattern, in the order of their names\n"
+    "  --pattern GLOB  (with -r) the names of the files read in folders (*.xml unless given)\n"
     "  --quiet      no progress line (shown on standard error when it is a terminal, standard\n"
     "               output is not, and the run lasts over a second)\n"
     "  --           end of the options: the next argument is a file name\n"
@@ -78,21 +87,27 @@ const char HELP_S[] =
     "     tool runs out of memory)\n"
     "  4  the file is not well-formed XML; the message gives the line and column\n"
     "  5  (edit) an element that had to change cannot be rewritten in place\n"
+    "Over several files, dump and roundtrip exit with the worst of the files' statuses.\n"
     "diff exits 0 when the scenes read the same, 1 when they differ, 2 to 4 as above.\n";
 
 const char DUMP_HELP_S[] =
-    "Usage: vek_attribute_tool dump [--json] [FILE]\n"
+    "Usage: vek_attribute_tool dump [--json] [-j N] [-r [--pattern GLOB]] [FILE...]\n"
     "Prints one line per attribute element of FILE: line:column, path, kind, the reader's\n"
     "result and the properties it set, with warnings below it about what the readers quietly\n"
     "default; then the elements skipped because their type is unknown. With --json, one JSON\n"
-    "object a line, the last one the outcome (docs/dump.schema.json).\n";
+    "object a line, the last one the outcome (docs/dump.schema.json).\n"
+    "With several FILEs (or -r and FOLDERs, for the files below them that match --pattern,\n"
+    "*.xml unless given), each file's report in turn, a file that cannot be read to its end\n"
+    "with its error in place of its summary, then a line of totals; the exit status is the\n"
+    "worst of the files'. -j N reads on N threads (the cores available unless given).\n";
 
 const char ROUNDTRIP_HELP_S[] =
-    "Usage: vek_attribute_tool roundtrip [--json] [FILE]\n"
+    "Usage: vek_attribute_tool roundtrip [--json] [-j N] [-r [--pattern GLOB]] [FILE...]\n"
     "Reads each attribute element of FILE, writes the record back with the matching writer,\n"
     "reads the written element back and lists each property read otherwise, then the\n"
     "elements skipped because their type is unknown and a summary line. With --json, one\n"
-    "JSON object a line, the last one the outcome (docs/roundtrip.schema.json).\n";
+    "JSON object a line, the last one the outcome (docs/roundtrip.schema.json). Several\n"
+    "FILEs, -r, --pattern and -j as for dump.\n";
 
 const char PREVIEW_HELP_S[] =
     "Usage: vek_attribute_tool preview [-o OUT.svg] [--rows N] [FILE]\n"
