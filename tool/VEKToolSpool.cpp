@@ -166,6 +166,9 @@ void VEKReportSpool::StartWriting() {
 bool VEKReportSpool::Take(std::string& text, bool& message) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
+    if (cancelled_) {
+      return false;
+    }
     if (!memory_.empty()) {
       Piece& piece = memory_.front();
       text.swap(piece.text);
@@ -192,7 +195,7 @@ bool VEKReportSpool::Take(std::string& text, bool& message) {
       }
       return true;
     }
-    if (finished_ || cancelled_) {
+    if (finished_) {
       return false;
     }
     changed_.wait(lock);
