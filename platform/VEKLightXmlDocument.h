@@ -116,8 +116,10 @@ private:
 // another thread while the reader goes on (a copy shares nothing with its original).
 class VEKPLATFORM_API VEKLightXmlElementCopies {
 public:
+  // No copies yet.
   VEKLightXmlElementCopies();
   ~VEKLightXmlElementCopies();
+  // Takes over the copies of `other`, which is left with none.
   VEKLightXmlElementCopies(VEKLightXmlElementCopies&& other) noexcept;
   VEKLightXmlElementCopies& operator=(VEKLightXmlElementCopies&& other) noexcept;
   VEKLightXmlElementCopies(const VEKLightXmlElementCopies&) = delete;
