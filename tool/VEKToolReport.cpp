@@ -180,9 +180,22 @@ public:
 
 private:
   enum class State { Free, Filled, Taken, Done };
+  // An element of a batch as the reader leaves it: what VEKSceneElement holds, its texts in
+  // the batch's `texts`. The reader writes a batch's memory in one run from its start, which
+  // goes faster than into texts and vectors of their own that another thread has just read.
+  struct Item {
+    VEKAttributeKind kind;
+    const VEKLightXmlParsedElement* element; // in the batch's copies
+    VEKXmlPlace place;
+    std::uint64_t end;
+    std::size_t ownerSteps;
+    std::uint32_t ownerSize;
+    std::uint32_t pathSize; // the path follows the owner in `texts`
+    bool nested;
+  };
   struct Batch {
-    std::vector<VEKSceneElement> elements; // the first `used` are this batch's
-    std::size_t used = 0;
+    std::vector<Item> items;
+    std::string texts;               // the owner and path of each item in turn
     VEKLightXmlElementCopies copies; // the elements' subtrees
     std::string text;                // the report of the elements
     std::string messages;            // lines for standard error
@@ -225,33 +238,40 @@ private:
 
 bool Pipeline::Fill(Batch& batch) {
   batch.copies.Clear();
-  batch.used = 0;
+  batch.items.clear();
+  batch.texts.clear();
   batch.text.clear();
   batch.messages.clear();
   batch.counts = VEKRunCounts();
   bool more = true;
-  while (batch.used < BATCH_ELEMENTS_S && (more = scene_.Next(next_))) {
+  while (batch.items.size() < BATCH_ELEMENTS_S && (more = scene_.Next(next_))) {
     skipped_.insert(skipped_.end(), scene_.Skipped().begin(), scene_.Skipped().end());
-    if (batch.used == batch.elements.size()) {
-      batch.elements.emplace_back();
-    }
-    VEKSceneElement& element = batch.elements[batch.used++];
-    element.kind = next_.kind;
-    element.element = &batch.copies.Add(*next_.element);
-    element.place = next_.place;
-    element.end = next_.end;
-    element.owner = next_.owner;
-    element.ownerSteps = next_.ownerSteps;
-    element.path = next_.path;
-    element.nested = next_.nested;
+    batch.items.push_back(Item{next_.kind, &batch.copies.Add(*next_.element), next_.place,
+                               next_.end, next_.ownerSteps,
+                               static_cast<std::uint32_t>(next_.owner.size()),
+                               static_cast<std::uint32_t>(next_.path.size()), next_.nested});
+    batch.texts += next_.owner;
+    batch.texts += next_.path;
   }
   batch.bytesRead = scene_.BytesRead();
   return more;
 }
 
 void Pipeline::Convert(Batch& batch, VEKElementReport& report) {
-  for (std::size_t i = 0; i < batch.used; ++i) {
-    VEKAnalyseElement(batch.elements[i], report);
+  VEKSceneElement& element = report.element;
+  std::size_t at = 0;
+  for (const Item& item : batch.items) {
+    element.kind = item.kind;
+    element.element = item.element;
+    element.place = item.place;
+    element.end = item.end;
+    element.owner.assign(batch.texts, at, item.ownerSize);
+    at += item.ownerSize;
+    element.ownerSteps = item.ownerSteps;
+    element.path.assign(batch.texts, at, item.pathSize);
+    at += item.pathSize;
+    element.nested = item.nested;
+    VEKAnalyseElement(element, report);
     AppendElement(name_, settings_, report, batch.counts, batch.text, batch.messages);
   }
 }
@@ -348,7 +368,7 @@ VEKReportOutcome Pipeline::Run() {
       lock.unlock();
       more = Fill(batch); // the batch is free: no other thread looks at it
       lock.lock();
-      if (batch.used > 0) {
+      if (!batch.items.empty()) {
         batch.state = State::Filled;
         ++filled_;
         workerWait_.notify_one();
