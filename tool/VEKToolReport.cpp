@@ -184,14 +184,14 @@ private:
   // the batch's `texts`. The reader writes a batch's memory in one run from its start, which
   // goes faster than into texts and vectors of their own that another thread has just read.
   struct Item {
-    VEKAttributeKind kind;
-    const VEKLightXmlParsedElement* element; // in the batch's copies
+    VEKAttributeKind kind = VEKAttributeKind::General;
+    const VEKLightXmlParsedElement* element = nullptr; // in the batch's copies
     VEKXmlPlace place;
-    std::uint64_t end;
-    std::size_t ownerSteps;
-    std::uint32_t ownerSize;
-    std::uint32_t pathSize; // the path follows the owner in `texts`
-    bool nested;
+    std::uint64_t end = 0;
+    std::size_t ownerSteps = 0;
+    std::uint32_t ownerSize = 0;
+    std::uint32_t pathSize = 0; // the path follows the owner in `texts`
+    bool nested = false;
   };
   struct Batch {
     std::vector<Item> items;
@@ -246,10 +246,17 @@ bool Pipeline::Fill(Batch& batch) {
   bool more = true;
   while (batch.items.size() < BATCH_ELEMENTS_S && (more = scene_.Next(next_))) {
     skipped_.insert(skipped_.end(), scene_.Skipped().begin(), scene_.Skipped().end());
-    batch.items.push_back(Item{next_.kind, &batch.copies.Add(*next_.element), next_.place,
-                               next_.end, next_.ownerSteps,
-                               static_cast<std::uint32_t>(next_.owner.size()),
-                               static_cast<std::uint32_t>(next_.path.size()), next_.nested});
+    // Member by member: an item made aside and copied in would wait for the copy's stores.
+    batch.items.emplace_back();
+    Item& item = batch.items.back();
+    item.kind = next_.kind;
+    item.element = &batch.copies.Add(*next_.element);
+    item.place = next_.place;
+    item.end = next_.end;
+    item.ownerSteps = next_.ownerSteps;
+    item.ownerSize = static_cast<std::uint32_t>(next_.owner.size());
+    item.pathSize = static_cast<std::uint32_t>(next_.path.size());
+    item.nested = next_.nested;
     batch.texts += next_.owner;
     batch.texts += next_.path;
   }

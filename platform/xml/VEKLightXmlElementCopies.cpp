@@ -29,12 +29,24 @@ private:
   // An element being copied: the original, its copy, the original's next child to copy and
   // the copy's last child so far.
   struct Frame {
-    const VEKLightXmlParsedElement* original;
-    VEKLightXmlParsedElement* copy;
-    ChildPosition next;
-    VEKLightXmlParsedElement* last;
+    const VEKLightXmlParsedElement* original = nullptr;
+    VEKLightXmlParsedElement* copy = nullptr;
+    ChildPosition next = nullptr;
+    VEKLightXmlParsedElement* last = nullptr;
   };
 
+  // Opens a frame for `original`, copied as `copy`, whose first child is at `next`. Its members
+  // are written one by one: a frame made aside and copied in reads back its halves as one,
+  // which waits for the stores before it.
+  void Push(const VEKLightXmlParsedElement& original, VEKLightXmlParsedElement* copy,
+            ChildPosition next) {
+    frames_.emplace_back();
+    Frame& frame = frames_.back();
+    frame.original = &original;
+    frame.copy = copy;
+    frame.next = next;
+    frame.last = nullptr;
+  }
   const VEKXmlName& Name(const VEKUnicodeString& original);
   VEKLightXmlParsedElement* CopyOne(const VEKLightXmlParsedElement& original,
                                     VEKLightXmlParsedElement* parent,
@@ -83,8 +95,13 @@ VEKLightXmlElementCopiesImpl::Add(const VEKLightXmlParsedElement& element) {
   // Depth first without recursion, so that a deep subtree cannot exhaust the stack.
   VEKLightXmlParsedElement* none = nullptr;
   VEKLightXmlParsedElement* root = CopyOne(element, nullptr, none);
+  // An element without children, most of them, needs no frame.
+  ChildPosition next = element.GetFirstChildPosition();
+  if (next == nullptr) {
+    return *root;
+  }
   frames_.clear();
-  frames_.push_back(Frame{&element, root, element.GetFirstChildPosition(), nullptr});
+  Push(element, root, next);
   while (!frames_.empty()) {
     Frame& top = frames_.back();
     if (top.next == nullptr) {
@@ -94,7 +111,10 @@ VEKLightXmlElementCopiesImpl::Add(const VEKLightXmlParsedElement& element) {
     const auto* child =
         static_cast<const VEKLightXmlParsedElement*>(top.original->GetNextChild(top.next));
     VEKLightXmlParsedElement* copy = CopyOne(*child, top.copy, top.last);
-    frames_.push_back(Frame{child, copy, child->GetFirstChildPosition(), nullptr});
+    next = child->GetFirstChildPosition();
+    if (next != nullptr) {
+      Push(*child, copy, next);
+    }
   }
   return *root;
 }
