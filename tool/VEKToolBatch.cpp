@@ -158,6 +158,8 @@ private:
   static constexpr std::size_t NONE_S = static_cast<std::size_t>(-1);
 
   void Work();
+  // Writes the reports from the spools, in the order of the files, until the last or a stop.
+  void WriteInOrder(std::vector<FileResult>& results, bool& outputFailed);
   void Stop(std::exception_ptr error);
 
   const std::vector<VEKListedFile>& files_;
@@ -225,18 +227,7 @@ void Batch::Work() {
   }
 }
 
-bool Batch::Run(std::vector<FileResult>& results, bool& outputFailed) {
-  std::vector<std::thread> threads;
-  try {
-    for (unsigned i = 0; i < threads_; ++i) {
-      threads.emplace_back(&Batch::Work, this);
-    }
-  } catch (const std::system_error&) {
-    // Fewer threads than asked for.
-  }
-  if (threads.empty()) {
-    return false;
-  }
+void Batch::WriteInOrder(std::vector<FileResult>& results, bool& outputFailed) {
   std::string text;
   bool message = false;
   for (std::size_t file = 0; file < files_.size(); ++file) {
@@ -246,7 +237,7 @@ bool Batch::Run(std::vector<FileResult>& results, bool& outputFailed) {
       std::unique_lock<std::mutex> lock(mutex_);
       changed_.wait(lock, [this, &slot, file] { return stopped_ || slot.file == file; });
       if (stopped_) {
-        break;
+        return;
       }
       spool = slot.spool.get();
     }
@@ -262,11 +253,32 @@ bool Batch::Run(std::vector<FileResult>& results, bool& outputFailed) {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopped_) {
-      break;
+      return;
     }
     results.push_back(slot.result);
     written_ = file + 1;
     changed_.notify_all();
+  }
+}
+
+bool Batch::Run(std::vector<FileResult>& results, bool& outputFailed) {
+  std::vector<std::thread> threads;
+  threads.reserve(threads_); // so that nothing but a thread's start can fail below
+  try {
+    for (unsigned i = 0; i < threads_; ++i) {
+      threads.emplace_back(&Batch::Work, this);
+    }
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for.
+  }
+  if (threads.empty()) {
+    return false;
+  }
+  try {
+    WriteInOrder(results, outputFailed);
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Stop(std::current_exception());
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);

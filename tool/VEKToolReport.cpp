@@ -353,6 +353,7 @@ void Pipeline::WriteDone(std::unique_lock<std::mutex>& lock) {
 
 VEKReportOutcome Pipeline::Run() {
   std::vector<std::thread> threads;
+  threads.reserve(workers_); // so that nothing but a thread's start can fail below
   try {
     for (unsigned i = 0; i < workers_; ++i) {
       threads.emplace_back(&Pipeline::Work, this);
