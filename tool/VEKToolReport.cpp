@@ -54,6 +54,8 @@ constexpr std::size_t FLUSH_SIZE_S = std::size_t{64} * 1024;
 // Elements in a batch of the threaded run: enough that handing a batch over (a thread woken,
 // a lock taken) costs little beside its work, few enough that the batches in flight stay small.
 constexpr std::size_t BATCH_ELEMENTS_S = 1024;
+// The bytes of scene a batch spans at most, so that large elements keep it small too.
+constexpr std::uint64_t BATCH_BYTES_S = std::uint64_t{1} << 20;
 // Batches in flight at most, whatever the threads: the reader is the slowest stage, and a few
 // batches ahead of each thread keep them all busy.
 constexpr std::size_t MOST_BATCHES_S = 16;
@@ -189,8 +191,8 @@ private:
     VEKXmlPlace place;
     std::uint64_t end = 0;
     std::size_t ownerSteps = 0;
-    std::uint32_t ownerSize = 0;
-    std::uint32_t pathSize = 0; // the path follows the owner in `texts`
+    std::size_t ownerSize = 0;
+    std::size_t pathSize = 0; // the path follows the owner in `texts`
     bool nested = false;
   };
   struct Batch {
@@ -244,6 +246,7 @@ bool Pipeline::Fill(Batch& batch) {
   batch.messages.clear();
   batch.counts = VEKRunCounts();
   bool more = true;
+  std::uint64_t from = 0; // where the batch's first element starts
   while (batch.items.size() < BATCH_ELEMENTS_S && (more = scene_.Next(next_))) {
     skipped_.insert(skipped_.end(), scene_.Skipped().begin(), scene_.Skipped().end());
     // Member by member: an item made aside and copied in would wait for the copy's stores.
@@ -254,11 +257,15 @@ bool Pipeline::Fill(Batch& batch) {
     item.place = next_.place;
     item.end = next_.end;
     item.ownerSteps = next_.ownerSteps;
-    item.ownerSize = static_cast<std::uint32_t>(next_.owner.size());
-    item.pathSize = static_cast<std::uint32_t>(next_.path.size());
+    item.ownerSize = next_.owner.size();
+    item.pathSize = next_.path.size();
     item.nested = next_.nested;
     batch.texts += next_.owner;
     batch.texts += next_.path;
+    from = batch.items.size() == 1 ? next_.place.offset : from;
+    if (next_.end - from >= BATCH_BYTES_S) {
+      break; // large elements: the batch is full by its bytes
+    }
   }
   batch.bytesRead = scene_.BytesRead();
   return more;

@@ -66,6 +66,16 @@ std::string Generated(int objects) {
   return text.str();
 }
 
+// Forty line elements of about 100 KB each.
+std::string LargeElements() {
+  std::string text = HEAD_S;
+  for (int i = 0; i < 40; ++i) {
+    text += "<L xsi:type=\"LineAttributes\" lineType=\"solid\" note=\"" +
+            std::string(100000, static_cast<char>('a' + i % 26)) + "\"/>\n";
+  }
+  return text + "</Scene>\n";
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream text;
@@ -140,6 +150,8 @@ TEST(ThreadedReport, SameAsTheSerialReportWhateverTheThreads) {
       // Cut in the middle of its third batch: what came before is reported, then the fault.
       {"a scene cut short", big.substr(0, big.size() * 4 / 5), 4},
       {"a scene without attribute elements", "<Scene/>", 0},
+      // Elements large enough that a batch is full by its bytes before its count.
+      {"a scene of large elements", LargeElements(), 0},
   };
   for (const Case& c : cases) {
     for (const char* command : {"dump", "roundtrip"}) {
