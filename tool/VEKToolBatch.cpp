@@ -45,7 +45,8 @@ void ReportFailure(int status, const std::string& message, const std::string& na
   }
 }
 
-FileResult RunFile(const VEKListedFile& file, const VEKBatchSettings& settings,
+// Reads one file of the batch on `threads` threads.
+FileResult RunFile(const VEKListedFile& file, const VEKBatchSettings& settings, unsigned threads,
                    VEKReportSink& sink) {
   FileResult result;
   if (!file.error.empty()) {
@@ -65,7 +66,7 @@ FileResult RunFile(const VEKListedFile& file, const VEKBatchSettings& settings,
   VEKRunSettings run;
   run.command = settings.command;
   run.json = settings.json;
-  const VEKReportOutcome outcome = VEKRunReport(scene, file.path, run, 1, sink);
+  const VEKReportOutcome outcome = VEKRunReport(scene, file.path, run, threads, sink);
   result.status = outcome.run.status;
   result.counts = outcome.counts;
   result.skipped = outcome.skipped;
@@ -144,7 +145,7 @@ public:
   Batch(const std::vector<VEKListedFile>& files, const VEKBatchSettings& settings,
         VEKReportSink& out, unsigned threads)
       : files_(files), settings_(settings), out_(out), threads_(threads),
-        slots_(2 * std::size_t{threads}) {}
+        perFile_(std::max(1u, settings.threads / threads)), slots_(2 * std::size_t{threads}) {}
 
   // Reads the files into `results`; false when no thread could be made.
   bool Run(std::vector<FileResult>& results, bool& outputFailed);
@@ -165,7 +166,8 @@ private:
   const std::vector<VEKListedFile>& files_;
   const VEKBatchSettings& settings_;
   VEKReportSink& out_;
-  unsigned threads_;
+  unsigned threads_;        // files read at once
+  unsigned perFile_;        // threads for each: those left over when the files are fewer than asked
   std::vector<Slot> slots_; // file k in slots_[k % size]
 
   std::mutex mutex_; // guards what follows and the slots
@@ -213,7 +215,7 @@ void Batch::Work() {
     FileResult result;
     std::exception_ptr error;
     try {
-      result = RunFile(files_[file], settings_, spool);
+      result = RunFile(files_[file], settings_, perFile_, spool);
     } catch (...) {
       error = std::current_exception();
     }
@@ -310,7 +312,7 @@ VEKBatchOutcome VEKRunBatch(const std::vector<VEKListedFile>& files,
   if (!threaded) {
     Forward forward(out);
     for (std::size_t i = 0; i < files.size() && !forward.Failed(); ++i) {
-      results.push_back(RunFile(files[i], settings, forward));
+      results.push_back(RunFile(files[i], settings, settings.threads, forward));
     }
     outputFailed = forward.Failed();
   }

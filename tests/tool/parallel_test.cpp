@@ -242,7 +242,8 @@ TEST_F(Batch, ReportsInTheOrderOfTheFilesAsTheSerialRunGivesThem) {
       const Outcome serial = RunBatch(files, command, json, 1, dir_);
       EXPECT_EQ(serial.status, 4); // the worst: a file not well-formed
       EXPECT_EQ(serial.message, "");
-      for (const unsigned threads : {2u, 3u, 8u}) {
+      // 12 threads for 6 files: each file read on two.
+      for (const unsigned threads : {2u, 3u, 8u, 12u}) {
         SCOPED_TRACE(threads);
         EXPECT_TRUE(RunBatch(files, command, json, threads, dir_) == serial);
       }
@@ -250,6 +251,9 @@ TEST_F(Batch, ReportsInTheOrderOfTheFilesAsTheSerialRunGivesThem) {
       EXPECT_TRUE(RunBatch(files, command, json, 3, dir_ + "/no/such/folder") == serial);
     }
   }
+  // One file alone: read on the threads asked for.
+  const std::vector<VEKListedFile> one{{dir_ + "/a/big.xml", ""}};
+  EXPECT_TRUE(RunBatch(one, "dump", false, 4, dir_) == RunBatch(one, "dump", false, 1, dir_));
   // Each file's report is the one it gives alone; the failures stand in the place of theirs.
   const Outcome dump = RunBatch(files, "dump", false, 1, dir_);
   const Outcome alone = RunOne(big, "dump", false, 1);
