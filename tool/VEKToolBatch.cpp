@@ -3,7 +3,10 @@
 
 #include "VEKToolDump.h"
 #include "VEKToolJson.h"
+#include "VEKToolProgress.h"
 #include "VEKToolSpool.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -119,21 +122,59 @@ std::string Summary(const VEKBatchSettings& settings, std::size_t files, const F
   return line + "\n";
 }
 
+// The progress line of a batch: the bytes of the files written and of the one being written,
+// of the bytes of all (their sizes, when known).
+class BatchProgress {
+public:
+  BatchProgress(bool enabled, const std::vector<VEKListedFile>& files) : line_(enabled) {
+    for (std::size_t i = 0; enabled && i < files.size(); ++i) {
+      struct stat info {};
+      const bool sized = files[i].error.empty() && files[i].path != "-" &&
+                         stat(files[i].path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+      sizes_.push_back(sized ? static_cast<std::uint64_t>(info.st_size) : 0);
+      total_ += sizes_.back();
+    }
+  }
+  // File `file` has been read up to `read` bytes.
+  void Show(std::size_t file, std::uint64_t read) {
+    if (file < sizes_.size()) {
+      line_.Update(done_ + std::min(read, sizes_[file]), total_);
+    }
+  }
+  void Done(std::size_t file) { done_ += file < sizes_.size() ? sizes_[file] : 0; }
+  // Takes the line away before a message.
+  void Clear() { line_.Clear(); }
+
+private:
+  VEKProgress line_;
+  std::vector<std::uint64_t> sizes_;
+  std::uint64_t total_ = 0;
+  std::uint64_t done_ = 0;
+};
+
 // Passes a report straight on, for files read one after another on the calling thread; the
 // output's failure is kept, so that the batch stops at it.
 class Forward : public VEKReportSink {
 public:
-  explicit Forward(VEKReportSink& out) : out_(out) {}
+  Forward(VEKReportSink& out, BatchProgress& progress) : out_(out), progress_(progress) {}
   bool Report(const std::string& text) override {
     failed_ = failed_ || !out_.Report(text);
     return !failed_;
   }
-  void Message(const std::string& line) override { out_.Message(line); }
+  void Message(const std::string& line) override {
+    progress_.Clear();
+    out_.Message(line);
+  }
   bool Finish(std::string& /*message*/) override { return true; }
+  void Read(std::uint64_t bytes) override { progress_.Show(file_, bytes); }
   bool Failed() const { return failed_; }
+  // The file whose report comes next.
+  void Next(std::size_t file) { file_ = file; }
 
 private:
   VEKReportSink& out_;
+  BatchProgress& progress_;
+  std::size_t file_ = 0;
   bool failed_ = false;
 };
 
@@ -143,8 +184,8 @@ private:
 class Batch {
 public:
   Batch(const std::vector<VEKListedFile>& files, const VEKBatchSettings& settings,
-        VEKReportSink& out, unsigned threads)
-      : files_(files), settings_(settings), out_(out), threads_(threads),
+        VEKReportSink& out, unsigned threads, BatchProgress& progress)
+      : files_(files), settings_(settings), out_(out), progress_(progress), threads_(threads),
         perFile_(std::max(1u, settings.threads / threads)), slots_(2 * std::size_t{threads}) {}
 
   // Reads the files into `results`; false when no thread could be made.
@@ -166,8 +207,10 @@ private:
   const std::vector<VEKListedFile>& files_;
   const VEKBatchSettings& settings_;
   VEKReportSink& out_;
+  BatchProgress& progress_; // drawn by the calling thread
   unsigned threads_;        // files read at once
-  unsigned perFile_;        // threads for each: those left over when the files are fewer than asked
+  // Threads for each file: those left over when the files are fewer than asked for.
+  unsigned perFile_;
   std::vector<Slot> slots_; // file k in slots_[k % size]
 
   std::mutex mutex_; // guards what follows and the slots
@@ -246,13 +289,16 @@ void Batch::WriteInOrder(std::vector<FileResult>& results, bool& outputFailed) {
     spool->StartWriting();
     while (spool->Take(text, message)) {
       if (message) {
+        progress_.Clear();
         out_.Message(text);
       } else if (!out_.Report(text)) {
         outputFailed = true;
         std::lock_guard<std::mutex> lock(mutex_);
         Stop(nullptr);
       }
+      progress_.Show(file, spool->BytesRead());
     }
+    progress_.Done(file);
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopped_) {
       return;
@@ -304,18 +350,22 @@ VEKBatchOutcome VEKRunBatch(const std::vector<VEKListedFile>& files,
   bool outputFailed = false;
   const unsigned threads =
       static_cast<unsigned>(std::min<std::size_t>(settings.threads, files.size()));
+  BatchProgress progress(settings.progress, files);
   bool threaded = false;
   if (threads > 1) {
-    Batch batch(files, settings, out, threads);
+    Batch batch(files, settings, out, threads, progress);
     threaded = batch.Run(results, outputFailed);
   }
   if (!threaded) {
-    Forward forward(out);
+    Forward forward(out, progress);
     for (std::size_t i = 0; i < files.size() && !forward.Failed(); ++i) {
+      forward.Next(i);
       results.push_back(RunFile(files[i], settings, settings.threads, forward));
+      progress.Done(i);
     }
     outputFailed = forward.Failed();
   }
+  progress.Clear();
   VEKBatchOutcome outcome;
   FileResult all;
   std::size_t failed = 0;

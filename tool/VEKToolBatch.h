@@ -15,7 +15,8 @@
 struct VEKBatchSettings {
   std::string command; // "dump" or "roundtrip"
   bool json = false;
-  unsigned threads = 1; // files read at once
+  unsigned threads = 1;  // files read at once
+  bool progress = false; // a progress line on standard error, over the bytes of all files
   // Where a report read ahead waits, past what is kept in memory.
   std::string spoolFolder = "/tmp";
 };

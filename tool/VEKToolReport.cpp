@@ -154,6 +154,7 @@ VEKReportOutcome RunSerial(VEKSceneReader& scene, const std::string& name,
     if (pending.size() >= FLUSH_SIZE_S) {
       writing = sink.Report(pending);
       pending.clear();
+      sink.Read(scene.BytesRead());
     }
     progress.Update(scene.BytesRead(), scene.TotalBytes());
   }
@@ -339,6 +340,7 @@ void Pipeline::WriteDone(std::unique_lock<std::mutex>& lock) {
           sink_.Message(batch.messages);
         }
         written = sink_.Report(batch.text);
+        sink_.Read(batch.bytesRead);
         progress_.Update(batch.bytesRead, scene_.TotalBytes());
         lock.lock();
       } catch (...) {

@@ -11,6 +11,7 @@
 #include "VEKToolRun.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -25,6 +26,8 @@ public:
   virtual void Message(const std::string& line) = 0;
   // Ends the output; false, with a message, when any of it failed.
   virtual bool Finish(std::string& message) = 0;
+  // How many bytes of the scene have been read for the report so far, for a progress line.
+  virtual void Read(std::uint64_t /*bytes*/) {}
 };
 
 // A sink on two streams (standard output and standard error); the first failure to write the

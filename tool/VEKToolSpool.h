@@ -8,6 +8,7 @@
 
 #include "VEKToolReport.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -29,6 +30,7 @@ public:
   void Message(const std::string& line) override;
   bool Finish(std::string& message) override;
   void Close();
+  void Read(std::uint64_t bytes) override { read_.store(bytes, std::memory_order_relaxed); }
 
   // The writing side: from now on the report is being written (what comes waits for room
   // rather than going to the file).
@@ -38,6 +40,8 @@ public:
   bool Take(std::string& text, bool& message);
   // The report will not be written: what comes is dropped, and Report fails from now on.
   void Cancel();
+  // The bytes of its scene the report has been made from so far.
+  std::uint64_t BytesRead() const { return read_.load(std::memory_order_relaxed); }
 
 private:
   struct Piece {
@@ -66,6 +70,7 @@ private:
   bool writing_ = false;
   bool finished_ = false;
   bool cancelled_ = false;
+  std::atomic<std::uint64_t> read_{0};
 };
 
 #endif

@@ -532,6 +532,7 @@ int Run(int argc, char** argv) {
     batch.command = options.command;
     batch.json = options.json;
     batch.threads = jobs;
+    batch.progress = !options.quiet && VEKProgress::Wanted();
     const char* temporary = std::getenv("TMPDIR");
     batch.spoolFolder = temporary != nullptr && temporary[0] != '\0' ? temporary : "/tmp";
     VEKStreamSink sink(stdout, stderr);
