@@ -196,7 +196,9 @@ private:
     std::size_t pathSize = 0; // the path follows the owner in `texts`
     bool nested = false;
   };
-  struct Batch {
+  // A batch of its own cache lines: the reader fills one while a worker counts into the one
+  // before it, and they must not share a line.
+  struct alignas(64) Batch {
     std::vector<Item> items;
     std::string texts;               // the owner and path of each item in turn
     VEKLightXmlElementCopies copies; // the elements' subtrees
