@@ -8,7 +8,9 @@
 # script prints the cores and the load average before and after.
 #   bash bench/tool_threads.sh [N]
 # VEK_BENCH_DIR names the build folder (default build/bench); the scenes go to /dev/shm when it
-# is there (TMPDIR otherwise), so that the disk plays no part.
+# is there (TMPDIR otherwise), so that the disk plays no part. VEK_THREADS_CPUS (a taskset list
+# such as 0-3) runs every command on those cores only: one file's threads hand every element
+# from one to another, which costs more between cores far apart.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 count=${1:-1000000}
@@ -29,6 +31,8 @@ for i in 1 2 3 4; do
 done
 four="$work/scene1.xml $work/scene2.xml $work/scene3.xml $work/scene4.xml"
 names=(files_j1 files_j4 one_j1 one_j4)
+pin=
+[ -n "${VEK_THREADS_CPUS:-}" ] && pin="taskset -c $VEK_THREADS_CPUS"
 command_of() {
   case $1 in
   files_j1) echo "$tool dump --quiet -j 1 $four" ;;
@@ -43,8 +47,8 @@ command_of() {
 declare -A times rss
 run_once() {
   local name=$1
-  # shellcheck disable=SC2046 # the command is words
-  if /usr/bin/time -f '%e %M' -o "$work/time" $(command_of "$name") >/dev/null 2>"$work/stderr"; then
+  # shellcheck disable=SC2046,SC2086 # the command and the pinning are words
+  if /usr/bin/time -f '%e %M' -o "$work/time" $pin $(command_of "$name") >/dev/null 2>"$work/stderr"; then
     read -r seconds kb <"$work/time"
   else
     seconds=- kb=-
@@ -60,7 +64,7 @@ median() {
 }
 
 echo "scenes: $count objects, $(($(stat -c %s "$work/scene1.xml") / 1000000)) MB each; $runs runs each"
-echo "cores: $(nproc); load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "cores: $(nproc)${pin:+, the commands on cores $VEK_THREADS_CPUS}; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for ((r = 0; r < runs; ++r)); do
   for name in "${names[@]}"; do
     run_once "$name"
