@@ -77,7 +77,10 @@ def main():
             ([refused], None, 1), ([os.path.join(work, "missing.xml")], None, 3),
             ([work], None, 3), ([broken], None, 4), (["-"], "broken", 4),
             ([strange], None, 0), ([strange + b".missing"], None, 3),
-            (["--yaml"], None, 2), (["a.xml", "b.xml"], None, 2), (["-o", "x.svg"], None, 2),
+            (["--yaml"], None, 2), (["-o", "x.svg"], None, 2),
+            # Several files, each failure in its place, and every scene below a folder.
+            ([mixed, refused], None, 1), ([mixed, "-j", "2", "a.xml", broken, refused], None, 4),
+            (["-r", "-j", "3", work], None, 4),
         ]
         for command in ("dump", "roundtrip"):
             for arguments, stdin, status in cases:
