@@ -33,11 +33,18 @@ struct FileResult {
 // A file's failure: on standard error as the tool says it for one file, and in the report in
 // place of the summary, as a line or as the JSON object of a failed run.
 void ReportFailure(int status, const std::string& message, const std::string& name,
-                   const VEKRunOutcome* run, bool json, VEKReportSink& sink) {
+                   const VEKRunOutcome* run, bool json, VEKReportSink& sink,
+                   VEKXmlError error = VEKXmlError::NONE) {
   sink.Message("vek_attribute_tool: " + VEKPrintable(message) + "\n");
   if (json) {
     VEKJsonObject object;
     object.Add("file", name).AddNumber("status", status).Add("error", message);
+    if (run != nullptr && run->error != VEKXmlError::NONE) {
+      error = run->error;
+    }
+    if (error != VEKXmlError::NONE) {
+      object.Add("code", VEKXmlErrorName(error));
+    }
     if (run != nullptr && run->hasPlace) {
       object.AddNumber("line", static_cast<long long>(run->place.line))
           .AddNumber("column", static_cast<long long>(run->place.column));
@@ -61,7 +68,8 @@ FileResult RunFile(const VEKListedFile& file, const VEKBatchSettings& settings, 
   VEKSceneReader scene;
   scene.SetPaths(true); // every report gives each element's path
   if (scene.Open(file.path) != VEKSceneStatus::Loaded) {
-    ReportFailure(EXIT_UNREADABLE_S, scene.Message(), file.path, nullptr, settings.json, sink);
+    ReportFailure(EXIT_UNREADABLE_S, scene.Message(), file.path, nullptr, settings.json, sink,
+                  scene.ErrorCode());
     result.status = EXIT_UNREADABLE_S;
     result.failed = true;
     return result;
@@ -70,6 +78,7 @@ FileResult RunFile(const VEKListedFile& file, const VEKBatchSettings& settings, 
   run.command = settings.command;
   run.json = settings.json;
   const VEKReportOutcome outcome = VEKRunReport(scene, file.path, run, threads, sink);
+  sink.Message(VEKSkippedEntityWarnings(scene, file.path));
   result.status = outcome.run.status;
   result.counts = outcome.counts;
   result.skipped = outcome.skipped;

@@ -105,7 +105,8 @@ VEKReportOutcome Finish(VEKSceneReader& scene, const std::string& name,
     run.message = scene.Message();
     run.status = scene.Status() == VEKSceneStatus::Unreadable ? EXIT_UNREADABLE_S : EXIT_NOT_XML_S;
     run.hasPlace = scene.Status() == VEKSceneStatus::NotXml;
-    run.place = {scene.ErrorPlace().line, scene.ErrorPlace().column};
+    run.place = scene.ErrorPlace();
+    run.error = scene.ErrorCode();
     sink.Finish(run.message);
     return outcome;
   }

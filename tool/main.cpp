@@ -482,7 +482,7 @@ bool ReportReaderGone() {
 // Reports a failure that ends the run: a message on standard error and, for --json, one JSON
 // object on standard output; returns `status`.
 int Fail(int status, const std::string& message, bool json, const std::string& file = "",
-         const VEKXmlPlace* place = nullptr) {
+         const VEKXmlPlace* place = nullptr, VEKXmlError error = VEKXmlError::NONE) {
   if (status == EXIT_UNREADABLE_S && ReportReaderGone()) {
     return status;
   }
@@ -496,6 +496,9 @@ int Fail(int status, const std::string& message, bool json, const std::string& f
       object.Add("file", file);
     }
     object.AddNumber("status", status).Add("error", message);
+    if (error != VEKXmlError::NONE) {
+      object.Add("code", VEKXmlErrorName(error));
+    }
     if (place != nullptr) {
       object.AddNumber("line", place->line).AddNumber("column", place->column);
     }
@@ -539,15 +542,21 @@ int Run(int argc, char** argv) {
     VEKSceneReader a;
     VEKSceneReader b;
     if (a.Open(options.file) != VEKSceneStatus::Loaded) {
-      return Fail(EXIT_UNREADABLE_S, a.Message(), options.json, options.file);
+      return Fail(EXIT_UNREADABLE_S, a.Message(), options.json, options.file, nullptr,
+                  a.ErrorCode());
     }
     if (b.Open(options.fileB) != VEKSceneStatus::Loaded) {
-      return Fail(EXIT_UNREADABLE_S, b.Message(), options.json, options.fileB);
+      return Fail(EXIT_UNREADABLE_S, b.Message(), options.json, options.fileB, nullptr,
+                  b.ErrorCode());
     }
     const VEKRunOutcome outcome = VEKRunDiff(a, b, options.json, stdout);
+    std::fputs(
+        (VEKSkippedEntityWarnings(a, options.file) + VEKSkippedEntityWarnings(b, options.fileB))
+            .c_str(),
+        stderr);
     if (outcome.status == EXIT_UNREADABLE_S || outcome.status == EXIT_NOT_XML_S) {
       return Fail(outcome.status, outcome.message, options.json, outcome.file,
-                  outcome.hasPlace ? &outcome.place : nullptr);
+                  outcome.hasPlace ? &outcome.place : nullptr, outcome.error);
     }
     return outcome.status;
   }
@@ -585,14 +594,14 @@ int Run(int argc, char** argv) {
     const VEKEditRunOutcome outcome = VEKRunEdit(options.plan, edit, stdout);
     if (outcome.status >= EXIT_USAGE_S) {
       return Fail(outcome.status, outcome.message, options.json, name,
-                  outcome.hasPlace ? &outcome.place : nullptr);
+                  outcome.hasPlace ? &outcome.place : nullptr, outcome.error);
     }
     return outcome.status;
   }
   VEKSceneReader scene;
   scene.SetPaths(true); // every report gives each element's path
   if (scene.Open(options.file) != VEKSceneStatus::Loaded) {
-    return Fail(EXIT_UNREADABLE_S, scene.Message(), options.json, name);
+    return Fail(EXIT_UNREADABLE_S, scene.Message(), options.json, name, nullptr, scene.ErrorCode());
   }
   VEKRunSettings settings;
   settings.command = options.command;
@@ -605,9 +614,10 @@ int Run(int argc, char** argv) {
   const VEKRunOutcome outcome = report && jobs > 1
                                     ? VEKRunReport(scene, name, settings, jobs, sink).run
                                     : VEKRunCommand(scene, name, settings, stdout);
+  std::fputs(VEKSkippedEntityWarnings(scene, name).c_str(), stderr);
   if (outcome.status == EXIT_UNREADABLE_S || outcome.status == EXIT_NOT_XML_S) {
     return Fail(outcome.status, outcome.message, options.json, name,
-                outcome.hasPlace ? &outcome.place : nullptr);
+                outcome.hasPlace ? &outcome.place : nullptr, outcome.error);
   }
   return outcome.status;
 }

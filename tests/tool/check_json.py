@@ -35,6 +35,7 @@ def main():
         ("dump", {"file": "f", "line": 1, "column": 1, "path": "/S", "kind": "line",
                   "result": "S_OK", "set": {"colour": "blue"}, "warnings": []}),
         ("dump", {"status": 0, "error": "no"}),
+        ("dump", {"status": 4, "error": "no", "code": "tag_mismatch"}),
         ("roundtrip", {"file": "f", "line": 1, "column": 1, "path": "/S", "kind": "line",
                        "read": "S_OK", "write": "S_OK"}),
         ("diff", {"change": "changed", "kind": "line", "pathA": "/S", "lineA": 1, "columnA": 1,

@@ -645,6 +645,25 @@ TEST_F(ToolRun, BadInputGivesAMessageAndTheDocumentedStatus) {
        "gunzip -k ",
        ""},
       {"dump - < scene.xml.gz", 4, "-: gzip-compressed, not XML text", ""},
+      // A JSON error names the kind of fault, and its line and column as the message does, on
+      // one thread or several, alone or among files, for every command that reads a scene.
+      {"dump --json -j 1 " + Write("mismatch.xml", "<Scene>\n  <a></b>\n</Scene>\n"), 4,
+       "line 2, column 6", "\"code\":\"tag-mismatch\",\"line\":2,\"column\":6}"},
+      {"dump --json -j 4 mismatch.xml", 4, "",
+       "\"code\":\"tag-mismatch\",\"line\":2,\"column\":6}"},
+      {"roundtrip --json mismatch.xml " + Write("fine.xml", InScene(good)), 4, "",
+       "\"code\":\"tag-mismatch\",\"line\":2,\"column\":6}"},
+      {"diff --json fine.xml mismatch.xml", 4, "",
+       "\"code\":\"tag-mismatch\",\"line\":2,\"column\":6}"},
+      {"edit --json mismatch.xml --set width=3 --dry-run", 4, "",
+       "\"code\":\"tag-mismatch\",\"line\":2,\"column\":6}"},
+      {"dump --json " + dir_ + "/missing.xml", 3, "", "\"code\":\"source\"}"},
+      {"dump --json scene.xml.gz", 4, "", "\"code\":\"encoding\""},
+      // An entity the document may declare in its external subset is read past, with a warning.
+      {"dump " + Write("entity.xml", "<!DOCTYPE Scene SYSTEM \"scene.dtd\">\n" +
+                                         InScene("<Object name=\"a&part;\">" + good + "</Object>")),
+       0, "entity.xml:3:16: warning: &part; read past: its entity is declared, if at all, where",
+       "entity.xml: 1 attribute element"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
