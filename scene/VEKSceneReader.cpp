@@ -231,8 +231,12 @@ void VEKSceneReader::Skip(const VEKLightXmlParsedElement& element, std::string& 
   }
   skipped.place = PlaceOf(element);
   skipped.why = std::move(why);
-  skipped_.push_back(std::move(skipped));
   ++skippedCount_;
+  if (skipHandler_ != nullptr) {
+    skipHandler_(skipContext_, skipped);
+  } else if (skipped_.size() < MAX_SKIPPED_KEPT_S) {
+    skipped_.push_back(std::move(skipped));
+  }
 }
 
 bool VEKSceneReader::Select(void* context, const VEKLightXmlParsedElement& element,

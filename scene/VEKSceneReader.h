@@ -106,8 +106,19 @@ public:
   // The name given to Open, OpenStream or OpenText.
   const std::string& Name() const { return name_; }
   // The elements passed over for their type since the previous call of Next, in the order met:
-  // those before and inside the element Next gave, or at the end those after the last one.
+  // those before and inside the element Next gave, or at the end those after the last one; the
+  // first MAX_SKIPPED_KEPT_S of them (SkippedCount counts all), none while a skip handler is set.
   const std::vector<VEKSkippedElement>& Skipped() const { return skipped_; }
+  static constexpr std::size_t MAX_SKIPPED_KEPT_S = 1024;
+  // A function that takes each element passed over for its type as it is met.
+  using SkipHandler = void (*)(void* context, VEKSkippedElement& element);
+  // Hands each element passed over for its type to `handler(context, element)` as it is met,
+  // instead of keeping it for Skipped(), so that a caller may keep any number of them in its
+  // own way; null restores the list, the default.
+  void SetSkipHandler(SkipHandler handler, void* context) {
+    skipHandler_ = handler;
+    skipContext_ = context;
+  }
   // How many elements were passed over for their type in all so far.
   std::uint64_t SkippedCount() const { return skippedCount_; }
   // Bytes read so far, and the whole size when known (0 otherwise).
@@ -196,6 +207,8 @@ private:
   std::string why_;
   bool compressed_ = false; // the source starts with gzip's two bytes
   Ticker ticker_ = nullptr;
+  SkipHandler skipHandler_ = nullptr;
+  void* skipContext_ = nullptr;
   void* tickerContext_ = nullptr;
   std::size_t untilTick_ = 0; // start tags before the next tick
 };

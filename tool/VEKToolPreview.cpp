@@ -625,12 +625,10 @@ void VEKPreviewSheet::Add(VEKElementReport report) {
   }
 }
 
-void VEKPreviewSheet::AddSkipped(const std::vector<VEKSkippedElement>& skipped) {
-  summary_.skipped += skipped.size();
-  for (const VEKSkippedElement& element : skipped) {
-    if (skipped_.size() < rows_) {
-      skipped_.push_back(element);
-    }
+void VEKPreviewSheet::AddSkipped(const VEKSkippedElement& element) {
+  ++summary_.skipped;
+  if (skipped_.size() < rows_) {
+    skipped_.push_back(element);
   }
 }
 

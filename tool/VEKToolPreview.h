@@ -44,8 +44,8 @@ public:
 
   // Counts `report` and keeps it as a row while fewer than `rows` are kept.
   void Add(VEKElementReport report);
-  // Counts the elements skipped for their type, and keeps them while fewer than `rows` are.
-  void AddSkipped(const std::vector<VEKSkippedElement>& skipped);
+  // Counts an element skipped for its type, and keeps it while fewer than `rows` are kept.
+  void AddSkipped(const VEKSkippedElement& element);
 
   // The sheet as SVG text: a heading with the scales, the summary (group `summary`, swatches
   // `swatch-N` most used first), then one row per kept element in document order, and a line

@@ -3,6 +3,7 @@
 
 #include "VEKLightXmlDocument.h"
 #include "VEKToolProgress.h"
+#include "VEKToolSkipped.h"
 
 #include <sched.h>
 
@@ -94,9 +95,8 @@ void AddCounts(const VEKRunCounts& more, VEKRunCounts& counts) {
 // The end of a run, after the last element: the fault that stopped the reading, or the skipped
 // elements and the summary; then the outcome. `writing` is false once the output has failed.
 VEKReportOutcome Finish(VEKSceneReader& scene, const std::string& name,
-                        const VEKRunSettings& settings, bool writing,
-                        std::vector<VEKSkippedElement>& skipped, const VEKRunCounts& counts,
-                        VEKReportSink& sink) {
+                        const VEKRunSettings& settings, bool writing, VEKSkippedList& skipped,
+                        const VEKRunCounts& counts, VEKReportSink& sink) {
   VEKReportOutcome outcome;
   outcome.counts = counts;
   VEKRunOutcome& run = outcome.run;
@@ -111,19 +111,20 @@ VEKReportOutcome Finish(VEKSceneReader& scene, const std::string& name,
     return outcome;
   }
   if (writing) {
-    skipped.insert(skipped.end(), scene.Skipped().begin(), scene.Skipped().end());
-    outcome.skipped = skipped.size();
-    const std::string list =
-        settings.json ? VEKSkippedJson(name, skipped) : VEKSkippedText(skipped);
+    outcome.skipped = static_cast<std::size_t>(skipped.Count());
     std::string summary;
     if (IsDump(settings)) {
-      summary = settings.json ? VEKDumpSummaryJson(name, counts, skipped.size())
-                              : VEKDumpSummaryText(name, counts, skipped.size());
+      summary = settings.json ? VEKDumpSummaryJson(name, counts, outcome.skipped)
+                              : VEKDumpSummaryText(name, counts, outcome.skipped);
     } else {
-      summary = settings.json ? VEKRoundtripSummaryJson(name, counts, skipped.size())
-                              : VEKRoundtripSummaryText(counts, skipped.size());
+      summary = settings.json ? VEKRoundtripSummaryJson(name, counts, outcome.skipped)
+                              : VEKRoundtripSummaryText(counts, outcome.skipped);
     }
-    sink.Report(list + summary);
+    if (!skipped.Drain(summary, [&sink](const std::string& piece) { return sink.Report(piece); })) {
+      run.status = EXIT_UNREADABLE_S;
+      run.message = name + ": the list of skipped elements cannot be read back";
+      return outcome;
+    }
   }
   if (!sink.Finish(run.message)) {
     run.status = EXIT_UNREADABLE_S;
@@ -137,14 +138,14 @@ VEKReportOutcome RunSerial(VEKSceneReader& scene, const std::string& name,
                            const VEKRunSettings& settings, VEKReportSink& sink) {
   VEKProgress progress(settings.progress);
   VEKRunCounts counts;
-  std::vector<VEKSkippedElement> skipped;
+  VEKSkippedList skipped(name, settings.json);
+  skipped.Collect(scene);
   // One report and one buffer for the whole run, so that their room is made once.
   VEKElementReport report;
   std::string pending;
   std::string messages;
   bool writing = true;
   while (writing && scene.Next(report.element)) {
-    skipped.insert(skipped.end(), scene.Skipped().begin(), scene.Skipped().end());
     VEKAnalyseElement(report.element, report);
     AppendElement(name, settings, report, counts, pending, messages);
     if (!messages.empty()) {
@@ -178,7 +179,7 @@ public:
            unsigned workers, VEKReportSink& sink)
       : scene_(scene), name_(name), settings_(settings), workers_(workers), sink_(sink),
         ring_(std::min<std::size_t>(2 * std::size_t{workers} + 2, MOST_BATCHES_S)),
-        progress_(settings.progress) {}
+        progress_(settings.progress), skipped_(name, settings.json) {}
 
   VEKReportOutcome Run();
 
@@ -226,7 +227,7 @@ private:
   std::vector<Batch> ring_;
   VEKProgress progress_; // drawn by the thread writing
   VEKSceneElement next_; // the reader's element, its texts reused
-  std::vector<VEKSkippedElement> skipped_;
+  VEKSkippedList skipped_;
 
   std::mutex mutex_; // guards what follows, and the states of the batches
   std::condition_variable readerWait_;
@@ -252,7 +253,6 @@ bool Pipeline::Fill(Batch& batch) {
   bool more = true;
   std::uint64_t from = 0; // where the batch's first element starts
   while (batch.items.size() < BATCH_ELEMENTS_S && (more = scene_.Next(next_))) {
-    skipped_.insert(skipped_.end(), scene_.Skipped().begin(), scene_.Skipped().end());
     // Member by member: an item made aside and copied in would wait for the copy's stores.
     batch.items.emplace_back();
     Item& item = batch.items.back();
@@ -376,6 +376,7 @@ VEKReportOutcome Pipeline::Run() {
   if (threads.empty()) {
     return RunSerial(scene_, name_, settings_, sink_);
   }
+  skipped_.Collect(scene_);
   try {
     bool more = true;
     while (more) {

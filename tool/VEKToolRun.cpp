@@ -4,6 +4,7 @@
 #include "VEKToolDump.h"
 #include "VEKToolPreview.h"
 #include "VEKToolProgress.h"
+#include "VEKToolSkipped.h"
 
 #include <cerrno>
 #include <cstring>
@@ -25,6 +26,12 @@ public:
       error_ = errno != 0 ? errno : EIO;
     }
     return error_ == 0;
+  }
+  // Counts the report as lost by `error` (a part of it that could not be had back).
+  void Lose(int error) {
+    if (error_ == 0) {
+      error_ = error;
+    }
   }
   // Flushes; false, with a message, when anything failed.
   bool Finish(std::string& message) {
@@ -85,22 +92,28 @@ VEKRunOutcome VEKRunCommand(VEKSceneReader& scene, const std::string& name,
   const bool dump = settings.command == "dump";
   const bool preview = settings.command == "preview";
   VEKSceneElement element;
-  // The elements skipped for their type, listed at the end of a dump or a round trip; a
-  // preview counts them and keeps the first few.
-  std::vector<VEKSkippedElement> skippedElements;
-  const auto keepSkipped = [&skippedElements, &scene, &sheet, preview] {
-    if (preview) {
-      sheet.AddSkipped(scene.Skipped());
-    } else {
-      skippedElements.insert(skippedElements.end(), scene.Skipped().begin(), scene.Skipped().end());
-    }
-  };
+  // The elements skipped for their type, listed at the end of a dump or a round trip as they
+  // were met; a preview counts them and keeps the first few.
+  VEKSkippedList skippedElements(name, settings.json);
+  if (preview) {
+    scene.SetSkipHandler(
+        [](void* context, VEKSkippedElement& skipped) {
+          static_cast<VEKPreviewSheet*>(context)->AddSkipped(skipped);
+        },
+        &sheet);
+  } else {
+    skippedElements.Collect(scene);
+  }
+  // The handler names this run's sheet or list: it goes with them.
+  struct Unhook {
+    VEKSceneReader& scene;
+    ~Unhook() { scene.SetSkipHandler(nullptr, nullptr); }
+  } unhook{scene};
   bool writing = true;
   // One report and one buffer of dump text for the whole run, so that their room is made once.
   VEKElementReport report;
   std::string pending;
   while (writing && scene.Next(report.element)) {
-    keepSkipped();
     VEKAnalyseElement(report.element, report);
     if (FAILED(report.readout.result)) {
       progress.Clear();
@@ -148,8 +161,13 @@ VEKRunOutcome VEKRunCommand(VEKSceneReader& scene, const std::string& name,
     return outcome;
   }
   if (writing) {
-    keepSkipped();
-    const std::size_t skipped = skippedElements.size();
+    const auto skipped = static_cast<std::size_t>(skippedElements.Count());
+    const auto list = [&skippedElements, &output](const std::string& summary) {
+      if (!skippedElements.Drain(
+              summary, [&output](const std::string& piece) { return output.Write(piece); })) {
+        output.Lose(EIO);
+      }
+    };
     if (preview) {
       const std::string svg = sheet.Svg(name);
       if (!settings.output.empty()) {
@@ -161,15 +179,11 @@ VEKRunOutcome VEKRunCommand(VEKSceneReader& scene, const std::string& name,
         output.Write(svg);
       }
     } else if (dump) {
-      output.Write(
-          settings.json
-              ? VEKSkippedJson(name, skippedElements) + VEKDumpSummaryJson(name, counts, skipped)
-              : VEKSkippedText(skippedElements) + VEKDumpSummaryText(name, counts, skipped));
+      list(settings.json ? VEKDumpSummaryJson(name, counts, skipped)
+                         : VEKDumpSummaryText(name, counts, skipped));
     } else {
-      output.Write(settings.json ? VEKSkippedJson(name, skippedElements) +
-                                       VEKRoundtripSummaryJson(name, counts, skipped)
-                                 : VEKSkippedText(skippedElements) +
-                                       VEKRoundtripSummaryText(counts, skipped));
+      list(settings.json ? VEKRoundtripSummaryJson(name, counts, skipped)
+                         : VEKRoundtripSummaryText(counts, skipped));
     }
   }
   if (!output.Finish(outcome.message)) {

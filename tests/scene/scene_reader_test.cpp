@@ -290,6 +290,37 @@ TEST(SceneReader, SkippedEntityReferencesAreCollectedWithTheirPlaces) {
   EXPECT_EQ(reader.SkippedEntityCount(), 0u);
 }
 
+// Elements skipped for their type cost the reader no memory in their number: it keeps the first
+// few since the last Next, or hands every one to a handler as it meets it.
+TEST(SceneReader, SkippedElementsAreKeptBoundedOrHandedOver) {
+  const std::size_t many = 3 * VEKSceneReader::MAX_SKIPPED_KEPT_S;
+  std::string body;
+  for (std::size_t i = 0; i < many; ++i) {
+    body += "<M xsi:type=\"MeshAttributes\"/>\n";
+  }
+  for (const bool handed : {false, true}) {
+    VEKSceneReader reader;
+    ASSERT_EQ(reader.OpenText("t.xml", InScene(body)), VEKSceneStatus::Loaded);
+    std::vector<std::uint64_t> lines;
+    if (handed) {
+      reader.SetSkipHandler(
+          [](void* context, VEKSkippedElement& element) {
+            static_cast<std::vector<std::uint64_t>*>(context)->push_back(element.place.line);
+          },
+          &lines);
+    }
+    VEKSceneElement element;
+    EXPECT_FALSE(reader.Next(element));
+    EXPECT_EQ(reader.Status(), VEKSceneStatus::Loaded);
+    EXPECT_EQ(reader.SkippedCount(), many);
+    EXPECT_EQ(reader.Skipped().size(), handed ? 0 : VEKSceneReader::MAX_SKIPPED_KEPT_S);
+    ASSERT_EQ(lines.size(), handed ? many : 0);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i], i + 2);
+    }
+  }
+}
+
 TEST(SceneReader, ElementsOfUnknownTypeAreSkippedCountedAndNearMissesNamed) {
   VEKSceneReader reader;
   reader.SetPaths(true);
