@@ -603,6 +603,26 @@ std::string VEKPreviewDashPattern(unsigned int lineType) {
 
 VEKPreviewSheet::VEKPreviewSheet(std::size_t rows) : rows_(rows) {}
 
+namespace {
+
+// Cuts `text` after `most` bytes, at the start of a character, with an ellipsis: what a row
+// keeps of a path or an owner's name, so that a long one costs a row no more than a short one.
+void Shorten(std::string& text, std::size_t most) {
+  if (text.size() <= most) {
+    return;
+  }
+  std::size_t cut = most;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+    --cut;
+  }
+  text.resize(cut);
+  text += "\u2026";
+}
+
+constexpr std::size_t KEPT_TEXT_S = 160;
+
+} // namespace
+
 void VEKPreviewSheet::Add(VEKElementReport report) {
   ++summary_.elements;
   ++summary_.byKind[static_cast<int>(report.element.kind)];
@@ -621,6 +641,8 @@ void VEKPreviewSheet::Add(VEKElementReport report) {
   }
   if (reports_.size() < rows_) {
     report.element.element = nullptr; // the scene reader moves on; the row keeps what it shows
+    Shorten(report.element.path, KEPT_TEXT_S);
+    Shorten(report.element.owner, KEPT_TEXT_S);
     reports_.push_back(std::move(report));
   }
 }
@@ -629,6 +651,8 @@ void VEKPreviewSheet::AddSkipped(const VEKSkippedElement& element) {
   ++summary_.skipped;
   if (skipped_.size() < rows_) {
     skipped_.push_back(element);
+    Shorten(skipped_.back().path, KEPT_TEXT_S);
+    Shorten(skipped_.back().why, KEPT_TEXT_S);
   }
 }
 

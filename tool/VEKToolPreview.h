@@ -19,6 +19,8 @@ inline constexpr double PREVIEW_PX_PER_MM_S = 8.0;
 
 // Rows a sheet draws unless told otherwise.
 inline constexpr std::size_t PREVIEW_ROWS_S = 200;
+// The most rows a sheet draws (--rows), so that its memory has a bound whatever is asked.
+inline constexpr std::size_t MOST_PREVIEW_ROWS_S = 10000;
 
 // The dash pattern of line type code 1 to 7 as an SVG stroke-dasharray in sheet pixels, the
 // same at every width; "" for solid (code 1, and any code without a name).

@@ -67,7 +67,8 @@ const char HELP_S[] =
     "               roundtrip.schema.json, diff.schema.json and edit.schema.json, are\n"
     "               installed in share/doc/VEKOrvoBaseServices/ (docs/ in the source tree)\n"
     "  -o OUT.svg   (preview) write the sheet to OUT.svg instead of standard output\n"
-    "  --rows N     (preview) draw at most N rows (200 unless given); every element is counted\n"
+    "  --rows N     (preview) draw at most N rows (200 unless given, 10000 at most); every\n"
+    "               element is counted\n"
     "  -j N         (dump, roundtrip) read on N threads (the cores available unless given):\n"
     "               several files at once, or one file read on one thread and reported from\n"
     "               the others; the report is the same for every N\n"
@@ -279,8 +280,8 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& messag
       errno = 0;
       const unsigned long long rows = i + 1 < argc ? std::strtoull(argv[i + 1], &end, 10) : 0;
       if (i + 1 == argc || end == argv[i + 1] || *end != '\0' || argv[i + 1][0] == '-' ||
-          errno != 0) {
-        message = "--rows needs a whole number";
+          errno != 0 || rows > MOST_PREVIEW_ROWS_S) {
+        message = "--rows needs a whole number from 0 to " + std::to_string(MOST_PREVIEW_ROWS_S);
         return false;
       }
       ++i;

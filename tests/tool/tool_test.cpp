@@ -741,6 +741,29 @@ TEST_F(ToolRun, ThePreviewOfAnyFileNameIsWellFormed) {
       << run.out.substr(0, 800);
 }
 
+// A row keeps a bounded piece of its path and owner's name, so that long names cost a sheet no
+// more than short ones; the rows asked for have a bound too.
+TEST_F(ToolRun, APreviewHoldsLongNamesAndRowsWithinBounds) {
+  const std::string owner(100000, 'o');
+  std::string body;
+  for (int i = 0; i < 50; ++i) {
+    body += "<Object name=\"" + owner + "\"><G xsi:type=\"GeneralAttributes\"/></Object>\n";
+  }
+  Write("owners.xml", InScene(body));
+  const ToolOutput run = Tool("preview owners.xml");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_LT(run.out.size(), std::size_t{200000});
+  EXPECT_TRUE(Has(run.out, std::string(160, 'o') + "\u2026")) << run.out.substr(0, 800);
+  VEKLightXmlDocument sheet;
+  EXPECT_EQ(sheet.Parse(run.out.data(), run.out.size()), S_OK);
+  for (const char* rows : {"10001", "18446744073709551615", "99999999999999999999"}) {
+    const ToolOutput refused = Tool(std::string("preview --rows ") + rows + " owners.xml");
+    EXPECT_EQ(refused.status, 2) << rows;
+    EXPECT_TRUE(Has(refused.err, "--rows needs a whole number from 0 to 10000")) << refused.err;
+  }
+  EXPECT_EQ(Tool("preview --rows 10000 owners.xml").status, 0);
+}
+
 TEST_F(ToolRun, RoundtripAndPreviewListTheSkippedElements) {
   Write("skipped.xml", InScene("<M xsi:type=\"MeshAttributes\"/>\n"
                                "<L xsi:type=\"LineAttributes\" thickness=\"3.10\"/>"));
