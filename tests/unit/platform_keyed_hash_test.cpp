@@ -37,6 +37,7 @@ std::uint64_t HashInAChild(const std::string& name) {
     close(ends[0]);
     const std::uint64_t hash = VEKKeyedHash(name.data(), name.size());
     const bool written = write(ends[1], &hash, sizeof hash) == static_cast<ssize_t>(sizeof hash);
+    close(ends[1]);
     _exit(written ? 0 : 1);
   }
   close(ends[1]);
