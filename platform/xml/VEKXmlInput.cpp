@@ -6,6 +6,7 @@
 #include "VEKXmlEntities.h"
 #include "VEKXmlMessage.h"
 #include "VEKXmlNames.h"
+#include "VEKXmlScanner.h"
 
 #include <algorithm>
 #include <cstring>
@@ -447,42 +448,15 @@ bool VEKXmlInput::Chars(const VEKXmlSpan& text, const char* what) {
 }
 
 bool VEKXmlInput::CharRef(const char*& p, std::uint32_t& code) {
-  const char* const end = Top().end;
-  const char* q = p + 2; // past "&#"
-  const bool hex = q < end && *q == 'x';
-  q += hex ? 1 : 0;
-  std::uint32_t value = 0;
-  bool tooLarge = false;
-  const char* digits = q;
-  for (; q < end; ++q) {
-    const char c = *q;
-    int digit = -1;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (hex && c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (hex && c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      break;
-    }
-    value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
-    if (value > 0x10FFFF) {
-      tooLarge = true; // stays too large: no overflow
-      value = 0x110000;
-    }
-  }
-  if (q == end) {
+  switch (VEKXmlScanCharRef(p, Top().end, code)) {
+  case VEKXmlScan::MATCHED:
+    return true;
+  case VEKXmlScan::MORE:
     return Short(p, "A character reference");
-  }
-  if (q == digits || *q != ';') {
+  case VEKXmlScan::NO:
     return Fail(p, VEKXmlError::CHARACTER_REFERENCE, "Malformed character reference");
-  }
-  if (tooLarge || !VEKIsXmlChar(value)) {
+  default:
     return Fail(p, VEKXmlError::CHARACTER_REFERENCE,
                 "Character reference to a character not allowed in XML");
   }
-  code = value;
-  p = q + 1;
-  return true;
 }

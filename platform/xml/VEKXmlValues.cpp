@@ -5,6 +5,7 @@
 #include "VEKXmlEntities.h"
 #include "VEKXmlMessage.h"
 #include "VEKXmlNames.h"
+#include "VEKXmlScanner.h"
 
 namespace {
 
@@ -18,54 +19,12 @@ std::size_t NameLength(const char* p, const char* end) {
   return size != 0 && VEKIsXmlName(p, size) ? size : 0;
 }
 
+void AppendUtf8(std::string& out, std::uint32_t code) {
+  char bytes[4];
+  out.append(bytes, VEKEncodeUtf8(code, bytes));
+}
+
 } // namespace
-
-bool VEKXmlParseCharRef(const char*& p, const char* end, std::uint32_t& code) {
-  const char* q = p + 2; // past "&#"
-  const bool hex = q < end && *q == 'x';
-  q += hex ? 1 : 0;
-  const char* digits = q;
-  std::uint32_t value = 0;
-  for (; q < end && *q != ';'; ++q) {
-    const char c = *q;
-    int digit = -1;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (hex && ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')) {
-      digit = (c | 0x20) - 'a' + 10;
-    } else {
-      return false;
-    }
-    value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
-    if (value > 0x10FFFF) {
-      return false;
-    }
-  }
-  if (q == end || q == digits || !VEKIsXmlChar(value)) {
-    return false;
-  }
-  code = value;
-  p = q + 1;
-  return true;
-}
-
-void VEKXmlAppendUtf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 void VEKXmlValues::Collapse(std::string& out, std::size_t from) {
   std::size_t to = from;
@@ -123,14 +82,14 @@ bool VEKXmlValues::AttributeValue(VEKXmlInput& input, const VEKXmlEntities& enti
         const char* q = p;
         if (literal) {
           ok = input.CharRef(q, code);
-        } else if (!VEKXmlParseCharRef(q, piece.end, code)) {
+        } else if (VEKXmlScanCharRef(q, piece.end, code) != VEKXmlScan::MATCHED) {
           ok = input.Fail(anchor, VEKXmlError::CHARACTER_REFERENCE,
                           "Malformed character reference, or one to a character not "
                           "allowed in XML, in the replacement text of entity '" +
                               VEKXmlQuote(piece.entity->name) + "'");
         }
         if (ok) {
-          VEKXmlAppendUtf8(out, code);
+          AppendUtf8(out, code);
           piece.p = q;
         }
         continue;
@@ -221,7 +180,7 @@ bool VEKXmlValues::EntityValue(VEKXmlInput& input, const VEKXmlSpan& raw, std::s
         if (!input.CharRef(p, code)) {
           return false;
         }
-        VEKXmlAppendUtf8(out, code);
+        AppendUtf8(out, code);
         continue;
       }
       const std::size_t size = NameLength(p + 1, end);

@@ -32,10 +32,4 @@ private:
   std::vector<Piece> pieces_;
 };
 
-// Reads the character reference at `p` (its "&#") within [p, end): false when it is malformed
-// or names a character not allowed in XML; else `p` goes past its ';'.
-bool VEKXmlParseCharRef(const char*& p, const char* end, std::uint32_t& code);
-// Appends the UTF-8 form of `code`.
-void VEKXmlAppendUtf8(std::string& out, std::uint32_t code);
-
 #endif
