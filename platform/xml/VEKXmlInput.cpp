@@ -2,11 +2,8 @@
 #include "VEKXmlInput.h"
 
 #include "VEKSmallBytes.h"
-#include "VEKXmlCharClass.h"
 #include "VEKXmlEntities.h"
 #include "VEKXmlMessage.h"
-#include "VEKXmlNames.h"
-#include "VEKXmlScanner.h"
 
 #include <algorithm>
 #include <cstring>
@@ -264,199 +261,21 @@ bool VEKXmlInput::CleanEnd(const char* at) {
   return true;
 }
 
-bool VEKXmlInput::Short(const char* at, const char* what) {
+VEKXmlScan VEKXmlInput::Ends(const char* at, const char* what) {
   if (frames_.size() == 1 && !eof_) {
     status_ = VEKXmlStatus::MORE;
-    return false;
+    return VEKXmlScan::MORE;
   }
   if (frames_.size() == 1 && !decoder_.GetFailure().empty()) {
-    return Fail(frames_.back().end, decoder_.GetFailureCode(), decoder_.GetFailure());
+    Fail(frames_.back().end, decoder_.GetFailureCode(), decoder_.GetFailure());
+  } else if (frames_.size() == 1 && !source_->GetFailure().empty()) {
+    Fail(frames_.back().end, VEKXmlError::SOURCE, source_->GetFailure());
+  } else if (frames_.size() > 1) {
+    Fail(at, VEKXmlError::SYNTAX,
+         std::string(what) + " not complete within the replacement text of entity '" +
+             VEKXmlQuote(frames_.back().entity->name) + "'");
+  } else {
+    Fail(at, VEKXmlError::TRUNCATED, std::string(what) + " not closed: the text ends first");
   }
-  if (frames_.size() == 1 && !source_->GetFailure().empty()) {
-    return Fail(frames_.back().end, VEKXmlError::SOURCE, source_->GetFailure());
-  }
-  if (frames_.size() > 1) {
-    return Fail(at, VEKXmlError::SYNTAX,
-                std::string(what) + " not complete within the replacement text of entity '" +
-                    VEKXmlQuote(frames_.back().entity->name) + "'");
-  }
-  return Fail(at, VEKXmlError::TRUNCATED, std::string(what) + " not closed: the text ends first");
-}
-
-bool VEKXmlInput::Blanks(const char*& p, bool required, const char* what) {
-  const char* const end = Top().end;
-  const char* q = p;
-  while (q < end && XML_CHAR_CLASS_S.Is(*q, VEKXmlCharClass::BLANK_S)) {
-    ++q;
-  }
-  if (q == end) {
-    return Short(p, what);
-  }
-  if (required && q == p) {
-    return Fail(q, VEKXmlError::SYNTAX, std::string("Expected a blank in ") + what);
-  }
-  p = q;
-  return true;
-}
-
-bool VEKXmlInput::OptionalBlanks(const char*& p, bool& any) {
-  const char* const end = Top().end;
-  const char* q = p;
-  while (q < end && XML_CHAR_CLASS_S.Is(*q, VEKXmlCharClass::BLANK_S)) {
-    ++q;
-  }
-  any = q != p;
-  if (q == end && InDocument() && !eof_) {
-    status_ = VEKXmlStatus::MORE;
-    return false;
-  }
-  p = q;
-  return true;
-}
-
-bool VEKXmlInput::Sees(const char* p, std::string_view word) {
-  const char* const end = Top().end;
-  const auto left = static_cast<std::size_t>(end - p);
-  if (left < word.size()) {
-    if (std::memcmp(p, word.data(), left) != 0) {
-      return false;
-    }
-    Short(p, "A construct");
-    return false;
-  }
-  return std::memcmp(p, word.data(), word.size()) == 0;
-}
-
-bool VEKXmlInput::Word(const char*& p, std::string_view word, const char* what) {
-  if (Sees(p, word)) {
-    p += word.size();
-    return true;
-  }
-  if (status_ != VEKXmlStatus::OK) {
-    return false;
-  }
-  return Fail(p, VEKXmlError::SYNTAX, "Expected '" + std::string(word) + "' in " + what);
-}
-
-bool VEKXmlInput::Token(const char*& p, VEKXmlSpan& token, bool (*valid)(const char*, std::size_t),
-                        const char* expected, const char* what) {
-  const char* const end = Top().end;
-  const char* q = p;
-  while (q < end && XML_CHAR_CLASS_S.Is(*q, VEKXmlCharClass::NAME_S)) {
-    ++q;
-  }
-  if (q == end) {
-    return Short(p, what);
-  }
-  if (q == p || !valid(p, static_cast<std::size_t>(q - p))) {
-    return Fail(p, VEKXmlError::SYNTAX, std::string("Expected ") + expected + " in " + what);
-  }
-  token = VEKXmlSpan{p, static_cast<std::size_t>(q - p)};
-  p = q;
-  return true;
-}
-
-bool VEKXmlInput::Name(const char*& p, VEKXmlSpan& name, const char* what) {
-  return Token(p, name, &VEKIsXmlName, "a name", what);
-}
-
-bool VEKXmlInput::Nmtoken(const char*& p, VEKXmlSpan& token, const char* what) {
-  return Token(p, token, &VEKIsXmlNmtoken, "a name token", what);
-}
-
-bool VEKXmlInput::Quoted(const char*& p, VEKXmlSpan& text, const char* what) {
-  const char* const end = Top().end;
-  if (p == end) {
-    return Short(p, what);
-  }
-  const char quote = *p;
-  if (quote != '"' && quote != '\'') {
-    return Fail(p, VEKXmlError::SYNTAX, std::string("Expected a quoted string in ") + what);
-  }
-  const auto* close =
-      static_cast<const char*>(std::memchr(p + 1, quote, static_cast<std::size_t>(end - p - 1)));
-  if (close == nullptr) {
-    return Short(p, what);
-  }
-  text = VEKXmlSpan{p + 1, static_cast<std::size_t>(close - p - 1)};
-  p = close + 1;
-  return true;
-}
-
-bool VEKXmlInput::Equals(const char*& p, const char* what) {
-  return Blanks(p, false, what) && Word(p, "=", what) && Blanks(p, false, what);
-}
-
-bool VEKXmlInput::Char(const char* p, std::size_t& length, const char* what) {
-  const auto c = static_cast<unsigned char>(*p);
-  if (c < 0x80) {
-    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-      return Fail(p, VEKXmlError::CHARACTER,
-                  std::string("Character not allowed in XML (code ") + std::to_string(c) + ") in " +
-                      what);
-    }
-    length = 1;
-    return true;
-  }
-  std::uint32_t code = 0;
-  const int n = VEKDecodeUtf8(p, static_cast<std::size_t>(Top().end - p), code);
-  if (n < 0) {
-    return Short(p, what);
-  }
-  if (n == 0) {
-    return Fail(p, VEKXmlError::ENCODING, std::string("Invalid UTF-8 in ") + what);
-  }
-  if (!VEKIsXmlChar(code)) {
-    return Fail(p, VEKXmlError::CHARACTER,
-                std::string("Character not allowed in XML (code ") + std::to_string(code) +
-                    ") in " + what);
-  }
-  length = static_cast<std::size_t>(n);
-  return true;
-}
-
-bool VEKXmlInput::Chars(const VEKXmlSpan& text, const char* what) {
-  const char* p = text.p;
-  const char* const end = text.p + text.size;
-  while (p < end) {
-    std::size_t length = 0;
-    if (XML_CHAR_CLASS_S.Is(*p, VEKXmlCharClass::CHAR_S)) {
-      ++p;
-      continue;
-    }
-    const auto c = static_cast<unsigned char>(*p);
-    if (c < 0x80) {
-      if (!Char(p, length, what)) {
-        return false;
-      }
-    } else {
-      std::uint32_t code = 0;
-      const int n = VEKDecodeUtf8(p, static_cast<std::size_t>(end - p), code);
-      if (n <= 0) {
-        return Fail(p, VEKXmlError::ENCODING, std::string("Invalid UTF-8 in ") + what);
-      }
-      if (!VEKIsXmlChar(code)) {
-        return Fail(p, VEKXmlError::CHARACTER,
-                    std::string("Character not allowed in XML (code ") + std::to_string(code) +
-                        ") in " + what);
-      }
-      length = static_cast<std::size_t>(n);
-    }
-    p += length;
-  }
-  return true;
-}
-
-bool VEKXmlInput::CharRef(const char*& p, std::uint32_t& code) {
-  switch (VEKXmlScanCharRef(p, Top().end, code)) {
-  case VEKXmlScan::MATCHED:
-    return true;
-  case VEKXmlScan::MORE:
-    return Short(p, "A character reference");
-  case VEKXmlScan::NO:
-    return Fail(p, VEKXmlError::CHARACTER_REFERENCE, "Malformed character reference");
-  default:
-    return Fail(p, VEKXmlError::CHARACTER_REFERENCE,
-                "Character reference to a character not allowed in XML");
-  }
+  return VEKXmlScan::FAILED;
 }

@@ -46,8 +46,9 @@ void VEKXmlValues::Collapse(std::string& out, std::size_t from) {
   out.resize(to);
 }
 
-bool VEKXmlValues::AttributeValue(VEKXmlInput& input, const VEKXmlEntities& entities,
+bool VEKXmlValues::AttributeValue(VEKXmlExpect& expect, const VEKXmlEntities& entities,
                                   const VEKXmlSpan& raw, bool cdata, std::string& out) {
+  VEKXmlInput& input = expect.Input();
   const std::size_t from = out.size();
   pieces_.clear();
   pieces_.push_back(Piece{raw.p, raw.p + raw.size, nullptr});
@@ -81,7 +82,7 @@ bool VEKXmlValues::AttributeValue(VEKXmlInput& input, const VEKXmlEntities& enti
         std::uint32_t code = 0;
         const char* q = p;
         if (literal) {
-          ok = input.CharRef(q, code);
+          ok = expect.CharRef(q, code);
         } else if (VEKXmlScanCharRef(q, piece.end, code) != VEKXmlScan::MATCHED) {
           ok = input.Fail(anchor, VEKXmlError::CHARACTER_REFERENCE,
                           "Malformed character reference, or one to a character not "
@@ -140,7 +141,7 @@ bool VEKXmlValues::AttributeValue(VEKXmlInput& input, const VEKXmlEntities& enti
         piece.p = p + 1;
       } else {
         std::size_t length = 0;
-        ok = input.Char(p, length, "an attribute value");
+        ok = expect.Char(p, length, "an attribute value");
         if (ok) {
           out.append(p, length);
           piece.p = p + length;
@@ -163,7 +164,8 @@ bool VEKXmlValues::AttributeValue(VEKXmlInput& input, const VEKXmlEntities& enti
   return ok;
 }
 
-bool VEKXmlValues::EntityValue(VEKXmlInput& input, const VEKXmlSpan& raw, std::string& out) {
+bool VEKXmlValues::EntityValue(VEKXmlExpect& expect, const VEKXmlSpan& raw, std::string& out) {
+  VEKXmlInput& input = expect.Input();
   out.clear();
   const char* p = raw.p;
   const char* const end = raw.p + raw.size;
@@ -177,7 +179,7 @@ bool VEKXmlValues::EntityValue(VEKXmlInput& input, const VEKXmlSpan& raw, std::s
     if (c == '&') {
       if (end - p >= 2 && p[1] == '#') {
         std::uint32_t code = 0;
-        if (!input.CharRef(p, code)) {
+        if (!expect.CharRef(p, code)) {
           return false;
         }
         AppendUtf8(out, code);
@@ -196,7 +198,7 @@ bool VEKXmlValues::EntityValue(VEKXmlInput& input, const VEKXmlSpan& raw, std::s
     } else {
       std::size_t length = 1;
       if (!XML_CHAR_CLASS_S.Is(c, VEKXmlCharClass::CHAR_S) &&
-          !input.Char(p, length, "an entity value")) {
+          !expect.Char(p, length, "an entity value")) {
         return false;
       }
       out.append(p, length);

@@ -5,7 +5,7 @@
 #ifndef VEK_XML_VALUES_H
 #define VEK_XML_VALUES_H
 
-#include "VEKXmlInput.h"
+#include "VEKXmlExpect.h"
 
 #include <string>
 #include <vector>
@@ -16,12 +16,12 @@ class VEKXmlValues {
 public:
   // Appends to `out` the normalised value of the literal `raw` (the bytes between its quotes,
   // in the top frame); `cdata` false trims and collapses spaces.
-  bool AttributeValue(VEKXmlInput& input, const VEKXmlEntities& entities, const VEKXmlSpan& raw,
+  bool AttributeValue(VEKXmlExpect& expect, const VEKXmlEntities& entities, const VEKXmlSpan& raw,
                       bool cdata, std::string& out);
   // Trims and collapses the spaces of `out` from `from` on.
   static void Collapse(std::string& out, std::size_t from);
   // Sets `out` to the replacement text of the entity value `raw` (between its quotes).
-  static bool EntityValue(VEKXmlInput& input, const VEKXmlSpan& raw, std::string& out);
+  static bool EntityValue(VEKXmlExpect& expect, const VEKXmlSpan& raw, std::string& out);
 
 private:
   struct Piece {
