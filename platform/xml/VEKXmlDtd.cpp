@@ -223,7 +223,6 @@ bool VEKXmlDtd::AttlistDeclaration(VEKXmlExpect& expect, VEKXmlNameTable& names,
     std::string value;
   };
   std::vector<Pending> pending;
-  VEKXmlValues values;
   for (;;) {
     const char* before = q;
     if (!expect.Blanks(q, false, what)) {
@@ -310,7 +309,7 @@ bool VEKXmlDtd::AttlistDeclaration(VEKXmlExpect& expect, VEKXmlNameTable& names,
     if (def.hasDefault) {
       VEKXmlSpan raw;
       if (!expect.Quoted(q, raw, what) ||
-          !values.AttributeValue(expect, entities, raw, def.cdata, def.value)) {
+          !VEKXmlValues::AttributeValue(expect, entities, raw, def.cdata, def.value)) {
         return false;
       }
     }

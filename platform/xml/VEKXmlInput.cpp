@@ -34,6 +34,9 @@ void VEKXmlInput::Reset(VEKXmlSource* source, std::size_t chunk) {
   frames_.clear();
   frames_.push_back(Frame{data_, data_, nullptr, 0});
   outer_ = VEKXmlPlace();
+  outerOffset_ = 0;
+  outerPlaced_ = true;
+  outerRead_ = 0;
   counted_ = 0;
   line_ = 1;
   column_ = 0;
@@ -49,8 +52,8 @@ void VEKXmlInput::Reset(VEKXmlSource* source, std::size_t chunk) {
 void VEKXmlInput::Skip(std::string_view name, bool parameter, const char* at) {
   if (skipped_.size() < VEKXmlSkippedEntity::MAX_KEPT_S) {
     VEKXmlPlace place = outer_;
-    if (frames_.size() == 1) { // line and column once the step is over (PlaceSkipped)
-      place.offset = OffsetOf(at);
+    if (frames_.size() == 1 || !outerPlaced_) { // line and column once the step is over
+      place.offset = frames_.size() == 1 ? OffsetOf(at) : outerOffset_;
       place.line = 0;
     }
     skipped_.push_back(
@@ -121,7 +124,7 @@ void VEKXmlInput::Refill() {
   document.end = data_ + size;
 }
 
-bool VEKXmlInput::Enter(VEKXmlEntity& entity, const char* at, std::size_t depth) {
+bool VEKXmlInput::Enter(VEKXmlEntity& entity, const char* at, const char* read, std::size_t depth) {
   if (entity.open) {
     return Fail(at, VEKXmlError::RECURSIVE_ENTITY,
                 "Entity '" + VEKXmlQuote(entity.name) + "' refers to itself");
@@ -135,7 +138,11 @@ bool VEKXmlInput::Enter(VEKXmlEntity& entity, const char* at, std::size_t depth)
     return false;
   }
   if (frames_.size() == 1) {
-    outer_ = PlaceOf(at);
+    // Placed when a place is first asked for: a start tag's place is counted after its values
+    // are read, and lines are counted forward only.
+    outerOffset_ = OffsetOf(at);
+    outerPlaced_ = false;
+    outerRead_ = OffsetOf(read);
   }
   entity.open = true;
   frames_.push_back(
@@ -152,7 +159,7 @@ bool VEKXmlInput::Expand(std::size_t bytes, const char* at, std::string_view def
   expanded_ += bytes;
   // The bound grows with the document read up to the reference, not with what the source has
   // given, so that it is the same at every chunk size.
-  const std::uint64_t read = OffsetOf(InDocument() ? at : frames_.front().pos);
+  const std::uint64_t read = InDocument() ? OffsetOf(at) : outerRead_;
   const std::uint64_t bound = std::max(MIN_EXPANSION_S, EXPANSION_RATIO_S * read);
   if (expanded_ > bound) {
     const std::string made = " (" + std::to_string(bound) +
@@ -229,6 +236,14 @@ void VEKXmlInput::Count(const char* to) {
 
 VEKXmlPlace VEKXmlInput::PlaceOf(const char* at) {
   if (frames_.size() > 1) {
+    if (!outerPlaced_) {
+      const char* const reference = data_ + (outerOffset_ - base_);
+      if (outerOffset_ > counted_) {
+        Count(reference);
+      }
+      outer_ = VEKXmlPlace{outerOffset_, line_, column_ + 1};
+      outerPlaced_ = true;
+    }
     return outer_;
   }
   if (OffsetOf(at) > counted_) {

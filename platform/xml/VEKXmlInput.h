@@ -58,9 +58,11 @@ public:
   // the buffer, a chunk, grows when that takes more than half of it.
   void Refill();
 
-  // Enters `entity`'s replacement text (the reference at `at`); false, failed, when a bound is
-  // passed or the entity is already open.
-  bool Enter(VEKXmlEntity& entity, const char* at, std::size_t depth);
+  // Enters `entity`'s replacement text (the reference at `at`, in content, in an attribute value
+  // or in the internal subset); false, failed, when a bound is passed or the entity is already
+  // open. From the document, `read` is how far it is read at the reference, which the expansion
+  // bound grows with while the entity is open.
+  bool Enter(VEKXmlEntity& entity, const char* at, const char* read, std::size_t depth);
   // Leaves the top entity frame.
   void Leave();
   // Counts `bytes` of replacement text, or of attribute defaults supplied to a start tag of
@@ -129,7 +131,10 @@ private:
   std::uint64_t base_ = 0; // the offset of data_[0] in the decoded text
   bool eof_ = false;
   std::vector<Frame> frames_;
-  VEKXmlPlace outer_; // the place of the outermost open reference
+  VEKXmlPlace outer_;             // the place of the outermost open reference, once placed
+  std::uint64_t outerOffset_ = 0; // its offset
+  bool outerPlaced_ = true;       // false until outer_ is counted
+  std::uint64_t outerRead_ = 0;   // the document read at it, for the expansion bound
 
   // Lines and columns are counted up to `counted_` (an offset in the decoded text).
   std::uint64_t counted_ = 0;

@@ -346,7 +346,7 @@ VEKXmlEvent VEKXmlTokenizer::Subset() {
       dtd_.entities.keepDeclarations = dtd_.entities.keepDeclarations && dtd_.entities.standalone;
       return VEKXmlEvent::NONE;
     }
-    return input_.Enter(*entity, p, 0) ? VEKXmlEvent::NONE : Stopped();
+    return input_.Enter(*entity, p, q, 0) ? VEKXmlEvent::NONE : Stopped();
   }
   if (c == '<') {
     if (frame.end - p < 2) {
@@ -533,7 +533,7 @@ VEKXmlEvent VEKXmlTokenizer::Reference(const char* p) {
                     "' is external: external entities are not read");
   }
   frame.pos = q;
-  return input_.Enter(*entity, p, depth_) ? VEKXmlEvent::NONE : Stopped();
+  return input_.Enter(*entity, p, q, depth_) ? VEKXmlEvent::NONE : Stopped();
 }
 
 // The entry of the name at [p, p + size) (size at least 1), null when it is not an XML name.
@@ -710,9 +710,9 @@ VEKXmlEvent VEKXmlTokenizer::StartTag(const char* p) {
       return Short(p, "A start tag");
     }
     const std::size_t from = scratch_.size();
-    if (!values_.AttributeValue(expect_, dtd_.entities,
-                                VEKXmlSpan{value, static_cast<std::size_t>(close - value)}, cdata,
-                                scratch_)) {
+    if (!VEKXmlValues::AttributeValue(expect_, dtd_.entities,
+                                      VEKXmlSpan{value, static_cast<std::size_t>(close - value)},
+                                      cdata, scratch_)) {
       return Stopped();
     }
     attributes_.push_back(VEKXmlAttributeView{name, nullptr, from});
@@ -748,7 +748,7 @@ VEKXmlEvent VEKXmlTokenizer::StartTag(const char* p) {
     }
   }
   place_ = input_.PlaceOf(p);
-  frame.pos = q;
+  input_.Top().pos = q; // values may have entered frames, and moved them
   tag_ = tag;
   eventDepth_ = depth_;
   open_.push_back(tag);

@@ -80,7 +80,6 @@ private:
   VEKXmlInput input_;
   VEKXmlExpect expect_{input_};
   VEKXmlDtd dtd_;
-  VEKXmlValues values_;
   std::shared_ptr<VEKXmlNameTable> names_;
   State state_ = State::FIRST;
   Body body_ = Body::NONE;

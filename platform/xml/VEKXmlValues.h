@@ -8,7 +8,6 @@
 #include "VEKXmlExpect.h"
 
 #include <string>
-#include <vector>
 
 class VEKXmlEntities;
 
@@ -16,20 +15,12 @@ class VEKXmlValues {
 public:
   // Appends to `out` the normalised value of the literal `raw` (the bytes between its quotes,
   // in the top frame); `cdata` false trims and collapses spaces.
-  bool AttributeValue(VEKXmlExpect& expect, const VEKXmlEntities& entities, const VEKXmlSpan& raw,
-                      bool cdata, std::string& out);
+  static bool AttributeValue(VEKXmlExpect& expect, const VEKXmlEntities& entities,
+                             const VEKXmlSpan& raw, bool cdata, std::string& out);
   // Trims and collapses the spaces of `out` from `from` on.
   static void Collapse(std::string& out, std::size_t from);
   // Sets `out` to the replacement text of the entity value `raw` (between its quotes).
   static bool EntityValue(VEKXmlExpect& expect, const VEKXmlSpan& raw, std::string& out);
-
-private:
-  struct Piece {
-    const char* p;
-    const char* end;
-    struct VEKXmlEntity* entity;
-  };
-  std::vector<Piece> pieces_;
 };
 
 #endif
