@@ -11,7 +11,8 @@ VEKXmlStreamReader::~VEKXmlStreamReader() = default;
 VEKXmlStreamReader::VEKXmlStreamReader(VEKXmlStreamReader&& other) noexcept = default;
 VEKXmlStreamReader& VEKXmlStreamReader::operator=(VEKXmlStreamReader&& other) noexcept = default;
 
-// A moved-from reader has no inside: it makes a new one when used again.
+// A moved-from reader has no inside: its getters give what a new reader's do, and it makes a new
+// inside when it is used again.
 #define VEK_READER_IMPL                                                                            \
   (impl_ ? *impl_ : *(impl_ = std::make_unique<VEKXmlStreamReaderImpl>(DEFAULT_CHUNK_SIZE_S)))
 

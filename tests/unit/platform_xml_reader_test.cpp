@@ -527,4 +527,48 @@ TEST(XmlStreamReader, FastPathsAgreeWithThePlainWay) {
   }
 }
 
+// A reader moved from is as one just made (nothing open, no failure, the default depth) and
+// reads a document of its own; the reader moved to goes on where the first was, with its
+// settings.
+TEST(XmlStreamReader, AMovedFromReaderIsAsANewOne) {
+  const std::string text = "<r><g><a/><b/><c/></g></r>";
+  VEKXmlStreamReader first;
+  first.SetChunkSize(3);
+  first.SetDepth(2);
+  ASSERT_EQ(first.OpenText(text.data(), text.size()), S_OK);
+  const VEKLightXmlParsedElement* element = nullptr;
+  ASSERT_EQ(first.Next(element), S_OK);
+  EXPECT_STREQ(element->GetTagName().ToUtf8(), "a");
+
+  VEKXmlStreamReader second(std::move(first));
+  const auto expectNew = [](VEKXmlStreamReader& reader) {
+    EXPECT_EQ(reader.GetAncestorCount(), 0u);
+    EXPECT_EQ(reader.GetErrorCode(), VEKXmlError::NONE);
+    EXPECT_STREQ(reader.GetErrorMessage().ToUtf8(), "");
+    EXPECT_EQ(reader.GetBytesRead(), 0u);
+    EXPECT_EQ(reader.GetElementEnd(), 0u);
+    const VEKLightXmlParsedElement* none = nullptr;
+    EXPECT_EQ(reader.Next(none), E_INVALIDARG);
+    ASSERT_EQ(reader.OpenText("<r><x/></r>", 11), S_OK);
+    ASSERT_EQ(reader.Next(none), S_OK);
+    EXPECT_STREQ(none->GetTagName().ToUtf8(), "x"); // at depth 1, the default
+    EXPECT_EQ(reader.Next(none), S_FALSE);
+  };
+  expectNew(first);
+  ASSERT_EQ(second.Next(element), S_OK);
+  EXPECT_STREQ(element->GetTagName().ToUtf8(), "b");
+  EXPECT_EQ(second.GetAncestorCount(), 2u);
+
+  // Assigned over a reader that failed: the failure goes with its source.
+  VEKXmlStreamReader third;
+  ASSERT_EQ(third.OpenText("<r></s>", 7), S_OK);
+  ASSERT_EQ(third.Next(element), E_FAIL);
+  third = std::move(second);
+  EXPECT_EQ(third.GetErrorCode(), VEKXmlError::NONE);
+  ASSERT_EQ(third.Next(element), S_OK);
+  EXPECT_STREQ(element->GetTagName().ToUtf8(), "c");
+  EXPECT_EQ(third.Next(element), S_FALSE);
+  expectNew(second);
+}
+
 } // namespace
