@@ -11,6 +11,8 @@ packages=(
   libpng-dev fonts-dejavu-core time python3-jsonschema help2man
   python3-dev pybind11-dev python3-pybind11 python3-pytest python3-setuptools mypy
   dpkg-dev file lintian
+  # The Python module's tables and batches, and lxml as a baseline of its benchmarks.
+  python3-numpy python3-pandas python3-dask python3-distributed python3-lxml
 )
 
 missing=()

@@ -19,6 +19,7 @@
 #include <string>
 
 class VEKLightXmlDocumentImpl;
+class VEKLightXmlElementCopiesImpl;
 
 // A parsed XML document. Parse error results carry the parser's message and the place at which
 // it stopped, and leave no tree. Parsing is the stream reader's (VEKXmlStreamReader) over the
@@ -61,6 +62,31 @@ public:
 
 private:
   std::unique_ptr<VEKLightXmlDocumentImpl> impl_;
+};
+
+// Copies of parsed elements, each with its subtree, kept together until Clear: an element
+// handed out by a stream reader outlives the reader's next call this way, and can be read on
+// another thread while the reader goes on (a copy shares nothing with its original).
+class VEKPLATFORM_API VEKLightXmlElementCopies {
+public:
+  // No copies yet.
+  VEKLightXmlElementCopies();
+  ~VEKLightXmlElementCopies();
+  // Takes over the copies of `other`, which is left with none.
+  VEKLightXmlElementCopies(VEKLightXmlElementCopies&& other) noexcept;
+  VEKLightXmlElementCopies& operator=(VEKLightXmlElementCopies&& other) noexcept;
+  VEKLightXmlElementCopies(const VEKLightXmlElementCopies&) = delete;
+  VEKLightXmlElementCopies& operator=(const VEKLightXmlElementCopies&) = delete;
+
+  // A copy of `element` and its subtree: tag names, attributes in order, offsets, lines and
+  // columns. Valid until Clear or the end of this object. Allocation failure throws
+  // std::bad_alloc; the copies made before stay as they were.
+  const VEKLightXmlParsedElement& Add(const VEKLightXmlParsedElement& element);
+  // Every copy goes; their room stays for the next ones.
+  void Clear();
+
+private:
+  std::unique_ptr<VEKLightXmlElementCopiesImpl> impl_;
 };
 
 #endif

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+class VEKLightXmlElementCopiesImpl;
 class VEKXmlTree;
 struct VEKXmlLoneElement;
 
@@ -39,6 +40,7 @@ public:
 private:
   friend class VEKXmlTree;
   friend struct VEKXmlLoneElement;
+  friend class VEKLightXmlElementCopiesImpl;
   VEKLightXmlParsedElement() = default;
 
   // An attribute: its name, one text the document shares among all names alike, and its value.

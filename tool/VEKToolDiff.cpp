@@ -167,6 +167,7 @@ VEKRunOutcome VEKRunDiff(VEKSceneReader& a, VEKSceneReader& b, bool json, std::F
     run.file = outcome.failed;
     run.hasPlace = outcome.status == VEKSceneStatus::NotXml;
     run.place = failed.ErrorPlace();
+    run.error = failed.ErrorCode();
     return run;
   }
   run.status = Differ(counts) ? EXIT_DIFFERENT_S : EXIT_ALL_READ_S;

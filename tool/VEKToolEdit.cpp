@@ -634,7 +634,7 @@ VEKEditRunOutcome VEKRunEdit(const VEKEditPlan& plan, const VEKEditSettings& set
   case VEKSceneEditStatus::Unwritable:
     return {EXIT_UNREADABLE_S, outcome.message, false, {}};
   case VEKSceneEditStatus::NotXml:
-    return {EXIT_NOT_XML_S, outcome.message, true, outcome.place};
+    return {EXIT_NOT_XML_S, outcome.message, true, outcome.place, outcome.error};
   case VEKSceneEditStatus::NotEditable:
     return {EXIT_NOT_EDITABLE_S, outcome.message, true, outcome.place};
   }

@@ -86,6 +86,7 @@ struct VEKEditRunOutcome {
   std::string message;
   bool hasPlace = false;
   VEKXmlPlace place;
+  VEKXmlError error = VEKXmlError::NONE; // the kind of the scene's fault, for status 4
 };
 
 // Runs the edit; lines of the report (dry run, JSON) go to `report`.

@@ -137,11 +137,13 @@ VEKRunOutcome VEKRunCommand(VEKSceneReader& scene, const std::string& name,
     outcome.status =
         scene.Status() == VEKSceneStatus::Unreadable ? EXIT_UNREADABLE_S : EXIT_NOT_XML_S;
     outcome.hasPlace = scene.Status() == VEKSceneStatus::NotXml;
-    outcome.place = {scene.ErrorPlace().line, scene.ErrorPlace().column};
+    outcome.place = scene.ErrorPlace();
+    outcome.error = scene.ErrorCode();
     if (!output.Finish(outcome.message)) {
       // The report of what came before is lost: that, not the fault, is what the run says.
       outcome.status = EXIT_UNREADABLE_S;
       outcome.hasPlace = false;
+      outcome.error = VEKXmlError::NONE;
     }
     return outcome;
   }
@@ -176,4 +178,22 @@ VEKRunOutcome VEKRunCommand(VEKSceneReader& scene, const std::string& name,
   }
   outcome.status = counts.refused == 0 ? EXIT_ALL_READ_S : EXIT_REFUSED_S;
   return outcome;
+}
+
+std::string VEKSkippedEntityWarnings(const VEKSceneReader& scene, const std::string& name) {
+  std::string lines;
+  for (const VEKXmlSkippedEntity& entity : scene.SkippedEntities()) {
+    lines += "vek_attribute_tool: " + VEKPrintable(name) + ":" + std::to_string(entity.place.line) +
+             ":" + std::to_string(entity.place.column) +
+             ": warning: " + (entity.parameter ? "%" : "&") +
+             VEKPrintable(std::string(entity.name.ToUtf8(), entity.name.GetSizeInBytes())) +
+             "; read past: its entity is declared, if at all, where the reader does not read "
+             "(an external subset or parameter entity)\n";
+  }
+  const std::uint64_t more = scene.SkippedEntityCount() - scene.SkippedEntities().size();
+  if (more != 0) {
+    lines += "vek_attribute_tool: " + VEKPrintable(name) + ": warning: " + std::to_string(more) +
+             " more entity references read past\n";
+  }
+  return lines;
 }

@@ -34,7 +34,12 @@ struct VEKRunOutcome {
   bool hasPlace = false;
   VEKXmlPlace place;
   std::string file; // diff: the scene that could not be read; empty for the report
+  VEKXmlError error = VEKXmlError::NONE; // the kind of the scene's fault, for statuses 3 and 4
 };
+
+// The warnings, a line each, for the entity references that `scene` read past unexpanded (its
+// document may declare them where the reader does not read), named `name`: empty when none.
+std::string VEKSkippedEntityWarnings(const VEKSceneReader& scene, const std::string& name);
 
 // Reads the scene that `scene` has open, named `name` in the report, and writes the report
 // to `out` (or, for preview with an output file, to that file). A reader's refusal is said on

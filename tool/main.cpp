@@ -5,20 +5,24 @@
 // or compares two scenes by what is read (diff).
 #include "VEKOrvoBaseServicesVersion.h"
 #include "VEKSceneReader.h"
+#include "VEKToolBatch.h"
 #include "VEKToolDiff.h"
 #include "VEKToolDump.h"
 #include "VEKToolEdit.h"
 #include "VEKToolJson.h"
 #include "VEKToolPreview.h"
 #include "VEKToolProgress.h"
+#include "VEKToolReport.h"
 #include "VEKToolRun.h"
 
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -30,12 +34,13 @@ namespace {
 const char TOOL_S[] = "vek_attribute_tool";
 
 // One line a form: the man page's synopsis is made from these lines.
-const char USAGE_S[] = "Usage: vek_attribute_tool dump [--json] [FILE]\n"
-                       "  or:  vek_attribute_tool roundtrip [--json] [FILE]\n"
-                       "  or:  vek_attribute_tool preview [-o OUT.svg] [--rows N] [FILE]\n"
-                       "  or:  vek_attribute_tool diff [--json] A B\n"
-                       "  or:  vek_attribute_tool edit [OPTION...] [FILE] --set PROPERTY=VALUE...\n"
-                       "  or:  vek_attribute_tool help [COMMAND]\n";
+const char USAGE_S[] =
+    "Usage: vek_attribute_tool dump [--json] [-j N] [-r [--pattern GLOB]] [FILE...]\n"
+    "  or:  vek_attribute_tool roundtrip [--json] [-j N] [-r [--pattern GLOB]] [FILE...]\n"
+    "  or:  vek_attribute_tool preview [-o OUT.svg] [--rows N] [FILE]\n"
+    "  or:  vek_attribute_tool diff [--json] A B\n"
+    "  or:  vek_attribute_tool edit [OPTION...] [FILE] --set PROPERTY=VALUE...\n"
+    "  or:  vek_attribute_tool help [COMMAND]\n";
 
 const char HELP_S[] =
     "Reads the attribute elements of an Orvo XML scene file (colour, opacity, line type and\n"
@@ -53,7 +58,8 @@ const char HELP_S[] =
     "  help         print this help, or the help of COMMAND\n"
     "\n"
     "FILE is a scene file, or \"-\" for standard input. Without FILE the sample scene that\n"
-    "comes with the tool is read.\n"
+    "comes with the tool is read. dump and roundtrip take several FILEs, and with -r folders:\n"
+    "each file's report comes as it would alone, in the order given, then a line of totals.\n"
     "\n"
     "Options:\n"
     "  --json       (dump, roundtrip, diff, edit) one JSON object a line, the last one the\n"
@@ -62,6 +68,12 @@ const char HELP_S[] =
     "               installed in share/doc/VEKOrvoBaseServices/ (docs/ in the source tree)\n"
     "  -o OUT.svg   (preview) write the sheet to OUT.svg instead of standard output\n"
     "  --rows N     (preview) draw at most N rows (200 unless given); every element is counted\n"
+    "  -j N         (dump, roundtrip) read on N threads (the cores available unless given):\n"
+    "               several files at once, or one file read on one thread and reported from\n"
+    "               the others; the report is the same for every N\n"
+    "  -r, --recursive  (dump, roundtrip) a FOLDER stands for the files in it and in every\n"
+    "               folder below it whose names match --pattern, in the order of their names\n"
+    "  --pattern GLOB  (with -r) the names of the files read in folders (*.xml unless given)\n"
     "  --quiet      no progress line (shown on standard error when it is a terminal, the\n"
     "               report goes elsewhere, and the run lasts over a second)\n"
     "  --           end of the options: the next argument is a file name\n"
@@ -78,21 +90,27 @@ const char HELP_S[] =
     "  4  the file is not well-formed XML; the message gives the line and column (or says to\n"
     "     decompress a gzip-compressed file first)\n"
     "  5  (edit) an element that had to change cannot be rewritten in place\n"
+    "Over several files, dump and roundtrip exit with the worst of the files' statuses.\n"
     "diff exits 0 when the scenes read the same, 1 when they differ, 2 to 4 as above.\n";
 
 const char DUMP_HELP_S[] =
-    "Usage: vek_attribute_tool dump [--json] [FILE]\n"
+    "Usage: vek_attribute_tool dump [--json] [-j N] [-r [--pattern GLOB]] [FILE...]\n"
     "Prints one line per attribute element of FILE: line:column, path, kind, the reader's\n"
     "result and the properties it set, with warnings below it about what the readers quietly\n"
     "default; then the elements skipped because their type is unknown. With --json, one JSON\n"
-    "object a line, the last one the outcome (dump.schema.json, see --help).\n";
+    "object a line, the last one the outcome (dump.schema.json, see --help).\n"
+    "With several FILEs (or -r and FOLDERs, for the files below them that match --pattern,\n"
+    "*.xml unless given), each file's report in turn, a file that cannot be read to its end\n"
+    "with its error in place of its summary, then a line of totals; the exit status is the\n"
+    "worst of the files'. -j N reads on N threads (the cores available unless given).\n";
 
 const char ROUNDTRIP_HELP_S[] =
-    "Usage: vek_attribute_tool roundtrip [--json] [FILE]\n"
+    "Usage: vek_attribute_tool roundtrip [--json] [-j N] [-r [--pattern GLOB]] [FILE...]\n"
     "Reads each attribute element of FILE, writes the record back with the matching writer,\n"
     "reads the written element back and lists each property read otherwise, then the\n"
     "elements skipped because their type is unknown and a summary line. With --json, one\n"
-    "JSON object a line, the last one the outcome (roundtrip.schema.json, see --help).\n";
+    "JSON object a line, the last one the outcome (roundtrip.schema.json, see --help). Several\n"
+    "FILEs, -r, --pattern and -j as for dump.\n";
 
 const char PREVIEW_HELP_S[] =
     "Usage: vek_attribute_tool preview [-o OUT.svg] [--rows N] [FILE]\n"
@@ -199,7 +217,28 @@ struct Options {
   bool anySet = false;
   bool inPlace = false;
   bool dryRun = false;
+  std::vector<std::string> files; // dump and roundtrip: every FILE given
+  unsigned jobs = 0;              // -j: threads; 0 for the cores available
+  bool recursive = false;
+  std::string pattern = "*.xml"; // --pattern: the names of the files read in folders
+  bool patternGiven = false;
 };
+
+// The most threads -j takes.
+constexpr unsigned long long MOST_JOBS_S = 1024;
+
+// Reads the number of -j from `text`; false when it is no whole number from 1 to MOST_JOBS_S.
+bool ParseJobs(const char* text, unsigned& jobs) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (end == text || *end != '\0' || text[0] == '-' || errno != 0 || value < 1 ||
+      value > MOST_JOBS_S) {
+    return false;
+  }
+  jobs = static_cast<unsigned>(value);
+  return true;
+}
 
 // Parses the arguments; false, with a message, when they are wrong.
 bool ParseArguments(int argc, char** argv, Options& options, std::string& message) {
@@ -247,6 +286,24 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& messag
       ++i;
       options.rows = static_cast<std::size_t>(rows);
       options.rowsGiven = true;
+    } else if (argument == "-j" || argument == "--jobs" ||
+               (argument.rfind("-j", 0) == 0 && argument.size() > 2)) {
+      const bool joined = argument.size() > 2 && argument[1] == 'j';
+      if ((!joined && i + 1 == argc) ||
+          !ParseJobs(joined ? argv[i] + 2 : argv[i + 1], options.jobs)) {
+        message = "-j needs a whole number from 1 to " + std::to_string(MOST_JOBS_S);
+        return false;
+      }
+      i += joined ? 0 : 1;
+    } else if (argument == "-r" || argument == "--recursive") {
+      options.recursive = true;
+    } else if (argument == "--pattern") {
+      if (i + 1 == argc) {
+        message = "--pattern needs a pattern such as '*.xml'";
+        return false;
+      }
+      options.pattern = argv[++i];
+      options.patternGiven = true;
     } else if (argument == "-o") {
       if (i + 1 == argc) {
         message = "-o needs a file name";
@@ -296,6 +353,12 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& messag
     options.file = operands[1];
     options.fileB = operands[2];
     options.sample = false;
+  } else if (options.command == "dump" || options.command == "roundtrip") {
+    options.files.assign(operands.begin() + 1, operands.end());
+    if (std::count(options.files.begin(), options.files.end(), "-") > 1) {
+      message = "standard input (\"-\") can be read once only";
+      return false;
+    }
   } else if (operands.size() > 2) {
     message = "more than one file: " + operands[2];
     return false;
@@ -339,6 +402,11 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& messag
       message = "--json needs -o, --in-place or --dry-run: the scene goes to standard output";
       return false;
     }
+  }
+  if ((options.jobs != 0 || options.recursive || options.patternGiven) &&
+      options.command != "dump" && options.command != "roundtrip") {
+    message = "-j, --recursive and --pattern are for dump and roundtrip";
+    return false;
   }
   if (options.rowsGiven && options.command != "preview") {
     message = "--rows is for preview";
@@ -414,7 +482,7 @@ bool ReportReaderGone() {
 // Reports a failure that ends the run: a message on standard error and, for --json, one JSON
 // object on standard output; returns `status`.
 int Fail(int status, const std::string& message, bool json, const std::string& file = "",
-         const VEKXmlPlace* place = nullptr) {
+         const VEKXmlPlace* place = nullptr, VEKXmlError error = VEKXmlError::NONE) {
   if (status == EXIT_UNREADABLE_S && ReportReaderGone()) {
     return status;
   }
@@ -428,6 +496,9 @@ int Fail(int status, const std::string& message, bool json, const std::string& f
       object.Add("file", file);
     }
     object.AddNumber("status", status).Add("error", message);
+    if (error != VEKXmlError::NONE) {
+      object.Add("code", VEKXmlErrorName(error));
+    }
     if (place != nullptr) {
       object.AddNumber("line", place->line).AddNumber("column", place->column);
     }
@@ -471,17 +542,39 @@ int Run(int argc, char** argv) {
     VEKSceneReader a;
     VEKSceneReader b;
     if (a.Open(options.file) != VEKSceneStatus::Loaded) {
-      return Fail(EXIT_UNREADABLE_S, a.Message(), options.json, options.file);
+      return Fail(EXIT_UNREADABLE_S, a.Message(), options.json, options.file, nullptr,
+                  a.ErrorCode());
     }
     if (b.Open(options.fileB) != VEKSceneStatus::Loaded) {
-      return Fail(EXIT_UNREADABLE_S, b.Message(), options.json, options.fileB);
+      return Fail(EXIT_UNREADABLE_S, b.Message(), options.json, options.fileB, nullptr,
+                  b.ErrorCode());
     }
     const VEKRunOutcome outcome = VEKRunDiff(a, b, options.json, stdout);
+    std::fputs(
+        (VEKSkippedEntityWarnings(a, options.file) + VEKSkippedEntityWarnings(b, options.fileB))
+            .c_str(),
+        stderr);
     if (outcome.status == EXIT_UNREADABLE_S || outcome.status == EXIT_NOT_XML_S) {
       return Fail(outcome.status, outcome.message, options.json, outcome.file,
-                  outcome.hasPlace ? &outcome.place : nullptr);
+                  outcome.hasPlace ? &outcome.place : nullptr, outcome.error);
     }
     return outcome.status;
+  }
+  const bool report = options.command == "dump" || options.command == "roundtrip";
+  const unsigned jobs = options.jobs != 0 ? options.jobs : VEKAvailableCores();
+  if (report && (options.files.size() > 1 || (options.recursive && !options.files.empty()))) {
+    VEKBatchSettings batch;
+    batch.command = options.command;
+    batch.json = options.json;
+    batch.threads = jobs;
+    batch.progress = !options.quiet && VEKProgress::Wanted();
+    const char* temporary = std::getenv("TMPDIR");
+    batch.spoolFolder = temporary != nullptr && temporary[0] != '\0' ? temporary : "/tmp";
+    VEKStreamSink sink(stdout, stderr);
+    const VEKBatchOutcome outcome =
+        VEKRunBatch(VEKListFiles(options.files, options.recursive, options.pattern), batch, sink);
+    return outcome.message.empty() ? outcome.status
+                                   : Fail(outcome.status, outcome.message, options.json);
   }
   std::string name = options.file;
   if (options.sample && !FindSampleScene(options.file, name)) {
@@ -501,14 +594,14 @@ int Run(int argc, char** argv) {
     const VEKEditRunOutcome outcome = VEKRunEdit(options.plan, edit, stdout);
     if (outcome.status >= EXIT_USAGE_S) {
       return Fail(outcome.status, outcome.message, options.json, name,
-                  outcome.hasPlace ? &outcome.place : nullptr);
+                  outcome.hasPlace ? &outcome.place : nullptr, outcome.error);
     }
     return outcome.status;
   }
   VEKSceneReader scene;
   scene.SetPaths(true); // every report gives each element's path
   if (scene.Open(options.file) != VEKSceneStatus::Loaded) {
-    return Fail(EXIT_UNREADABLE_S, scene.Message(), options.json, name);
+    return Fail(EXIT_UNREADABLE_S, scene.Message(), options.json, name, nullptr, scene.ErrorCode());
   }
   VEKRunSettings settings;
   settings.command = options.command;
@@ -517,10 +610,14 @@ int Run(int argc, char** argv) {
   settings.rows = options.rows;
   settings.progress =
       !options.quiet && VEKProgress::Wanted(options.command != "preview" || options.output.empty());
-  const VEKRunOutcome outcome = VEKRunCommand(scene, name, settings, stdout);
+  VEKStreamSink sink(stdout, stderr);
+  const VEKRunOutcome outcome = report && jobs > 1
+                                    ? VEKRunReport(scene, name, settings, jobs, sink).run
+                                    : VEKRunCommand(scene, name, settings, stdout);
+  std::fputs(VEKSkippedEntityWarnings(scene, name).c_str(), stderr);
   if (outcome.status == EXIT_UNREADABLE_S || outcome.status == EXIT_NOT_XML_S) {
     return Fail(outcome.status, outcome.message, options.json, name,
-                outcome.hasPlace ? &outcome.place : nullptr);
+                outcome.hasPlace ? &outcome.place : nullptr, outcome.error);
   }
   return outcome.status;
 }

@@ -51,34 +51,12 @@ VEKLightXmlParsedElement* VEKXmlTree::Add(const VEKXmlName& tag, const VEKXmlPla
                                           const VEKXmlAttributeView* views, std::size_t count,
                                           VEKLightXmlParsedElement* parent,
                                           VEKLightXmlParsedElement*& last) {
-  const auto make = [this, views](std::size_t i) {
-    longValues_ += views[i].size > 23 ? 1 : 0;
-    return Attribute{&views[i].name->text, VEKUnicodeString(views[i].value, views[i].size)};
-  };
-  const Attribute* attributes = nullptr;
-  if (count > ATTRIBUTE_BLOCK_S) {
-    std::vector<Attribute> run;
-    run.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      run.push_back(make(i));
-    }
-    longRuns_.push_back(std::move(run));
-    attributes = longRuns_.back().data();
-  } else {
-    attributes = Attributes(attributes_).AppendRun(static_cast<std::uint32_t>(count), make);
-  }
-  VEKLightXmlParsedElement& element =
-      Elements(elements_).AppendMade([] { return VEKLightXmlParsedElement(); });
-  Fill(element, tag, place, attributes, count);
-  if (parent != nullptr) {
-    if (last == nullptr) {
-      parent->firstChild_ = &element;
-    } else {
-      last->nextSibling_ = &element;
-    }
-  }
-  last = &element;
-  return &element;
+  return AddMade(
+      tag, place, count,
+      [views](std::size_t i) {
+        return Attribute{&views[i].name->text, VEKUnicodeString(views[i].value, views[i].size)};
+      },
+      parent, last);
 }
 
 // A parsed element's destructor does nothing, nor does an attribute's unless its value is long:

@@ -67,6 +67,12 @@ public:
   VEKLightXmlParsedElement* Add(const VEKXmlName& tag, const VEKXmlPlace& place,
                                 const VEKXmlAttributeView* views, std::size_t count,
                                 VEKLightXmlParsedElement* parent, VEKLightXmlParsedElement*& last);
+  // The same, with attribute i made by `make(i)` (an Attribute): a copy of a parsed element
+  // copies its values as they are.
+  template <typename Make>
+  VEKLightXmlParsedElement*
+  AddMade(const VEKXmlName& tag, const VEKXmlPlace& place, std::size_t count, Make&& make,
+          VEKLightXmlParsedElement* parent, VEKLightXmlParsedElement*& last);
   // Every element goes; the first blocks stay for reuse.
   void Clear();
 
@@ -93,5 +99,40 @@ private:
   // Attributes in the blocks whose values are long texts, which alone own a heap block.
   std::size_t longValues_ = 0;
 };
+
+template <typename Make>
+VEKLightXmlParsedElement*
+VEKXmlTree::AddMade(const VEKXmlName& tag, const VEKXmlPlace& place, std::size_t count, Make&& make,
+                    VEKLightXmlParsedElement* parent, VEKLightXmlParsedElement*& last) {
+  const auto counted = [this, &make](std::size_t i) {
+    Attribute attribute = make(i);
+    longValues_ += attribute.value.GetSizeInBytes() > 23 ? 1 : 0;
+    return attribute;
+  };
+  const Attribute* attributes = nullptr;
+  if (count > ATTRIBUTE_BLOCK_S) {
+    std::vector<Attribute> run;
+    run.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      run.push_back(counted(i));
+    }
+    longRuns_.push_back(std::move(run));
+    attributes = longRuns_.back().data();
+  } else {
+    attributes = Attributes(attributes_).AppendRun(static_cast<std::uint32_t>(count), counted);
+  }
+  VEKLightXmlParsedElement& element =
+      Elements(elements_).AppendMade([] { return VEKLightXmlParsedElement(); });
+  Fill(element, tag, place, attributes, count);
+  if (parent != nullptr) {
+    if (last == nullptr) {
+      parent->firstChild_ = &element;
+    } else {
+      last->nextSibling_ = &element;
+    }
+  }
+  last = &element;
+  return &element;
+}
 
 #endif

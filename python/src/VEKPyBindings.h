@@ -93,6 +93,7 @@ void VEKPyBindRecord(py::module_& module);
 void VEKPyBindElement(py::module_& module);
 void VEKPyBindConverters(py::module_& module);
 void VEKPyBindScene(py::module_& module);
+void VEKPyBindSceneTable(py::module_& module);
 void VEKPyBindSceneWriter(py::module_& module);
 void VEKPyBindDiff(py::module_& module);
 void VEKPyBindEdit(py::module_& module);

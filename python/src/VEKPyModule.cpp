@@ -27,6 +27,7 @@ PYBIND11_MODULE(_vekorvo, module) {
   VEKPyBindElement(module);
   VEKPyBindConverters(module);
   VEKPyBindScene(module);
+  VEKPyBindSceneTable(module);
   VEKPyBindSceneWriter(module);
   VEKPyBindDiff(module);
   VEKPyBindEdit(module);

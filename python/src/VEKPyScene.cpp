@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // read_scene: the attribute elements of a scene one at a time, through the scene library's
-// reader, with the GIL released while it reads, parses and converts.
+// reader, which reads, parses and converts a batch of them at a time with the GIL released.
 #include "VEKPyBindings.h"
+#include "VEKPyReadSlice.h"
 #include "VEKPySceneSource.h"
 #include "VEKSceneReader.h"
 #include "VEKSceneReadout.h"
@@ -32,21 +33,30 @@ struct SceneItem {
   py::object element = py::none(); // the Element, when asked for, or None
 };
 
+// What the items of one reading share, made once: the kind names and the warning type.
+struct ItemParts {
+  py::str kinds[4] = {py::str(VEKAttributeKindName(VEKAttributeKind::General)),
+                      py::str(VEKAttributeKindName(VEKAttributeKind::Surface)),
+                      py::str(VEKAttributeKindName(VEKAttributeKind::Line)),
+                      py::str(VEKAttributeKindName(VEKAttributeKind::Point))};
+  py::object warningType = py::module_::import("vekorvo._items").attr("SceneWarning");
+};
+
 // A warning as Python sees it: a SceneWarning named tuple.
-py::object VEKPyWarning(const VEKSceneWarning& warning) {
-  const py::object type = py::module_::import("vekorvo._items").attr("SceneWarning");
-  return type(VEKSceneWarningCodeName(warning.code), warning.attribute, warning.message,
-              warning.suggestion.empty() ? py::object(py::none())
-                                         : py::object(py::str(warning.suggestion)));
+py::object VEKPyWarning(const VEKSceneWarning& warning, const ItemParts& parts) {
+  return parts.warningType(VEKSceneWarningCodeName(warning.code), warning.attribute,
+                           warning.message,
+                           warning.suggestion.empty() ? py::object(py::none())
+                                                      : py::object(py::str(warning.suggestion)));
 }
 
 // The item of `element`, which its reader read into `readout`, with its warnings, the refusal
 // when it failed, and a copy of its tree when there is one.
 SceneItem MakeItem(const VEKSceneElement& element, VEKReadout& readout,
                    const std::vector<VEKSceneWarning>& warnings, const VEKSceneRefusal& refusal,
-                   std::shared_ptr<const VEKLightXmlElement> copy) {
+                   std::shared_ptr<const VEKLightXmlElement> copy, const ItemParts& parts) {
   SceneItem item;
-  item.kind = py::str(VEKAttributeKindName(element.kind));
+  item.kind = parts.kinds[static_cast<int>(element.kind)];
   item.path = py::str(element.path);
   if (!element.owner.empty()) {
     item.owner = py::str(element.owner);
@@ -55,7 +65,7 @@ SceneItem MakeItem(const VEKSceneElement& element, VEKReadout& readout,
   item.line = element.place.line;
   item.column = element.place.column;
   for (const VEKSceneWarning& warning : warnings) {
-    item.warnings.append(VEKPyWarning(warning));
+    item.warnings.append(VEKPyWarning(warning, parts));
   }
   if (SUCCEEDED(readout.result)) {
     item.record = py::cast(std::move(readout.record));
@@ -83,6 +93,9 @@ public:
   void Close() {
     VEKPyBusyGuard guard(busy_, "read_scene");
     done_ = true;
+    batch_.clear();
+    next_ = 0;
+    filled_ = 0;
     if (reader_) {
       bytesRead_ = reader_->BytesRead();
       totalBytes_ = reader_->TotalBytes();
@@ -96,44 +109,87 @@ public:
     if (done_) {
       throw py::stop_iteration();
     }
-    bool found = false;
-    VEKReadout readout;
-    VEKSceneRefusal refusal;
-    std::shared_ptr<const VEKLightXmlElement> copy;
-    {
-      py::gil_scoped_release release;
-      found = reader_->Next(element_);
-      if (found) {
-        const VEKSceneElement& element = element_;
-        readout = VEKReadElement(element.kind, *element.element);
-        VEKFindWarnings(element.kind, *element.element, warnings_);
-        if (FAILED(readout.result)) {
-          refusal = VEKExplainRefusal(element.kind, *element.element, readout.result);
-        }
-        if (withElements_) {
-          copy = VEKPyCopyTree(*element.element);
+    if (next_ == filled_) {
+      if (!ended_) {
+        Fill();
+        // Ctrl-C and other signals are handled between batches, so that a read that Python's
+        // own loop never sees (list(read_scene(...))) can still be stopped; the batch stays.
+        if (PyErr_CheckSignals() != 0) {
+          throw py::error_already_set();
         }
       }
+      if (next_ == filled_) {
+        done_ = true;
+        Finish();
+        throw py::stop_iteration();
+      }
     }
-    if (!found) {
-      done_ = true;
-      Finish();
-      throw py::stop_iteration();
-    }
-    return MakeItem(element_, readout, warnings_, refusal, std::move(copy));
+    ReadSlot& slot = batch_[next_++];
+    return MakeItem(slot.element, slot.readout, slot.warnings, slot.refusal, std::move(slot.copy),
+                    parts_);
   }
 
   std::uint64_t BytesRead() const { return reader_ ? reader_->BytesRead() : bytesRead_; }
   std::uint64_t TotalBytes() const { return reader_ ? reader_->TotalBytes() : totalBytes_; }
 
 private:
+  // Reads the next batch of elements with the GIL released: up to BATCH_ELEMENTS_S of them,
+  // fewer once its slice of time is over or BATCH_BYTES_S of the source have passed, so that
+  // the GIL is taken back once a batch and signals are seen every few milliseconds.
+  void Fill() {
+    next_ = 0;
+    filled_ = 0;
+    py::gil_scoped_release release;
+    VEKPyReadSlice slice(*reader_);
+    const std::uint64_t startBytes = reader_->BytesRead();
+    while (filled_ < BATCH_ELEMENTS_S) {
+      if (filled_ == batch_.size()) {
+        batch_.emplace_back();
+      }
+      ReadSlot& slot = batch_[filled_];
+      if (!reader_->Next(slot.element)) {
+        ended_ = true;
+        return;
+      }
+      const VEKLightXmlParsedElement& element = *slot.element.element;
+      slot.readout = VEKReadElement(slot.element.kind, element);
+      VEKFindWarnings(slot.element.kind, element, slot.warnings);
+      if (FAILED(slot.readout.result)) {
+        slot.refusal = VEKExplainRefusal(slot.element.kind, element, slot.readout.result);
+      }
+      if (withElements_) {
+        slot.copy = VEKPyCopyTree(element);
+      }
+      slot.element.element = nullptr; // the reader's, valid only until its next call
+      ++filled_;
+      if (slice.Over() || reader_->BytesRead() - startBytes > BATCH_BYTES_S) {
+        return;
+      }
+    }
+  }
+
   // At the end of the reading: raises what went wrong, if anything.
   void Finish() { VEKPyRaiseIfSceneFailed(*reader_, input_); }
 
+  // One element as a batch holds it until its item is made: its texts and place, what its
+  // reader read, its warnings, why it was refused and a copy of its tree when asked for.
+  struct ReadSlot {
+    VEKSceneElement element; // reused, so that its texts keep their room
+    VEKReadout readout;
+    std::vector<VEKSceneWarning> warnings;
+    VEKSceneRefusal refusal;
+    std::shared_ptr<const VEKLightXmlElement> copy;
+  };
+  static constexpr std::size_t BATCH_ELEMENTS_S = 1024;
+  static constexpr std::uint64_t BATCH_BYTES_S = 4U << 20U;
+
   bool withElements_;
-  VEKSceneElement element_; // reused, so that its texts keep their room
-  std::vector<VEKSceneWarning> warnings_;
-  VEKPySceneInput input_; // outlives the reader, which reads from it
+  ItemParts parts_;
+  std::vector<ReadSlot> batch_;
+  std::size_t next_ = 0;   // the next slot of the batch to hand out
+  std::size_t filled_ = 0; // how many slots the batch holds
+  bool ended_ = false;     // the reader has no further element
+  VEKPySceneInput input_;  // outlives the reader, which reads from it
   std::unique_ptr<VEKSceneReader> reader_ = std::make_unique<VEKSceneReader>();
   std::uint64_t bytesRead_ = 0;  // as they were when closed
   std::uint64_t totalBytes_ = 0; // as they were when closed
@@ -207,7 +263,7 @@ py::object VEKPySceneItem(const VEKSceneElement& element, const VEKReadout& read
     refusal = VEKExplainRefusal(element.kind, *element.element, readout.result);
   }
   VEKReadout copy = readout;
-  return py::cast(MakeItem(element, copy, warnings, refusal, nullptr));
+  return py::cast(MakeItem(element, copy, warnings, refusal, nullptr, ItemParts()));
 }
 
 void VEKPyBindScene(py::module_& module) {

@@ -50,6 +50,7 @@ def test_the_enum_stubs_name_the_members_the_library_has():
 
 @pytest.mark.parametrize("callable_,signature", [
     (vekorvo.read_scene, "(source, *, elements=False)"),
+    (vekorvo.read_scene_table, "(source, *, frame=False)"),
     (vekorvo.diff_scenes, "(a, b)"),
     (vekorvo.edit_scene, "(src, dst, fn)"),
     (vekorvo.parse, "(text)"),

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Runs every test program of the release build under valgrind's memcheck, each program whole
-# and from its own folder: any memory error, or any definitely or indirectly lost block, fails
-# the check. cmake/run-tests.sh has built the release preset before this runs; on its own, the
+# and from its own folder: any memory error, any definitely or indirectly lost block, or any file
+# descriptor that the program opened and left open at its exit fails the check. cmake/run-tests.sh has built the release preset before this runs; on its own, the
 # script builds it first.
 #   VEK_VALGRIND_BUILD_DIR  build folder (default build/release)
 set -euo pipefail
@@ -31,11 +31,23 @@ for program in "${programs[@]}"; do
   log="$build/valgrind-$name.log"
   if (cd "$(dirname "$program")" &&
       valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect \
-        --show-leak-kinds=definite,indirect --track-origins=yes \
+        --show-leak-kinds=definite,indirect --track-origins=yes --track-fds=yes \
         --soname-synonyms=somalloc=nouserintercepts "./$name" --gtest_brief=1) \
       >"$log" 2>&1; then
     errors=$(sed -n 's/.*ERROR SUMMARY: \([0-9]*\) errors.*/\1/p' "$log" | tail -n 1)
-    echo "valgrind $name: ${errors:-?} errors"
+    # Valgrind lists the descriptors open at exit without counting them as errors: those the
+    # program was given are marked as inherited, any other it opened and did not close.
+    leaked=$(awk '/Open file descriptor/ { if (open != "") print open; open = $0; next }
+                  open != "" && /<inherited from parent>/ { open = ""; next }
+                  open != "" { print open; open = "" }
+                  END { if (open != "") print open }' "$log")
+    if [ -n "$leaked" ]; then
+      echo "valgrind $name: file descriptors left open (log: $log)"
+      echo "$leaked"
+      failed=1
+    else
+      echo "valgrind $name: ${errors:-?} errors, no descriptor left open"
+    fi
   else
     echo "valgrind $name: FAILED (log: $log)"
     tail -n 60 "$log"

@@ -66,7 +66,7 @@ expected=$({
     ./VEKPlatform/VEKOrvoLightServices.h ./VEKPlatform/VEKPlatformExport.h \
     ./VEKPlatform/VEKResult.h ./VEKPlatform/VEKUnicodeString.h \
     ./VEKPlatform/VEKVisPropertiesValues.h ./VEKPlatform/VEKXmlStreamReader.h \
-    ./VEKPlatform/VEKXmlStreamWriter.h ./VEKPlatform/VEKXmlWriter.h
+    ./VEKPlatform/VEKXmlStreamWriter.h ./VEKPlatform/VEKXmlTypes.h ./VEKPlatform/VEKXmlWriter.h
   for header in scene/*.h; do
     echo "./VEKOrvoScene/${header#scene/}"
   done

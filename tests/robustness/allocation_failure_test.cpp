@@ -4,7 +4,8 @@
 // until a run needs fewer allocations than the one that would fail. Each run must give
 // E_OUTOFMEMORY (converters) or std::bad_alloc (platform XML functions, by design; the scene writer
 // gives E_OUTOFMEMORY), or complete exactly as without a failure; never crash or throw out of a
-// converter; and free every block it allocated.
+// converter; and free every block it allocated. A stream reader or a document whose read failed
+// so then reads a second document as a new one does.
 //
 // Allocations are those of the replaced global operator new (every form) and of pugixml, whose
 // malloc-based allocation functions this program (only) routes to the same failing allocator.
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -361,6 +363,39 @@ Outcome RunWrite(const VEKLightXmlElement& tree, unsigned flags, std::size_t fai
   return outcome;
 }
 
+// Everything a read to the end gives: each element handed out with its ancestors and places, the
+// references skipped, and how the read ended.
+std::string ReadAll(VEKXmlStreamReader& reader) {
+  std::string out;
+  const VEKLightXmlParsedElement* element = nullptr;
+  HRESULT result = S_OK;
+  while ((result = reader.Next(element)) == S_OK) {
+    for (std::size_t i = 0; i < reader.GetAncestorCount(); ++i) {
+      out += "^" + VEKDescribeHead(*reader.GetAncestor(i)) + "\n";
+    }
+    out += VEKDescribeSubtree(*element);
+    for (std::size_t i = 0; const VEKXmlSkippedEntity* entity = reader.GetSkippedEntity(i); ++i) {
+      out += std::string("skipped ") + entity->name.ToUtf8() + "@" +
+             std::to_string(entity->place.offset) + "\n";
+    }
+  }
+  const VEKXmlPlace place = reader.GetErrorPlace();
+  return out + Hex(result) + " " + reader.GetErrorMessage().ToUtf8() + " at " +
+         std::to_string(place.offset) + " " + std::to_string(place.line) + ":" +
+         std::to_string(place.column);
+}
+
+// A parse as text: the result, the message and place of a failure, the tree and the count of
+// skipped references.
+std::string ParseAll(VEKLightXmlDocument& document, const std::string& text) {
+  const HRESULT result = document.Parse(text.data(), text.size());
+  const VEKXmlPlace place = document.GetErrorPlace();
+  return Hex(result) + " " + document.GetErrorMessage().ToUtf8() + " at " +
+         std::to_string(place.line) + ":" + std::to_string(place.column) + " skipped " +
+         std::to_string(document.GetSkippedEntityCount()) + "\n" +
+         (document.GetRoot() != nullptr ? VEKDescribeSubtree(*document.GetRoot()) : "");
+}
+
 // The stream writer on `tree`: the root with its first `kept` children begun, the other
 // children appended, the root ended. A call that throws is made again once allocations no longer
 // fail, and the document must come out whole, as VEKWriteXml writes it.
@@ -667,6 +702,95 @@ TEST(AllocationFailure, SceneWriter) {
   }
   std::printf("scene writer: %zu allocation failure points swept\n", points);
   EXPECT_GT(points, 20u);
+}
+
+// A stream reader or a document that ran out of memory at any allocation of a first document,
+// read in small chunks, then reads a second document as a new one does: nothing of the first is
+// kept (entities, attribute lists, the standalone declaration, the external subset, skipped
+// references, names, the encoding, places).
+TEST(AllocationFailure, AReaderReadingAgainKeepsNothingOfTheDocumentThatFailed) {
+  std::string scene = "<?xml version='1.0' encoding='ISO-8859-1' standalone='yes'?>\n"
+                      "<!DOCTYPE r [<!ENTITY e 'v'><!ENTITY % p '<!ATTLIST c n NMTOKENS #IMPLIED>'>"
+                      "%p;<!ATTLIST r d CDATA 'def'>]>\n<r>";
+  for (int i = 0; i < 20; ++i) {
+    scene += "<c n=' a  b ' v='&e;\xE9'><x" + std::to_string(i) + "/></c>\n";
+  }
+  scene += "</r>";
+  const std::string firsts[] = {
+      scene,
+      "<!DOCTYPE r SYSTEM 'r' [<!ENTITY % q SYSTEM 'q'>%q;<!ENTITY f 'w'>]>"
+      "<r><c a='&u;'/><c b='&f;'/><c>&u;</c></r>",
+  };
+  const std::string seconds[] = {
+      "<r>\n<c a='&e;'/></r>",
+      "<r><c n=' a  b ' x='caf\xC3\xA9'/></r>",
+      "<!DOCTYPE r [<!ENTITY % p \"<!ENTITY e 'v'>\">%p;]><r><c a='&e;'/></r>",
+      "<!DOCTYPE r [<!ENTITY f 'x'>]><r><c a='&f;'/>&u;</r>",
+      "<!DOCTYPE r SYSTEM 'r'><r>\n<c a='&v;'/><x0/></r>",
+  };
+  constexpr std::size_t CHUNK_S = 16;
+  std::vector<std::string> streamed;
+  std::vector<std::string> parsed;
+  for (const std::string& second : seconds) {
+    VEKXmlStreamReader reader;
+    reader.SetChunkSize(CHUNK_S);
+    reader.OpenText(second.data(), second.size());
+    streamed.push_back(ReadAll(reader));
+    VEKLightXmlDocument document;
+    parsed.push_back(ParseAll(document, second));
+  }
+  std::size_t points = 0;
+  for (const std::string& first : firsts) {
+    points += Sweep(
+        "stream read again after " + first,
+        [&](std::size_t failAt) {
+          Outcome outcome;
+          VEKXmlStreamReader reader;
+          reader.SetChunkSize(CHUNK_S);
+          reader.OpenText(first.data(), first.size());
+          const VEKLightXmlParsedElement* element = nullptr;
+          HRESULT result = S_OK;
+          VEKArmAllocationFailure(failAt);
+          try {
+            while ((result = reader.Next(element)) == S_OK) {
+            }
+          } catch (const std::bad_alloc&) {
+            outcome.threw = true;
+          }
+          outcome.allocations = VEKDisarmAllocationFailure();
+          outcome.failed = VEKAllocationFailed();
+          outcome.state = outcome.threw ? "bad_alloc" : Hex(result);
+          for (std::size_t i = 0; i < std::size(seconds); ++i) {
+            reader.OpenText(seconds[i].data(), seconds[i].size());
+            EXPECT_EQ(ReadAll(reader), streamed[i]) << "allocation " << failAt << " failing";
+          }
+          return outcome;
+        },
+        false);
+    points += Sweep(
+        "parse again after " + first,
+        [&](std::size_t failAt) {
+          Outcome outcome;
+          VEKLightXmlDocument document;
+          VEKArmAllocationFailure(failAt);
+          try {
+            outcome.result = document.Parse(first.data(), first.size());
+          } catch (const std::bad_alloc&) {
+            outcome.threw = true;
+          }
+          outcome.allocations = VEKDisarmAllocationFailure();
+          outcome.failed = VEKAllocationFailed();
+          outcome.state = outcome.threw ? "bad_alloc" : Hex(outcome.result);
+          for (std::size_t i = 0; i < std::size(seconds); ++i) {
+            EXPECT_EQ(ParseAll(document, seconds[i]), parsed[i])
+                << "allocation " << failAt << " failing";
+          }
+          return outcome;
+        },
+        false);
+  }
+  std::printf("reading again: %zu allocation failure points swept\n", points);
+  EXPECT_GT(points, 100u);
 }
 
 int main(int argc, char** argv) {

@@ -35,6 +35,7 @@ def main():
         ("dump", {"file": "f", "line": 1, "column": 1, "path": "/S", "kind": "line",
                   "result": "S_OK", "set": {"colour": "blue"}, "warnings": []}),
         ("dump", {"status": 0, "error": "no"}),
+        ("dump", {"status": 4, "error": "no", "code": "tag_mismatch"}),
         ("roundtrip", {"file": "f", "line": 1, "column": 1, "path": "/S", "kind": "line",
                        "read": "S_OK", "write": "S_OK"}),
         ("diff", {"change": "changed", "kind": "line", "pathA": "/S", "lineA": 1, "columnA": 1,
@@ -77,7 +78,10 @@ def main():
             ([refused], None, 1), ([os.path.join(work, "missing.xml")], None, 3),
             ([work], None, 3), ([broken], None, 4), (["-"], "broken", 4),
             ([strange], None, 0), ([strange + b".missing"], None, 3),
-            (["--yaml"], None, 2), (["a.xml", "b.xml"], None, 2), (["-o", "x.svg"], None, 2),
+            (["--yaml"], None, 2), (["-o", "x.svg"], None, 2),
+            # Several files, each failure in its place, and every scene below a folder.
+            ([mixed, refused], None, 1), ([mixed, "-j", "2", "a.xml", broken, refused], None, 4),
+            (["-r", "-j", "3", work], None, 4),
         ]
         for command in ("dump", "roundtrip"):
             for arguments, stdin, status in cases:

@@ -610,7 +610,26 @@ TEST_F(ToolRun, BadInputGivesAMessageAndTheDocumentedStatus) {
       {"dump --yaml", 2, "unknown option --yaml", ""},
       {"show", 2, "unknown command show", ""},
       {"", 2, "no command", ""},
-      {"dump a.xml b.xml", 2, "more than one file: b.xml", ""},
+      {"preview a.xml b.xml", 2, "more than one file: b.xml", ""},
+      {"dump -j 0", 2, "-j needs a whole number from 1 to 1024", ""},
+      {"roundtrip -jx", 2, "-j needs a whole number from 1 to 1024", ""},
+      {"dump -j", 2, "-j needs a whole number", ""},
+      {"diff -j 2 a.xml b.xml", 2, "-j, --recursive and --pattern are for dump and roundtrip", ""},
+      {"preview --recursive", 2, "-j, --recursive and --pattern are for dump and roundtrip", ""},
+      {"dump --pattern", 2, "--pattern needs a pattern", ""},
+      {"dump - x.xml -", 2, "standard input (\"-\") can be read once only", ""},
+      // Several files: each report as alone, the failures in their place, one summary, the
+      // worst status; one file read on several threads reports as on one.
+      {"dump -j 3 " + Write("one.xml", InScene(good)) + " " + dir_ + "/missing.xml " +
+           Write("two.xml", InScene(good)),
+       3, "missing.xml: cannot open: No such file or directory",
+       "one.xml: 1 attribute element\n" + dir_ + "/missing.xml: cannot open: No such file or " +
+           "directory\n"},
+      {"roundtrip --json -r --pattern 'o*.xml' -j 2 " + dir_, 0, "",
+       "\"elements\":1,\"equal\":1,\"changed\":0,\"notRead\":0,\"skipped\":0}\n"
+       "{\"files\":1,\"status\":0,\"elements\":1,\"equal\":1,\"changed\":0,"
+       "\"notRead\":0,\"skipped\":0,\"failed\":0}\n"},
+      {"dump -j 4", 0, "", "examples/data/scene.xml: 12 attribute elements"},
       {"--help", 0, "", "Usage: vek_attribute_tool dump"},
       {"help", 0, "", "Exit status:"},
       {"help roundtrip", 0, "", "Usage: vek_attribute_tool roundtrip"},
@@ -626,6 +645,25 @@ TEST_F(ToolRun, BadInputGivesAMessageAndTheDocumentedStatus) {
        "gunzip -k ",
        ""},
       {"dump - < scene.xml.gz", 4, "-: gzip-compressed, not XML text", ""},
+      // A JSON error names the kind of fault, and its line and column as the message does, on
+      // one thread or several, alone or among files, for every command that reads a scene.
+      {"dump --json -j 1 " + Write("mismatch.xml", "<Scene>\n  <a></b>\n</Scene>\n"), 4,
+       "line 2, column 6", "\"code\":\"tag-mismatch\",\"line\":2,\"column\":6}"},
+      {"dump --json -j 4 mismatch.xml", 4, "",
+       "\"code\":\"tag-mismatch\",\"line\":2,\"column\":6}"},
+      {"roundtrip --json mismatch.xml " + Write("fine.xml", InScene(good)), 4, "",
+       "\"code\":\"tag-mismatch\",\"line\":2,\"column\":6}"},
+      {"diff --json fine.xml mismatch.xml", 4, "",
+       "\"code\":\"tag-mismatch\",\"line\":2,\"column\":6}"},
+      {"edit --json mismatch.xml --set width=3 --dry-run", 4, "",
+       "\"code\":\"tag-mismatch\",\"line\":2,\"column\":6}"},
+      {"dump --json " + dir_ + "/missing.xml", 3, "", "\"code\":\"source\"}"},
+      {"dump --json scene.xml.gz", 4, "", "\"code\":\"encoding\""},
+      // An entity the document may declare in its external subset is read past, with a warning.
+      {"dump " + Write("entity.xml", "<!DOCTYPE Scene SYSTEM \"scene.dtd\">\n" +
+                                         InScene("<Object name=\"a&part;\">" + good + "</Object>")),
+       0, "entity.xml:3:16: warning: &part; read past: its entity is declared, if at all, where",
+       "entity.xml: 1 attribute element"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);

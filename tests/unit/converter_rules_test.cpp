@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Rules common to every converter, one table over the eight entry points: a reader given no
-// element refuses it before any call; a writer given a kind it does not act on gives the result
-// and element the kind table says, asking the record nothing; the name goes to SetTagName
-// unchanged, an empty one included, and plays no other part; a reader reads no tag name or type
-// attribute of its element, so that an element of another kind's tag or type reads the same.
+// element refuses it before any call; a writer given a kind it does not act on (any int, by
+// ranges) gives the result and element the kind table says, asking the record nothing; the name
+// goes to SetTagName unchanged, an empty one included, and plays no other part; a reader reads no
+// tag name or type attribute of its element, so that an element of another kind's tag or type
+// reads the same.
 #include "VEKConverters.h"
 #include "VEKDescribe.h"
 #include "VEKElementDouble.h"
@@ -79,6 +80,28 @@ const Records RECORDS_S[] = {
 
 const int KINDS_S[] = {INT_MIN, -1, 0, 1, 2, 3, 4, 5, 6, INT_MAX};
 
+// Every kind from INT_MIN to INT_MAX by ranges: each kind from -300 to 300 (the table's rows, the
+// kinds just outside them, and 7 to 215 among the rest); the edges of the int range; and the
+// kinds whose low byte or low bits are those of a row or of a kind beside the table (2^n + k and
+// -2^n + k, INT_MIN + k, INT_MAX - k), which a lookup cut to fewer bits would take for that row.
+std::vector<int> KindsByRanges() {
+  std::vector<int> kinds;
+  for (int kind = -300; kind <= 300; ++kind) {
+    kinds.push_back(kind);
+  }
+  for (int bit = 8; bit < 31; ++bit) {
+    for (int k = -1; k <= 6; ++k) {
+      kinds.push_back((1 << bit) + k);
+      kinds.push_back(-(1 << bit) + k);
+    }
+  }
+  for (int k = 0; k <= 6; ++k) {
+    kinds.push_back(INT_MIN + k);
+    kinds.push_back(INT_MAX - k);
+  }
+  return kinds;
+}
+
 bool Acts(const Rules& rules, int kind) {
   for (const int acting : rules.kinds) {
     if (acting == kind) {
@@ -100,8 +123,9 @@ TEST(ConverterRules, AReaderRefusesANullElementBeforeAnyCall) {
 }
 
 TEST(ConverterRules, AWriterGivenAKindItDoesNotActOnFollowsTheKindTable) {
+  const std::vector<int> kinds = KindsByRanges();
   for (std::size_t c = 0; c < std::size(CONVERTERS_S); ++c) {
-    for (const int kind : KINDS_S) {
+    for (const int kind : kinds) {
       if (Acts(RULES_S[c], kind)) {
         continue;
       }

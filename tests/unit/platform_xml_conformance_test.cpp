@@ -5,7 +5,8 @@
 // and attributes (entities expanded, defaults supplied, values normalised) as that output.
 // Beside them, tables of small documents on the rules the cases leave out: which undeclared
 // entities are only skipped, what a standalone document may not use, line ends inside
-// replacement text, and the blanks an attribute-list declaration requires.
+// replacement text, the blanks an attribute-list declaration requires, parameter entities that
+// hold declarations, and character references in every place and at their edges.
 #include "VEKLightXmlDocument.h"
 #include "VEKXmlStreamReader.h"
 
@@ -296,6 +297,135 @@ TEST(XmlConformance, AttributeTypesNeedTheirBlanks) {
     const std::string text = "<!DOCTYPE r [" + subset + "]><r/>";
     EXPECT_EQ(ReadEveryWay(text).result, S_OK) << text << ": " << ReadEveryWay(text).message;
   }
+}
+
+// Internal parameter entities whose replacement text holds declarations: what they declare is
+// declared where the reference stands (entities, attribute defaults and types, through nested
+// references), the first declaration of a name binding; a declaration must begin and end in the
+// same replacement text, and a parameter entity may not hold itself or close the subset.
+TEST(XmlConformance, ParameterEntitiesThatHoldDeclarations) {
+  struct Case {
+    std::string subset;
+    std::string element;
+    std::string tree; // empty: refused
+  };
+  const Case cases[] = {
+      {"<!ENTITY % d \"<!ENTITY e 'v'><!ATTLIST r a CDATA 'def'><!ELEMENT r ANY>"
+       "<!NOTATION n SYSTEM 'n'><!-- c --><?p x?>\">%d;",
+       "<r b='&e;'>&e;</r>", "<r a=[def] b=[v]></>"},
+      {"<!ENTITY % d \"<!ATTLIST r a NMTOKENS #IMPLIED>\">%d;", "<r a='  x  y '/>",
+       "<r a=[x y]></>"},
+      {"<!ENTITY % d \"<!ATTLIST r a CDATA '&#38;#65;&#38;lt;'>\">%d;", "<r/>", "<r a=[A<]></>"},
+      {"<!ENTITY % d \"<!ENTITY e '&#38;#65;'>\">%d;", "<r a='&e;'/>", "<r a=[A]></>"},
+      // Nested: the replacement text of p is the reference %q;.
+      {"<!ENTITY % q \"<!ENTITY e 'w'>\"><!ENTITY % p '&#37;q;'>%p;", "<r a='&e;'/>",
+       "<r a=[w]></>"},
+      {"<!ENTITY % d \"<!ENTITY e 'first'>\">%d;%d;<!ENTITY e 'second'>", "<r a='&e;'/>",
+       "<r a=[first]></>"},
+      {"<!ENTITY e 'first'><!ENTITY % d \"<!ENTITY e 'second'>\">%d;", "<r a='&e;'/>",
+       "<r a=[first]></>"},
+      {"<!ENTITY % d \"<!ATTLIST r a CDATA 'first'>\">%d;<!ATTLIST r a CDATA 'second'>", "<r/>",
+       "<r a=[first]></>"},
+      {"<!ENTITY % d \"<!ENTITY e '<s/>'>\"><!ENTITY % f '%d;'>", "<r/>", ""},
+      {"<!ENTITY % d \"<!ENTITY e 'v'\">%d;>", "<r/>", ""},
+      {"<!ENTITY % d \"<!ATTLIST r\">%d; a CDATA 'x'>", "<r/>", ""},
+      {"<!ENTITY % d '<!--'>%d; -->", "<r/>", ""},
+      {"<!ENTITY % d '&#37;d;'>%d;", "<r/>", ""},
+      {"<!ENTITY % q '&#37;p;'><!ENTITY % p '&#37;q;'>%p;", "<r/>", ""},
+      {"<!ENTITY % d ']>'>%d;", "<r/>", ""},
+      {"<!ENTITY % d 'text'>%d;", "<r/>", ""},
+      {"<!ENTITY % d \"<!ENTITY e '%d;'>\">%d;", "<r/>", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string text = "<!DOCTYPE r [" + c.subset + "]>" + c.element;
+    const Outcome read = ReadEveryWay(text);
+    EXPECT_EQ(read.result, c.tree.empty() ? E_FAIL : S_OK) << text << ": " << read.message;
+    EXPECT_EQ(read.tree, c.tree) << text;
+  }
+}
+
+// Character references in every place they may stand: in the document's attribute values and
+// content, in an entity's replacement text (written there as &#38;#...;) used in either, and in
+// entity values and attribute defaults; at the edges of each UTF-8 length and of the characters
+// XML allows, with the forms that are refused.
+TEST(XmlConformance, CharacterReferencesEverywhereAndAtTheEdges) {
+  struct Case {
+    const char* reference; // without its '&'
+    const char* utf8;      // null: refused
+  };
+  const Case cases[] = {
+      {"#65;", "A"},
+      {"#x4A;", "J"},
+      {"#x4a;", "J"},
+      {"#x7F;", "\x7F"},
+      {"#128;", "\xC2\x80"},
+      {"#x7FF;", "\xDF\xBF"},
+      {"#x800;", "\xE0\xA0\x80"},
+      {"#xD7FF;", "\xED\x9F\xBF"},
+      {"#xE000;", "\xEE\x80\x80"},
+      {"#xFFFD;", "\xEF\xBF\xBD"},
+      {"#x10000;", "\xF0\x90\x80\x80"},
+      {"#x40000;", "\xF1\x80\x80\x80"},
+      {"#x10FFFF;", "\xF4\x8F\xBF\xBF"},
+      {"#1114111;", "\xF4\x8F\xBF\xBF"},
+      {"#x0000000041;", "A"},
+      {"#00000065;", "A"},
+      {"#9;", "\t"},
+      {"#xA;", "\n"},
+      {"#13;", "\r"},
+      {"#x20;", " "},
+      {"#60;", "<"},
+      {"#38;", "&"},
+      {"#0;", nullptr},
+      {"#8;", nullptr},
+      {"#x1F;", nullptr},
+      {"#xD800;", nullptr},
+      {"#xDFFF;", nullptr},
+      {"#xFFFE;", nullptr},
+      {"#xFFFF;", nullptr},
+      {"#x110000;", nullptr},
+      {"#1114112;", nullptr},
+      {"#4294967361;", nullptr}, // 2^32 + 65
+      {"#x100000041;", nullptr},
+      {"#X41;", nullptr},
+      {"#;", nullptr},
+      {"#x;", nullptr},
+      {"#6a;", nullptr},
+      {"#x4g;", nullptr},
+      {"#65", nullptr},
+      {"# 65;", nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string reference = std::string("&") + c.reference;
+    // The same reference in replacement text: its '&' written as a reference.
+    const std::string inEntity = std::string("&#38;") + c.reference;
+    const std::string value = c.utf8 != nullptr ? c.utf8 : "";
+    const std::string accepted = "<r a=[" + value + "]></>";
+    struct Place {
+      std::string text;
+      std::string tree;
+    };
+    const Place places[] = {
+        {"<r a='" + reference + "'/>", accepted},
+        {"<r>" + reference + "</r>", "<r></>"},
+        {"<!DOCTYPE r [<!ENTITY e '" + inEntity + "'>]><r a='&e;'/>", accepted},
+        {"<!DOCTYPE r [<!ENTITY e '" + inEntity + "'>]><r>&e;</r>", "<r></>"},
+        {"<!DOCTYPE r [<!ENTITY e '" + reference + "'>]><r/>", "<r></>"},
+        {"<!DOCTYPE r [<!ATTLIST r a CDATA '" + reference + "'>]><r/>", accepted},
+    };
+    for (const Place& place : places) {
+      const Outcome read = ReadEveryWay(place.text);
+      EXPECT_EQ(read.result, c.utf8 != nullptr ? S_OK : E_FAIL)
+          << place.text << ": " << read.message;
+      EXPECT_EQ(read.tree, c.utf8 != nullptr ? place.tree : "") << place.text;
+    }
+  }
+  // A '<' or '&' that a character reference puts into an entity's value is markup where the
+  // entity is used: refused in an attribute value, or read as a reference there.
+  const Outcome lessThan = ReadEveryWay("<!DOCTYPE r [<!ENTITY e '&#60;'>]><r a='&e;'/>");
+  EXPECT_EQ(lessThan.result, E_FAIL);
+  const Outcome ampersand = ReadEveryWay("<!DOCTYPE r [<!ENTITY e '&#38;#38;#65;'>]><r a='&e;'/>");
+  EXPECT_EQ(ampersand.tree, "<r a=[&#65;]></>") << ampersand.message;
 }
 
 } // namespace

@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: MIT
 // The stream reader's own cases: encodings (one tree and one place from every supported one, a
-// clear refusal of the others), lines and columns, elements handed out with their ancestors, every
-// chunk size giving the same outcome as Parse, and the bounds that keep hostile texts cheap.
+// clear refusal of the others, every name and alias), characters past U+FFFF in UTF-16, the
+// characters of names at every edge of their ranges, lines and columns, elements handed out with
+// their ancestors, every chunk size giving the same outcome as Parse, the bounds that keep hostile
+// texts cheap, and a reader that reads again keeping nothing of its last document.
+#include "VEKDescribe.h"
 #include "VEKLightXmlDocument.h"
 #include "VEKXmlStreamReader.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -59,6 +64,50 @@ std::string Utf16(const std::string& ascii, bool little) {
   std::string out;
   for (const char c : ascii) {
     out += little ? std::string{c, '\0'} : std::string{'\0', c};
+  }
+  return out;
+}
+
+// The tests' own encoders, to build texts from code points: UTF-8 (a surrogate code point as its
+// three bytes, which no reader takes), UTF-16 code units (a pair past U+FFFF), and code units
+// as bytes in either order.
+std::string Utf8(const std::u32string& text) {
+  std::string out;
+  for (const char32_t c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    } else if (c < 0x10000) {
+      out += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+              static_cast<char>(0x80 | (c & 0x3F))};
+    } else {
+      out += {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+              static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    }
+  }
+  return out;
+}
+
+std::u16string Units(const std::u32string& text) {
+  std::u16string out;
+  for (const char32_t c : text) {
+    if (c < 0x10000) {
+      out += static_cast<char16_t>(c);
+    } else {
+      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
+std::string Bytes(const std::u16string& units, bool little) {
+  std::string out;
+  for (const char16_t unit : units) {
+    const auto high = static_cast<char>(unit >> 8);
+    const auto low = static_cast<char>(unit & 0xFF);
+    out += little ? std::string{low, high} : std::string{high, low};
   }
   return out;
 }
@@ -146,6 +195,220 @@ TEST(XmlStreamReader, AnyChunkSizeIsTakenWithinItsBounds) {
     EXPECT_EQ(reader.Next(element), S_OK) << size;
     EXPECT_EQ(reader.Next(element), S_FALSE) << size;
   }
+}
+
+// Characters past U+FFFF come in UTF-16 as surrogate pairs: in either byte order they read to the
+// tree and the places of their UTF-8 form, in names and in values, with the pair cut by the chunk
+// at every byte; a pair out of order, a surrogate without its partner or a text that ends inside
+// a pair is refused.
+TEST(XmlStreamReader, SurrogatePairsDecodeInNamesAndValues) {
+  const std::u32string text = U"<\U00010000\U000EFFFF x\U0001F600='\U0010FFFF\U00040000'>\n"
+                              U"<b y='a\U00010000b'/></\U00010000\U000EFFFF>";
+  const std::string tree = "<\xF0\x90\x80\x80\xF3\xAF\xBF\xBF x\xF0\x9F\x98\x80=[\xF4\x8F\xBF\xBF"
+                           "\xF1\x80\x80\x80]><b y=[a\xF0\x90\x80\x80"
+                           "b]></></>";
+  ASSERT_EQ(Read(Utf8(text), 64), tree);
+  // A fault after them: the same message and place as in UTF-8 (each byte order mark counts 3).
+  const std::u32string faulty = U"<\U00010000 a='\U0010FFFF'\n\U00010000='1' \U00010000='2'/>";
+  const std::string place = Read("\xEF\xBB\xBF" + Utf8(faulty), 64);
+  ASSERT_EQ(place, "error: Duplicate attribute '" + Utf8(U"\U00010000") + "' at 27 2:7");
+  for (const bool little : {true, false}) {
+    const std::string bom = little ? "\xFF\xFE" : "\xFE\xFF";
+    const std::string declared =
+        Bytes(Units(U"<?xml version='1.0' encoding='UTF-16'?>" + text), little);
+    for (std::size_t chunk = 1; chunk <= 9; ++chunk) {
+      EXPECT_EQ(Read(bom + Bytes(Units(text), little), chunk), tree) << little << " " << chunk;
+      EXPECT_EQ(Read(declared, chunk), tree) << little << " " << chunk;
+      EXPECT_EQ(Read(bom + Bytes(Units(faulty), little), chunk), place) << little << " " << chunk;
+    }
+    struct Case {
+      std::u16string units;
+      const char* message;
+    };
+    const Case refused[] = {
+        {u"<a x='" + std::u16string{0xDC00, 0xD800} + u"'/>", "Lone surrogate"},
+        {u"<a x='" + std::u16string{0xD800, 0xD800, 0xDC00} + u"'/>", "Lone surrogate"},
+        {u"<a x='" + std::u16string{0xDBFF, 0xE000} + u"'/>", "Lone surrogate"},
+        {u"<a x='" + std::u16string{0xDFFF} + u"'/>", "Lone surrogate"},
+        {u"<a" + std::u16string{0xDBFF, u'/', u'>'}, "Lone surrogate"},
+        {u"<a/>" + std::u16string{0xD800}, "ends inside a character"},
+    };
+    for (const Case& c : refused) {
+      for (const std::size_t chunk : {1, 3, 64}) {
+        const std::string outcome = Read(bom + Bytes(c.units, little), chunk);
+        EXPECT_NE(outcome.find(c.message), std::string::npos) << outcome;
+      }
+    }
+    // One byte short of a code unit.
+    const std::string odd = bom + Bytes(u"<a/>", little) + "\n";
+    EXPECT_NE(Read(odd, 2).find("ends inside a character"), std::string::npos);
+  }
+}
+
+// Every encoding name and alias a declaration may give, in any letter case, reads its text as
+// that encoding, and only where the text can be in it (no UTF-8 byte order mark before a
+// single-byte encoding, UTF-16 names for UTF-16 texts only and their byte order when they name
+// one); any other name is refused.
+TEST(XmlStreamReader, EncodingNamesAndAliases) {
+  enum Family { UTF8, UTF16, UTF16LE, UTF16BE, LATIN1, ASCII };
+  struct Name {
+    const char* name;
+    Family family;
+  };
+  const Name names[] = {
+      {"UTF-8", UTF8},        {"UTF8", UTF8},
+      {"UTF-16", UTF16},      {"UTF-16LE", UTF16LE},
+      {"UTF-16BE", UTF16BE},  {"ISO-10646-UCS-2", UTF16},
+      {"ISO-8859-1", LATIN1}, {"ISO_8859-1", LATIN1},
+      {"ISO8859-1", LATIN1},  {"LATIN1", LATIN1},
+      {"LATIN-1", LATIN1},    {"L1", LATIN1},
+      {"CP819", LATIN1},      {"IBM819", LATIN1},
+      {"ISO-IR-100", LATIN1}, {"CSISOLATIN1", LATIN1},
+      {"US-ASCII", ASCII},    {"ASCII", ASCII},
+      {"ISO646-US", ASCII},   {"ANSI_X3.4-1968", ASCII},
+      {"US", ASCII},          {"IBM367", ASCII},
+      {"CP367", ASCII},       {"CSASCII", ASCII},
+  };
+  // The forms a text comes in, each with the same element.
+  enum Form { PLAIN, UTF8_BOM, LE_BOM, BE_BOM, LE, BE };
+  const std::string tree = "<a x=[caf\xC3\xA9]></>";
+  auto text = [](const std::string& name, Form form, Family family) {
+    const std::string declaration = "<?xml version='1.0' encoding='" + name + "'?>";
+    // In a single-byte encoding the element's é is one byte, as it is one code unit in UTF-16.
+    const std::string latin =
+        declaration + (family == ASCII ? "<a x='cafe'/>" : "<a x='caf\xE9'/>");
+    switch (form) {
+    case PLAIN:
+      return family == LATIN1 || family == ASCII ? latin : declaration + "<a x='caf\xC3\xA9'/>";
+    case UTF8_BOM:
+      return "\xEF\xBB\xBF" + declaration + "<a x='caf\xC3\xA9'/>";
+    case LE_BOM:
+      return "\xFF\xFE" + Utf16(latin, true);
+    case BE_BOM:
+      return "\xFE\xFF" + Utf16(latin, false);
+    case LE:
+      return Utf16(latin, true);
+    default:
+      return Utf16(latin, false);
+    }
+  };
+  auto accepts = [](Family family, Form form) {
+    const bool utf16 = form == LE_BOM || form == BE_BOM || form == LE || form == BE;
+    const bool little = form == LE_BOM || form == LE;
+    switch (family) {
+    case UTF8:
+      return !utf16;
+    case LATIN1:
+    case ASCII:
+      return form == PLAIN;
+    case UTF16:
+      return utf16;
+    case UTF16LE:
+      return utf16 && little;
+    default:
+      return utf16 && !little;
+    }
+  };
+  for (const Name& name : names) {
+    std::string lower = name.name;
+    std::string mixed = name.name;
+    for (std::size_t i = 0; i < lower.size(); ++i) {
+      lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[i])));
+      mixed[i] = i % 2 == 1 ? lower[i] : mixed[i];
+    }
+    for (const std::string& spelling : {std::string(name.name), lower, mixed}) {
+      for (const Form form : {PLAIN, UTF8_BOM, LE_BOM, BE_BOM, LE, BE}) {
+        const std::string outcome = Read(text(spelling, form, name.family), 3);
+        const std::string expected = name.family == ASCII ? "<a x=[cafe]></>" : tree;
+        if (accepts(name.family, form)) {
+          EXPECT_EQ(outcome, expected) << spelling << " in form " << form;
+        } else {
+          EXPECT_EQ(outcome.rfind("error: The encoding is declared as '" + spelling + "'", 0), 0u)
+              << spelling << " in form " << form << ": " << outcome;
+        }
+      }
+    }
+  }
+  // Names of no encoding read here, near misses of those that are among them.
+  for (const char* name : {"Shift_JIS", "UTF-32", "UCS-4", "UTF-7", "UTF", "UTF-88", "UTF-16X",
+                           "ISO-8859-2", "ISO-8859-15", "ISO-8859-10", "windows-1252", "LATIN2",
+                           "L2", "U", "ASCII7", "US-ASCI", "CP8190", "EBCDIC-US"}) {
+    const std::string outcome = Read(text(name, PLAIN, UTF8), 3);
+    EXPECT_EQ(outcome.rfind(std::string("error: Unsupported encoding '") + name + "'", 0), 0u)
+        << outcome;
+  }
+  for (const char* name : {"", "8BIT", "UTF 8", "UTF-8 ", "-UTF8", ".UTF8"}) {
+    const std::string outcome = Read(text(name, PLAIN, UTF8), 3);
+    EXPECT_EQ(outcome.rfind("error: Malformed encoding name", 0), 0u) << outcome;
+  }
+}
+
+// The characters of names as the name productions give them: each range's first and last code
+// point, and those just outside it, taken or refused alike at the start and further on of element
+// names, attribute names and name tokens, and by the writer's name check.
+TEST(XmlStreamReader, NameCharactersAtTheEdgesOfEveryRange) {
+  struct Range {
+    char32_t first;
+    char32_t last;
+    bool start; // NameStartChar; otherwise a NameChar only
+  };
+  const Range ranges[] = {
+      {':', ':', true},         {'A', 'Z', true},       {'_', '_', true},
+      {'a', 'z', true},         {0xC0, 0xD6, true},     {0xD8, 0xF6, true},
+      {0xF8, 0x2FF, true},      {0x370, 0x37D, true},   {0x37F, 0x1FFF, true},
+      {0x200C, 0x200D, true},   {0x2070, 0x218F, true}, {0x2C00, 0x2FEF, true},
+      {0x3001, 0xD7FF, true},   {0xF900, 0xFDCF, true}, {0xFDF0, 0xFFFD, true},
+      {0x10000, 0xEFFFF, true}, {'-', '-', false},      {'.', '.', false},
+      {'0', '9', false},        {0xB7, 0xB7, false},    {0x300, 0x36F, false},
+      {0x203F, 0x2040, false},
+  };
+  auto in = [&](char32_t c, bool startOnly) {
+    for (const Range& range : ranges) {
+      if (c >= range.first && c <= range.last && (range.start || !startOnly)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  auto parses = [](const std::string& text) {
+    VEKLightXmlDocument document;
+    return document.Parse(text.data(), text.size()) == S_OK;
+  };
+  auto writes = [](const std::string& name) {
+    VEKLightXmlElement element;
+    element.SetTagName(VEKUnicodeString(name.data(), name.size()));
+    std::string text;
+    const bool tag = VEKWriteXml(element, text) == S_OK;
+    element.SetTagName("a");
+    element.SetAttribute(VEKUnicodeString(name.data(), name.size()), "1");
+    EXPECT_EQ(VEKWriteXml(element, text) == S_OK, tag) << name;
+    return tag;
+  };
+  for (const Range& range : ranges) {
+    const char32_t before = range.first - 1;
+    const char32_t after = range.last + 1;
+    for (const char32_t c : {before, range.first, range.last, after}) {
+      const std::string s = Utf8(std::u32string(1, c));
+      const bool start = in(c, true);
+      const bool name = in(c, false);
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+      SCOPED_TRACE(std::string(code) + (start ? " starts a name" : name ? " goes on a name" : ""));
+      EXPECT_EQ(parses("<" + s + "/>"), start);
+      EXPECT_EQ(parses("<a" + s + "/>"), name);
+      EXPECT_EQ(parses("<a " + s + "='1'/>"), start);
+      EXPECT_EQ(parses("<a b" + s + "='1'/>"), name);
+      EXPECT_EQ(parses("<!DOCTYPE a [<!ATTLIST a b (" + s + ") #IMPLIED>]><a/>"), name);
+      EXPECT_EQ(writes(s), start);
+      EXPECT_EQ(writes("a" + s), name);
+    }
+  }
+  // The name read is the name written, past U+FFFF too.
+  VEKLightXmlDocument document;
+  const std::string name = Utf8(U"\U00010000\u00B7\u0300\u203F\U000EFFFF");
+  const std::string text = "<" + name + " " + name + "='1'/>";
+  ASSERT_EQ(document.Parse(text.data(), text.size()), S_OK);
+  EXPECT_EQ(Describe(*document.GetRoot()), "<" + name + " " + name + "=[1]></>");
 }
 
 // Lines end at LF, CR LF or CR; columns count characters, not bytes; the places are the same
@@ -569,6 +832,111 @@ TEST(XmlStreamReader, AMovedFromReaderIsAsANewOne) {
   EXPECT_STREQ(element->GetTagName().ToUtf8(), "c");
   EXPECT_EQ(third.Next(element), S_FALSE);
   expectNew(second);
+}
+
+// Everything a read to the end gives: each element handed out with its ancestors and places, the
+// references skipped before it, and how the read ended (the message and place of a failure).
+std::string ReadAll(VEKXmlStreamReader& reader) {
+  std::string out;
+  const auto skipped = [&] {
+    for (std::size_t i = 0; const VEKXmlSkippedEntity* entity = reader.GetSkippedEntity(i); ++i) {
+      out += std::string("skipped ") + entity->name.ToUtf8() + "@" +
+             std::to_string(entity->place.offset) + ":" + std::to_string(entity->place.line) + ":" +
+             std::to_string(entity->place.column) + "\n";
+    }
+  };
+  const VEKLightXmlParsedElement* element = nullptr;
+  HRESULT hr = S_OK;
+  while ((hr = reader.Next(element)) == S_OK) {
+    skipped();
+    for (std::size_t i = 0; i < reader.GetAncestorCount(); ++i) {
+      out += "^" + VEKDescribeHead(*reader.GetAncestor(i)) + "\n";
+    }
+    out += VEKDescribeSubtree(*element);
+  }
+  if (hr == S_FALSE) {
+    skipped();
+    return out + "end";
+  }
+  const VEKXmlPlace place = reader.GetErrorPlace();
+  return out + "error: " + reader.GetErrorMessage().ToUtf8() + " at " +
+         std::to_string(place.offset) + " " + std::to_string(place.line) + ":" +
+         std::to_string(place.column);
+}
+
+// A reader opened again, after a failure anywhere (in its declarations, an element, a comment,
+// an entity's replacement text, the declaration of its encoding) or in the middle of a document,
+// keeps nothing of the last document: not its entities, attribute lists, standalone declaration,
+// external subset, skipped references, encoding, places or expansion so far. Each second
+// document reads as it does in a new reader; a document parsed again likewise.
+TEST(XmlStreamReader, AReaderOpenedAgainKeepsNothingOfTheLastDocument) {
+  std::string laughs = "<!DOCTYPE r [<!ENTITY a0 'laugh laugh laugh laugh'>";
+  for (int i = 1; i <= 24; ++i) {
+    laughs += "<!ENTITY a" + std::to_string(i) + " '&a" + std::to_string(i - 1) + ";&a" +
+              std::to_string(i - 1) + ";'>";
+  }
+  laughs += "]><r>&a24;</r>";
+  const std::string firsts[] = {
+      "<?xml version='1.0' encoding='ISO-8859-1' standalone='yes'?>\n"
+      "<!DOCTYPE r [<!ENTITY e 'v'><!ATTLIST r d CDATA 'def'><!ATTLIST c n NMTOKENS #IMPLIED>]>\n"
+      "<r>\n<c n=' a  b '>&e;</c>\n<c x='\xE9' x='2'/></r>",
+      "<!DOCTYPE r SYSTEM 'r.dtd' [<!ENTITY % p ''>%p;%q;<!ENTITY f 'w'>]><r>&u;<c/><a><b>",
+      laughs,
+      "<!DOCTYPE r [<!ENTITY e '<a><b>'>]><r>&e;</r>",
+      "<r><c/><!-- never closed",
+      "<r><c/><![CDATA[ never closed",
+      "<?xml version='1.0' encoding='ISO-8859-1'",
+      "\xFF\xFE" +
+          Utf16("<?xml version='1.0' encoding='UTF-16' standalone='yes'?><r><c/>\x01", true),
+      "<r><c a='1'/><c b='2'/><c/></r>", // left after its first element
+  };
+  const std::string seconds[] = {
+      "<r>\n<c a='&e;'/></r>",
+      "<r><c n=' a  b ' x='caf\xC3\xA9'/></r>",
+      "<!DOCTYPE r [<!ENTITY % p \"<!ENTITY e 'v'>\">%p;]><r><c a='&e;'/></r>",
+      "<!DOCTYPE r [<!ENTITY e 'x'>]><r><c a='&e;'>&e;</c></r>",
+      "<!DOCTYPE r SYSTEM 'r'><r>\n<c a='&u;'/></r>",
+      "<!DOCTYPE r [<!ENTITY x 'y'>]><r>&u;</r>",
+      "<r><c/></r>",
+      "<r><c></r>",
+  };
+  for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+    for (const std::string& second : seconds) {
+      VEKXmlStreamReader fresh;
+      fresh.SetChunkSize(chunk);
+      ASSERT_EQ(fresh.OpenText(second.data(), second.size()), S_OK);
+      const std::string expected = ReadAll(fresh);
+      VEKLightXmlDocument parsed;
+      const HRESULT parsedResult = parsed.Parse(second.data(), second.size());
+      const std::string parsedTree =
+          parsedResult == S_OK ? VEKDescribeSubtree(*parsed.GetRoot()) : "";
+      for (const std::string& first : firsts) {
+        SCOPED_TRACE("chunk " + std::to_string(chunk) + ", after " + first);
+        VEKXmlStreamReader reader;
+        reader.SetChunkSize(chunk);
+        ASSERT_EQ(reader.OpenText(first.data(), first.size()), S_OK);
+        if (&first == &firsts[std::size(firsts) - 1]) {
+          const VEKLightXmlParsedElement* element = nullptr;
+          ASSERT_EQ(reader.Next(element), S_OK);
+        } else {
+          ASSERT_NE(ReadAll(reader).find("error: "), std::string::npos);
+        }
+        ASSERT_EQ(reader.OpenText(second.data(), second.size()), S_OK);
+        EXPECT_EQ(ReadAll(reader), expected) << second;
+
+        VEKLightXmlDocument document;
+        document.Parse(first.data(), first.size());
+        EXPECT_EQ(document.Parse(second.data(), second.size()), parsedResult) << second;
+        EXPECT_EQ(document.GetRoot() != nullptr ? VEKDescribeSubtree(*document.GetRoot()) : "",
+                  parsedTree)
+            << second;
+        EXPECT_STREQ(document.GetErrorMessage().ToUtf8(), parsed.GetErrorMessage().ToUtf8());
+        EXPECT_EQ(document.GetErrorPlace().line, parsed.GetErrorPlace().line);
+        EXPECT_EQ(document.GetErrorPlace().column, parsed.GetErrorPlace().column);
+        EXPECT_EQ(document.GetSkippedEntityCount(), parsed.GetSkippedEntityCount());
+      }
+    }
+  }
 }
 
 } // namespace

@@ -147,6 +147,45 @@ TEST(LightXmlDocument, ParseReplacesTheLastOutcome) {
   EXPECT_EQ(VEKDescribe(*moved.GetRoot()), "c {d}");
 }
 
+// A copy is the element with its subtree, places included, once the document it came from has
+// gone; a deep one takes no stack.
+TEST(LightXmlElementCopies, ACopyOutlivesItsDocument) {
+  VEKLightXmlElementCopies copies;
+  const VEKLightXmlParsedElement* copy = nullptr;
+  const VEKLightXmlParsedElement* deep = nullptr;
+  std::string original;
+  {
+    VEKLightXmlDocument document;
+    ASSERT_EQ(document.Parse("<a x='1' y='a value longer than a short text holds'>\n"
+                             "  <b z='2'><c/></b><d/></a>"),
+              S_OK);
+    original = VEKDescribeSubtree(*document.GetRoot());
+    copies.Add(*document.GetRoot()); // the next copy finds its names among this one's
+    copy = &copies.Add(*document.GetRoot());
+    std::string nested;
+    for (int i = 0; i < 100000; ++i) {
+      nested += "<e>";
+    }
+    for (int i = 0; i < 100000; ++i) {
+      nested += "</e>";
+    }
+    ASSERT_EQ(document.Parse(nested.data(), nested.size()), S_OK);
+    deep = &copies.Add(*document.GetRoot());
+  }
+  EXPECT_EQ(VEKDescribeSubtree(*copy), original);
+  EXPECT_NE(original.find("a value longer"), std::string::npos);
+  std::size_t depth = 0;
+  for (const VEKLightXmlParsedElement* e = deep; e != nullptr; ++depth) {
+    ChildPosition position = e->GetFirstChildPosition();
+    e = static_cast<const VEKLightXmlParsedElement*>(e->GetNextChild(position));
+  }
+  EXPECT_EQ(depth, 100000u);
+  copies.Clear();
+  VEKLightXmlDocument again;
+  ASSERT_EQ(again.Parse("<a x='1'/>"), S_OK);
+  EXPECT_EQ(VEKDescribeSubtree(copies.Add(*again.GetRoot())), VEKDescribeSubtree(*again.GetRoot()));
+}
+
 // ---- Writing
 
 // Writes `element`, parses the text back and gives the parsed tree's description.

@@ -12,6 +12,8 @@ The converters of the VEKOrvoBaseServices library and its platform, from Python:
 - read_scene(path_or_file) gives the attribute elements of a scene one at a time, each with its
   place, kind and the record read (or the error); SceneWriter writes a scene; edit_scene(src,
   dst, fn) copies a scene with the records fn changes written anew.
+- read_scene_table(path_or_file) gives a scene's attribute elements as columns: NumPy arrays,
+  or a pandas DataFrame with frame=True; vekorvo.dask reads many scenes on a cluster.
 - diff_scenes(a, b) compares two scenes by what their readers read: a list of SceneChange.
 
 Every failure raises a vekorvo.Error that is also the built-in a caller expects: ArgumentError a
@@ -30,8 +32,8 @@ from ._errors import (E_FAIL, E_INVALIDARG, E_NOTIMPL, E_OUTOFMEMORY, S_FALSE, S
 from ._items import SceneChange, SceneWarning
 from ._vekorvo import (Element, Record, SceneItem, SceneReader, SceneWriter, __version__,
                        diff_scenes, edit_scene, parse, parse_file, read_general, read_line,
-                       read_point, read_scene, read_surface, write_general, write_line,
-                       write_point, write_surface)
+                       read_point, read_scene, read_scene_table, read_surface, write_general,
+                       write_line, write_point, write_surface)
 
 # An element is a sequence of its children, for isinstance as for its methods.
 collections.abc.Sequence.register(Element)
@@ -42,6 +44,6 @@ __all__ = [
     "ParseError", "Record", "SceneChange", "SceneItem", "UnsupportedError", "__version__",
     "SceneReader", "SceneWarning", "SceneWriter", "Symbol",
     "diff_scenes", "edit_scene", "parse", "parse_file", "read_general", "read_line", "read_point",
-    "read_scene", "read_surface", "write_general", "write_line", "write_point",
-    "write_surface",
+    "read_scene", "read_scene_table", "read_surface", "write_general", "write_line",
+    "write_point", "write_surface",
 ]

@@ -215,6 +215,17 @@ class SceneReader(Iterator[SceneItem]):
 def read_scene(source: Union[_Path, _SupportsRead], *, elements: bool = False) -> SceneReader:
     """The attribute elements of a scene, one at a time, in bounded memory."""
 
+# A scene as columns. Typed loosely, so that checking needs neither NumPy nor pandas: a dict of
+# NumPy arrays (masked arrays for the properties), or with frame=True a pandas DataFrame.
+@overload
+def read_scene_table(
+    source: Union[_Path, _SupportsRead], *, frame: Literal[False] = ...
+) -> Dict[str, Any]: ...
+@overload
+def read_scene_table(source: Union[_Path, _SupportsRead], *, frame: Literal[True]) -> Any: ...
+@overload
+def read_scene_table(source: Union[_Path, _SupportsRead], *, frame: bool) -> Any: ...
+
 def diff_scenes(
     a: Union[_Path, _SupportsRead], b: Union[_Path, _SupportsRead]
 ) -> List[SceneChange]:

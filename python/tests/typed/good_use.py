@@ -4,7 +4,7 @@
 import gzip
 import io
 import pathlib
-from typing import Dict, List, Optional
+from typing import Dict, List, Optional, Set
 
 import vekorvo
 from vekorvo import Element, Kind, Record, SceneItem
@@ -67,3 +67,9 @@ def failures(path: str) -> Optional[str]:
     except vekorvo.Error as error:
         return hex(error.code)
     return vekorvo.__version__
+
+
+def widths_in_use(path: str) -> Set[int]:
+    table = vekorvo.read_scene_table(path)
+    frame = vekorvo.read_scene_table(path, frame=True)
+    return {int(width) for width in table["width"].compressed()} | set(frame["width"].dropna())
