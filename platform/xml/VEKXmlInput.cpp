@@ -43,7 +43,7 @@ void VEKXmlInput::Reset(VEKXmlSource* source, std::size_t chunk) {
   afterReturn_ = false;
   expanded_ = 0;
   ForgetSkipped();
-  status_ = VEKXmlStatus::OK;
+  stop_ = Stop::NONE;
   message_.clear();
   place_ = VEKXmlPlace();
   error_ = VEKXmlError::NONE;
@@ -257,11 +257,11 @@ VEKXmlPlace VEKXmlInput::PlaceOf(const char* at) {
 }
 
 bool VEKXmlInput::Fail(const char* at, VEKXmlError error, std::string message) {
-  if (status_ != VEKXmlStatus::FAIL) {
+  if (stop_ != Stop::FAIL) {
     error_ = error;
     place_ = PlaceOf(at);
     message_ = std::move(message);
-    status_ = VEKXmlStatus::FAIL;
+    stop_ = Stop::FAIL;
   }
   return false;
 }
@@ -278,7 +278,7 @@ bool VEKXmlInput::CleanEnd(const char* at) {
 
 VEKXmlScan VEKXmlInput::Ends(const char* at, const char* what) {
   if (frames_.size() == 1 && !eof_) {
-    status_ = VEKXmlStatus::MORE;
+    stop_ = Stop::MORE;
     return VEKXmlScan::MORE;
   }
   if (frames_.size() == 1 && !decoder_.GetFailure().empty()) {

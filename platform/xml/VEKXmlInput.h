@@ -18,10 +18,6 @@
 #include <string_view>
 #include <vector>
 
-// What a scanning step came to: done, needs more of the document first (the step is taken again
-// from its start once the buffer has been refilled), or failed (the message and place are set).
-enum class VEKXmlStatus { OK, MORE, FAIL };
-
 struct VEKXmlEntity;
 
 class VEKXmlInput {
@@ -85,8 +81,11 @@ public:
   bool CleanEnd(const char* at);
   // Fails at `at` with `error` and `message`. Always gives false.
   bool Fail(const char* at, VEKXmlError error, std::string message);
-  VEKXmlStatus Status() const { return status_; }
-  void ClearStatus() { status_ = VEKXmlStatus::OK; }
+  // True when the step stopped for more of the document (the step is taken again from its
+  // start once the buffer has been refilled), false when it failed.
+  bool WantsMore() const { return stop_ == Stop::MORE; }
+  // Forgets a stop for more text, before the step is taken again.
+  void Resume() { stop_ = Stop::NONE; }
   const std::string& GetMessage() const { return message_; }
   VEKXmlError GetError() const { return error_; }
   VEKXmlPlace GetPlace() const { return place_; }
@@ -146,7 +145,9 @@ private:
   std::vector<VEKXmlSkippedEntity> skipped_;
   std::uint64_t skippedCount_ = 0;
 
-  VEKXmlStatus status_ = VEKXmlStatus::OK;
+  // Why the step stopped: not at all, for more text, or a failure (message and place set).
+  enum class Stop { NONE, MORE, FAIL };
+  Stop stop_ = Stop::NONE;
   std::string message_;
   VEKXmlPlace place_;
   VEKXmlError error_ = VEKXmlError::NONE;

@@ -67,7 +67,7 @@ VEKXmlEvent VEKXmlTokenizer::Next() {
     const VEKXmlEvent event = Step();
     if (event == VEKXmlEvent::MORE) {
       input_.Rewind(mark);
-      input_.ClearStatus();
+      input_.Resume();
       input_.Refill();
       continue;
     }
@@ -104,7 +104,7 @@ VEKXmlEvent VEKXmlTokenizer::Step() {
 }
 
 VEKXmlEvent VEKXmlTokenizer::Stopped() const {
-  return input_.Status() == VEKXmlStatus::MORE ? VEKXmlEvent::MORE : VEKXmlEvent::FAIL;
+  return input_.WantsMore() ? VEKXmlEvent::MORE : VEKXmlEvent::FAIL;
 }
 
 VEKXmlEvent VEKXmlTokenizer::Fail(const char* at, VEKXmlError error, std::string message) {
