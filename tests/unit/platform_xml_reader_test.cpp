@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -935,6 +936,33 @@ TEST(XmlStreamReader, AReaderOpenedAgainKeepsNothingOfTheLastDocument) {
         EXPECT_EQ(document.GetErrorPlace().column, parsed.GetErrorPlace().column);
         EXPECT_EQ(document.GetSkippedEntityCount(), parsed.GetSkippedEntityCount());
       }
+    }
+  }
+}
+
+// References in an attribute value enter their entities on the frames of content: what is
+// skipped or refused inside one is placed at the reference in the literal (or, for a start tag
+// in content's replacement text, at the reference in content), and the start tag keeps its own
+// place, at every chunk size.
+TEST(XmlStreamReader, ValuesEnterEntitiesOnTheFramesOfContent) {
+  struct Case {
+    const char* text;
+    const char* outcome;
+  };
+  const Case cases[] = {
+      {"<!DOCTYPE r SYSTEM 'r' [<!ENTITY e 'a&u;'>]>\n<r>\n <c a='x&e;'/></r>",
+       "skipped u@57:3:9\n^46@2:1 <r>\n51@3:2 <c a=\"xa\">\nend"},
+      {"<!DOCTYPE r [<!ENTITY e \"<c a='&e;'/>\">]><r>&e;</r>",
+       "error: Entity 'e' refers to itself at 44 1:45"},
+      {"<!DOCTYPE r [<!ENTITY l '&#60;'>]><r>\n<c a='b&l;'/></r>",
+       "error: '<' in an attribute value, from the replacement text of entity 'l' at 45 2:8"},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+      VEKXmlStreamReader reader;
+      reader.SetChunkSize(chunk);
+      ASSERT_EQ(reader.OpenText(c.text, std::strlen(c.text)), S_OK);
+      EXPECT_EQ(ReadAll(reader), c.outcome) << c.text << ", chunk " << chunk;
     }
   }
 }
