@@ -5,6 +5,7 @@
 #include "VEKXmlCharClass.h"
 #include "VEKXmlMessage.h"
 #include "VEKXmlNames.h"
+#include "VEKXmlValues.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,7 +10,6 @@
 #include "VEKXmlExpect.h"
 #include "VEKXmlInput.h"
 #include "VEKXmlTree.h"
-#include "VEKXmlValues.h"
 
 #include <cstddef>
 #include <cstdint>
