@@ -22,6 +22,7 @@ set(VEK_PLATFORM_PUBLIC_HEADERS
   VEKLightXmlDocument.h
   VEKLightXmlElement.h
   VEKLightXmlElementItf.h
+  VEKLightXmlParsedElement.h
   VEKOrvoLightServices.h
   VEKPlatformExport.h
   VEKResult.h

@@ -54,9 +54,12 @@ public:
 
   VEKXmlStreamReader();
   ~VEKXmlStreamReader();
-  // Takes over the source and the state of `other`, which is left with nothing open.
+  // Takes over the source, the state and the settings of `other`, which is left as a reader just
+  // made: nothing open (Next gives E_INVALIDARG), no failure, the default depth, no selector,
+  // the default chunk size; it may be opened again.
   VEKXmlStreamReader(VEKXmlStreamReader&& other) noexcept;
-  // Closes this reader's source and takes over that of `other`, left with nothing open.
+  // Closes this reader's source and takes over `other` as the move constructor does; `other` is
+  // left as a reader just made.
   VEKXmlStreamReader& operator=(VEKXmlStreamReader&& other) noexcept;
   VEKXmlStreamReader(const VEKXmlStreamReader&) = delete;
   VEKXmlStreamReader& operator=(const VEKXmlStreamReader&) = delete;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "VEKLightXmlDocument.h"
 
+#include "VEKXmlStreamReader.h"
 #include "VEKXmlStreamReaderImpl.h"
 #include "VEKXmlTree.h"
 
@@ -43,13 +44,12 @@ HRESULT VEKLightXmlDocumentImpl::Parse(const char* text, std::size_t size) {
   error = VEKXmlError::NONE;
   skipped.clear();
   skippedCount = 0;
-  VEKXmlStreamReaderImpl reader;
-  reader.SetDepth(0);
-  reader.KeepTree();
   // The chunk buffer is a copy beside the caller's whole text: a sixteenth of it at most keeps
   // a small document's peak near its tree, while large ones keep the reader's own chunk.
-  reader.SetChunkSize(
+  VEKXmlStreamReaderImpl reader(
       std::min(VEKXmlStreamReader::DEFAULT_CHUNK_SIZE_S, std::max(SMALLEST_CHUNK_S, size / 16)));
+  reader.SetDepth(0);
+  reader.KeepTree();
   if (reader.OpenText(text, size) == E_OUTOFMEMORY) {
     throw std::bad_alloc(); // a parse reports allocation failures as the rest of it does
   }

@@ -3,29 +3,48 @@
 
 #include "VEKXmlCharClass.h"
 #include "VEKXmlMessage.h"
+#include "VEKXmlNames.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
+// The encodings read, by family: how the text is decoded once a declaration names one.
+enum class Family : std::uint8_t {
+  NONE,    // no encoding named
+  UNKNOWN, // a name that is not read
+  UTF8,
+  UTF16,
+  LATIN1, // ISO-8859-1
+  ASCII,  // US-ASCII
+};
+
 // Encoding names as the XML declaration may give them, matched without regard to case.
 struct Alias {
   const char* name;
-  int family; // 0 UTF-8, 1 UTF-16, 2 ISO-8859-1, 3 US-ASCII
+  Family family;
 };
 constexpr Alias ALIASES_S[] = {
-    {"UTF-8", 0},       {"UTF8", 0},           {"UTF-16", 1},
-    {"UTF-16LE", 1},    {"UTF-16BE", 1},       {"ISO-10646-UCS-2", 1},
-    {"ISO-8859-1", 2},  {"ISO_8859-1", 2},     {"ISO8859-1", 2},
-    {"LATIN1", 2},      {"LATIN-1", 2},        {"L1", 2},
-    {"CP819", 2},       {"IBM819", 2},         {"ISO-IR-100", 2},
-    {"CSISOLATIN1", 2}, {"US-ASCII", 3},       {"ASCII", 3},
-    {"ISO646-US", 3},   {"ANSI_X3.4-1968", 3}, {"US", 3},
-    {"IBM367", 3},      {"CP367", 3},          {"CSASCII", 3},
+    {"UTF-8", Family::UTF8},        {"UTF8", Family::UTF8},
+    {"UTF-16", Family::UTF16},      {"UTF-16LE", Family::UTF16},
+    {"UTF-16BE", Family::UTF16},    {"ISO-10646-UCS-2", Family::UTF16},
+    {"ISO-8859-1", Family::LATIN1}, {"ISO_8859-1", Family::LATIN1},
+    {"ISO8859-1", Family::LATIN1},  {"LATIN1", Family::LATIN1},
+    {"LATIN-1", Family::LATIN1},    {"L1", Family::LATIN1},
+    {"CP819", Family::LATIN1},      {"IBM819", Family::LATIN1},
+    {"ISO-IR-100", Family::LATIN1}, {"CSISOLATIN1", Family::LATIN1},
+    {"US-ASCII", Family::ASCII},    {"ASCII", Family::ASCII},
+    {"ISO646-US", Family::ASCII},   {"ANSI_X3.4-1968", Family::ASCII},
+    {"US", Family::ASCII},          {"IBM367", Family::ASCII},
+    {"CP367", Family::ASCII},       {"CSASCII", Family::ASCII},
 };
 
-int Family(std::string_view name) {
+Family FamilyOf(std::string_view name) {
+  if (name.empty()) {
+    return Family::NONE;
+  }
   for (const Alias& alias : ALIASES_S) {
     const std::size_t size = std::strlen(alias.name);
     if (size == name.size() && std::equal(name.begin(), name.end(), alias.name, [](char a, char b) {
@@ -34,7 +53,7 @@ int Family(std::string_view name) {
       return alias.family;
     }
   }
-  return -1;
+  return Family::UNKNOWN;
 }
 
 // True when `name` (of the UTF-16 family) names the byte order other than little or big endian.
@@ -45,29 +64,6 @@ bool IsOtherByteOrder(std::string_view name, bool little) {
   const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
   const char order = upper(name[name.size() - 2]);
   return upper(name.back()) == 'E' && order == (little ? 'B' : 'L');
-}
-
-std::size_t PutUtf8(char* out, std::uint32_t code) {
-  if (code < 0x80) {
-    out[0] = static_cast<char>(code);
-    return 1;
-  }
-  if (code < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (code >> 6));
-    out[1] = static_cast<char>(0x80 | (code & 0x3F));
-    return 2;
-  }
-  if (code < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (code >> 12));
-    out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (code & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (code >> 18));
-  out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (code & 0x3F));
-  return 4;
 }
 
 bool IsBlank(char c) {
@@ -174,20 +170,20 @@ void VEKXmlDecoder::SetChunk(std::size_t chunk) {
 }
 
 bool VEKXmlDecoder::Declare(std::string_view name, std::string& why) {
-  const int family = name.empty() ? -2 : Family(name);
+  const Family family = FamilyOf(name);
   const std::string quoted = "'" + VEKXmlQuote(name) + "'";
-  if (family == -1) {
+  if (family == Family::UNKNOWN) {
     why = "Unsupported encoding " + quoted + " (UTF-8, UTF-16, ISO-8859-1 and US-ASCII are read)";
     return false;
   }
   switch (mode_) {
   case Mode::UTF16LE:
   case Mode::UTF16BE:
-    if (family == -2 && !bom_) {
+    if (family == Family::NONE && !bom_) {
       why = "A UTF-16 text without a byte order mark must declare its encoding";
       return false;
     }
-    if (family != -2 && family != 1) {
+    if (family != Family::NONE && family != Family::UTF16) {
       why = "The encoding is declared as " + quoted + " but the text is UTF-16";
       return false;
     }
@@ -201,16 +197,18 @@ bool VEKXmlDecoder::Declare(std::string_view name, std::string& why) {
   case Mode::HELD_DONE:
   case Mode::UTF8:
   case Mode::DETECT:
-    if (family == 1) {
+    if (family == Family::UTF16) {
       why = "The encoding is declared as " + quoted + " but the text is not UTF-16";
       return false;
     }
-    if (bom_ && family >= 2) {
+    if (bom_ && (family == Family::LATIN1 || family == Family::ASCII)) {
       why = "The encoding is declared as " + quoted +
             " but the text begins with a UTF-8 byte order mark";
       return false;
     }
-    mode_ = family == 2 ? Mode::LATIN1 : family == 3 ? Mode::ASCII : Mode::UTF8;
+    mode_ = family == Family::LATIN1  ? Mode::LATIN1
+            : family == Family::ASCII ? Mode::ASCII
+                                      : Mode::UTF8;
     return true;
   default:
     return true;
@@ -321,7 +319,7 @@ std::size_t VEKXmlDecoder::DecodeUtf16(char* out, std::size_t room) {
       } else if (unit == 0) {
         return Stop(written, "Null character in the text", VEKXmlError::CHARACTER);
       }
-      written += PutUtf8(out + written, code);
+      written += VEKEncodeUtf8(code, out + written);
       rawBegin_ += used;
     }
     if (written != 0 || room < 4) {
@@ -350,7 +348,7 @@ std::size_t VEKXmlDecoder::DecodeByteWise(char* out, std::size_t room) {
     if (byte >= 0x80 && mode_ == Mode::ASCII) {
       return Stop(written, "A byte above 127 in a US-ASCII text");
     }
-    written += PutUtf8(out + written, byte);
+    written += VEKEncodeUtf8(byte, out + written);
     ++rawBegin_;
   }
   return written;

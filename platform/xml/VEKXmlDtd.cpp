@@ -27,37 +27,47 @@ void VEKXmlDtd::Clear() {
   elements_.clear();
 }
 
-bool VEKXmlDtd::Declaration(VEKXmlInput& input, VEKXmlNameTable& names, const char*& p) {
-  if (input.Sees(p, "<!ELEMENT")) {
-    return ElementDeclaration(input, p);
+bool VEKXmlDtd::Declaration(VEKXmlExpect& expect, VEKXmlNameTable& names, const char*& p) {
+  const char* q = p;
+  bool read = false;
+  VEKXmlScan scan = expect.Match(q, "<!ELEMENT");
+  if (scan == VEKXmlScan::MATCHED) {
+    read = ElementDeclaration(expect, q);
+  } else if (scan == VEKXmlScan::NO &&
+             (scan = expect.Match(q, "<!ATTLIST")) == VEKXmlScan::MATCHED) {
+    read = AttlistDeclaration(expect, names, q);
+  } else if (scan == VEKXmlScan::NO &&
+             (scan = expect.Match(q, "<!ENTITY")) == VEKXmlScan::MATCHED) {
+    read = EntityDeclaration(expect, q);
+  } else if (scan == VEKXmlScan::NO &&
+             (scan = expect.Match(q, "<!NOTATION")) == VEKXmlScan::MATCHED) {
+    read = NotationDeclaration(expect, q);
   }
-  if (input.Status() == VEKXmlStatus::OK && input.Sees(p, "<!ATTLIST")) {
-    return AttlistDeclaration(input, names, p);
+  if (scan == VEKXmlScan::NO) {
+    return expect.Input().Fail(p, VEKXmlError::SYNTAX,
+                               "Unknown markup declaration in the internal subset");
   }
-  if (input.Status() == VEKXmlStatus::OK && input.Sees(p, "<!ENTITY")) {
-    return EntityDeclaration(input, p);
-  }
-  if (input.Status() == VEKXmlStatus::OK && input.Sees(p, "<!NOTATION")) {
-    return NotationDeclaration(input, p);
-  }
-  if (input.Status() != VEKXmlStatus::OK) {
+  if (!read) {
     return false;
   }
-  return input.Fail(p, VEKXmlError::SYNTAX, "Unknown markup declaration in the internal subset");
+  p = q;
+  return true;
 }
 
-bool VEKXmlDtd::ExternalId(VEKXmlInput& input, const char*& p, bool publicOnly, const char* what) {
+bool VEKXmlDtd::ExternalId(VEKXmlExpect& expect, const char*& p, bool publicOnly,
+                           const char* what) {
+  VEKXmlInput& input = expect.Input();
   VEKXmlSpan literal;
-  if (input.Sees(p, "SYSTEM")) {
-    p += 6;
-    return input.Blanks(p, true, what) && input.Quoted(p, literal, what) &&
-           input.Chars(literal, what);
+  const VEKXmlScan system = expect.Match(p, "SYSTEM");
+  if (system == VEKXmlScan::MATCHED) {
+    return expect.Blanks(p, true, what) && expect.Quoted(p, literal, what) &&
+           expect.Chars(literal, what);
   }
-  if (input.Status() != VEKXmlStatus::OK) {
+  if (VEKXmlStops(system)) {
     return false;
   }
-  if (!input.Word(p, "PUBLIC", what) || !input.Blanks(p, true, what) ||
-      !input.Quoted(p, literal, what)) {
+  if (!expect.Word(p, "PUBLIC", what) || !expect.Blanks(p, true, what) ||
+      !expect.Quoted(p, literal, what)) {
     return false;
   }
   for (std::size_t i = 0; i < literal.size; ++i) {
@@ -68,7 +78,7 @@ bool VEKXmlDtd::ExternalId(VEKXmlInput& input, const char*& p, bool publicOnly, 
   }
   const char* q = p;
   bool any = false;
-  if (!input.OptionalBlanks(q, any)) {
+  if (!expect.OptionalBlanks(q, any)) {
     return false;
   }
   if (q < input.Top().end && (*q == '"' || *q == '\'')) {
@@ -76,7 +86,7 @@ bool VEKXmlDtd::ExternalId(VEKXmlInput& input, const char*& p, bool publicOnly, 
       return input.Fail(q, VEKXmlError::SYNTAX, std::string("Expected a blank in ") + what);
     }
     p = q;
-    return input.Quoted(p, literal, what) && input.Chars(literal, what);
+    return expect.Quoted(p, literal, what) && expect.Chars(literal, what);
   }
   if (!publicOnly) {
     return input.Fail(q, VEKXmlError::SYNTAX, std::string("Expected a system literal in ") + what);
@@ -84,21 +94,22 @@ bool VEKXmlDtd::ExternalId(VEKXmlInput& input, const char*& p, bool publicOnly, 
   return true;
 }
 
-bool VEKXmlDtd::ElementDeclaration(VEKXmlInput& input, const char*& p) {
+bool VEKXmlDtd::ElementDeclaration(VEKXmlExpect& expect, const char*& p) {
   const char* const what = "an element declaration";
-  const char* q = p + 9;
+  const char* q = p;
   VEKXmlSpan name;
-  if (!input.Blanks(q, true, what) || !input.Name(q, name, what) || !input.Blanks(q, true, what)) {
+  if (!expect.Blanks(q, true, what) || !expect.Name(q, name, what) ||
+      !expect.Blanks(q, true, what)) {
     return false;
   }
-  if (input.Sees(q, "EMPTY")) {
-    q += 5;
-  } else if (input.Status() == VEKXmlStatus::OK && input.Sees(q, "ANY")) {
-    q += 3;
-  } else if (input.Status() != VEKXmlStatus::OK || !ContentModel(input, q)) {
+  VEKXmlScan scan = expect.Match(q, "EMPTY");
+  if (scan == VEKXmlScan::NO) {
+    scan = expect.Match(q, "ANY");
+  }
+  if (scan == VEKXmlScan::NO ? !ContentModel(expect, q) : VEKXmlStops(scan)) {
     return false;
   }
-  if (!input.Blanks(q, false, what) || !input.Word(q, ">", what)) {
+  if (!expect.Blanks(q, false, what) || !expect.Word(q, ">", what)) {
     return false;
   }
   p = q;
@@ -106,18 +117,19 @@ bool VEKXmlDtd::ElementDeclaration(VEKXmlInput& input, const char*& p) {
 }
 
 // A content model: mixed content or element children, groups nested without recursion.
-bool VEKXmlDtd::ContentModel(VEKXmlInput& input, const char*& p) {
+bool VEKXmlDtd::ContentModel(VEKXmlExpect& expect, const char*& p) {
   const char* const what = "a content model";
+  VEKXmlInput& input = expect.Input();
   const char* const end = input.Top().end;
   const char* q = p;
-  if (!input.Word(q, "(", what) || !input.Blanks(q, false, what)) {
+  if (!expect.Word(q, "(", what) || !expect.Blanks(q, false, what)) {
     return false;
   }
-  if (input.Sees(q, "#PCDATA")) {
-    q += 7;
+  const VEKXmlScan mixed = expect.Match(q, "#PCDATA");
+  if (mixed == VEKXmlScan::MATCHED) {
     bool names = false;
     for (;;) {
-      if (!input.Blanks(q, false, what)) {
+      if (!expect.Blanks(q, false, what)) {
         return false;
       }
       if (*q == ')') {
@@ -135,21 +147,21 @@ bool VEKXmlDtd::ContentModel(VEKXmlInput& input, const char*& p) {
         return true;
       }
       VEKXmlSpan name;
-      if (!input.Word(q, "|", what) || !input.Blanks(q, false, what) ||
-          !input.Name(q, name, what)) {
+      if (!expect.Word(q, "|", what) || !expect.Blanks(q, false, what) ||
+          !expect.Name(q, name, what)) {
         return false;
       }
       names = true;
     }
   }
-  if (input.Status() != VEKXmlStatus::OK) {
+  if (VEKXmlStops(mixed)) {
     return false;
   }
   // Each open group: its separator so far (0 until a second particle).
   std::vector<char> groups(1, 0);
   bool wantParticle = true;
   for (;;) {
-    if (!input.Blanks(q, false, what)) {
+    if (!expect.Blanks(q, false, what)) {
       return false;
     }
     if (wantParticle) {
@@ -159,7 +171,7 @@ bool VEKXmlDtd::ContentModel(VEKXmlInput& input, const char*& p) {
         continue;
       }
       VEKXmlSpan name;
-      if (!input.Name(q, name, what)) {
+      if (!expect.Name(q, name, what)) {
         return false;
       }
       if (q == end) {
@@ -196,11 +208,12 @@ bool VEKXmlDtd::ContentModel(VEKXmlInput& input, const char*& p) {
   }
 }
 
-bool VEKXmlDtd::AttlistDeclaration(VEKXmlInput& input, VEKXmlNameTable& names, const char*& p) {
+bool VEKXmlDtd::AttlistDeclaration(VEKXmlExpect& expect, VEKXmlNameTable& names, const char*& p) {
   const char* const what = "an attribute-list declaration";
-  const char* q = p + 9;
+  VEKXmlInput& input = expect.Input();
+  const char* q = p;
   VEKXmlSpan element;
-  if (!input.Blanks(q, true, what) || !input.Name(q, element, what)) {
+  if (!expect.Blanks(q, true, what) || !expect.Name(q, element, what)) {
     return false;
   }
   struct Pending {
@@ -210,10 +223,9 @@ bool VEKXmlDtd::AttlistDeclaration(VEKXmlInput& input, VEKXmlNameTable& names, c
     std::string value;
   };
   std::vector<Pending> pending;
-  VEKXmlValues values;
   for (;;) {
     const char* before = q;
-    if (!input.Blanks(q, false, what)) {
+    if (!expect.Blanks(q, false, what)) {
       return false;
     }
     if (*q == '>') {
@@ -224,7 +236,7 @@ bool VEKXmlDtd::AttlistDeclaration(VEKXmlInput& input, VEKXmlNameTable& names, c
       return input.Fail(q, VEKXmlError::SYNTAX, std::string("Expected a blank in ") + what);
     }
     Pending def{};
-    if (!input.Name(q, def.name, what) || !input.Blanks(q, true, what)) {
+    if (!expect.Name(q, def.name, what) || !expect.Blanks(q, true, what)) {
       return false;
     }
     // The type: a keyword, or an enumeration (of names after NOTATION and a blank).
@@ -234,14 +246,14 @@ bool VEKXmlDtd::AttlistDeclaration(VEKXmlInput& input, VEKXmlNameTable& names, c
       def.cdata = false;
     } else {
       VEKXmlSpan type;
-      if (!input.Name(q, type, what)) {
+      if (!expect.Name(q, type, what)) {
         return false;
       }
       const std::string_view t = type.View();
       def.cdata = t == "CDATA";
       if (t == "NOTATION") {
         notation = true;
-        if (!input.Blanks(q, true, what)) {
+        if (!expect.Blanks(q, true, what)) {
           return false;
         }
         if (*q != '(') {
@@ -257,33 +269,33 @@ bool VEKXmlDtd::AttlistDeclaration(VEKXmlInput& input, VEKXmlNameTable& names, c
       ++q;
       for (;;) {
         VEKXmlSpan token;
-        if (!input.Blanks(q, false, what) ||
-            !(notation ? input.Name(q, token, what) : input.Nmtoken(q, token, what)) ||
-            !input.Blanks(q, false, what)) {
+        if (!expect.Blanks(q, false, what) ||
+            !(notation ? expect.Name(q, token, what) : expect.Nmtoken(q, token, what)) ||
+            !expect.Blanks(q, false, what)) {
           return false;
         }
         if (*q == ')') {
           ++q;
           break;
         }
-        if (!input.Word(q, "|", what)) {
+        if (!expect.Word(q, "|", what)) {
           return false;
         }
       }
     }
-    if (!input.Blanks(q, true, what)) {
+    if (!expect.Blanks(q, true, what)) {
       return false;
     }
     // The default.
     if (*q == '#') {
       ++q;
       VEKXmlSpan keyword;
-      if (!input.Name(q, keyword, what)) {
+      if (!expect.Name(q, keyword, what)) {
         return false;
       }
       const std::string_view k = keyword.View();
       if (k == "FIXED") {
-        if (!input.Blanks(q, true, what)) {
+        if (!expect.Blanks(q, true, what)) {
           return false;
         }
       } else if (k != "REQUIRED" && k != "IMPLIED") {
@@ -296,8 +308,8 @@ bool VEKXmlDtd::AttlistDeclaration(VEKXmlInput& input, VEKXmlNameTable& names, c
     }
     if (def.hasDefault) {
       VEKXmlSpan raw;
-      if (!input.Quoted(q, raw, what) ||
-          !values.AttributeValue(input, entities, raw, def.cdata, def.value)) {
+      if (!expect.Quoted(q, raw, what) ||
+          !VEKXmlValues::AttributeValue(expect, entities, raw, def.cdata, def.value)) {
         return false;
       }
     }
@@ -325,22 +337,23 @@ bool VEKXmlDtd::AttlistDeclaration(VEKXmlInput& input, VEKXmlNameTable& names, c
   return true;
 }
 
-bool VEKXmlDtd::EntityDeclaration(VEKXmlInput& input, const char*& p) {
+bool VEKXmlDtd::EntityDeclaration(VEKXmlExpect& expect, const char*& p) {
   const char* const what = "an entity declaration";
-  const char* q = p + 8;
-  if (!input.Blanks(q, true, what)) {
+  VEKXmlInput& input = expect.Input();
+  const char* q = p;
+  if (!expect.Blanks(q, true, what)) {
     return false;
   }
   bool parameter = false;
   if (*q == '%') {
     parameter = true;
     ++q;
-    if (!input.Blanks(q, true, what)) {
+    if (!expect.Blanks(q, true, what)) {
       return false;
     }
   }
   VEKXmlSpan name;
-  if (!input.Name(q, name, what) || !input.Blanks(q, true, what)) {
+  if (!expect.Name(q, name, what) || !expect.Blanks(q, true, what)) {
     return false;
   }
   auto entity = std::make_unique<VEKXmlEntity>();
@@ -348,38 +361,40 @@ bool VEKXmlDtd::EntityDeclaration(VEKXmlInput& input, const char*& p) {
   entity->inParameter = !input.InDocument();
   if (*q == '"' || *q == '\'') {
     VEKXmlSpan raw;
-    if (!input.Quoted(q, raw, what) || !VEKXmlValues::EntityValue(input, raw, entity->text)) {
+    if (!expect.Quoted(q, raw, what) || !VEKXmlValues::EntityValue(expect, raw, entity->text)) {
       return false;
     }
   } else {
-    if (!ExternalId(input, q, false, what)) {
+    if (!ExternalId(expect, q, false, what)) {
       return false;
     }
     entity->external = true;
     const char* r = q;
     bool any = false;
-    if (!input.OptionalBlanks(r, any)) {
+    if (!expect.OptionalBlanks(r, any)) {
       return false;
     }
-    if (input.Sees(r, "NDATA")) {
+    const char* const keyword = r;
+    const VEKXmlScan ndata = expect.Match(r, "NDATA");
+    if (ndata == VEKXmlScan::MATCHED) {
       if (!any) {
-        return input.Fail(r, VEKXmlError::SYNTAX, "Expected a blank before NDATA");
+        return input.Fail(keyword, VEKXmlError::SYNTAX, "Expected a blank before NDATA");
       }
       if (parameter) {
-        return input.Fail(r, VEKXmlError::SYNTAX, "A parameter entity cannot be unparsed (NDATA)");
+        return input.Fail(keyword, VEKXmlError::SYNTAX,
+                          "A parameter entity cannot be unparsed (NDATA)");
       }
-      r += 5;
       VEKXmlSpan notation;
-      if (!input.Blanks(r, true, what) || !input.Name(r, notation, what)) {
+      if (!expect.Blanks(r, true, what) || !expect.Name(r, notation, what)) {
         return false;
       }
       entity->unparsed = true;
       q = r;
-    } else if (input.Status() != VEKXmlStatus::OK) {
+    } else if (VEKXmlStops(ndata)) {
       return false;
     }
   }
-  if (!input.Blanks(q, false, what) || !input.Word(q, ">", what)) {
+  if (!expect.Blanks(q, false, what) || !expect.Word(q, ">", what)) {
     return false;
   }
   entities.Declare(std::move(entity), parameter);
@@ -387,13 +402,13 @@ bool VEKXmlDtd::EntityDeclaration(VEKXmlInput& input, const char*& p) {
   return true;
 }
 
-bool VEKXmlDtd::NotationDeclaration(VEKXmlInput& input, const char*& p) {
+bool VEKXmlDtd::NotationDeclaration(VEKXmlExpect& expect, const char*& p) {
   const char* const what = "a notation declaration";
-  const char* q = p + 10;
+  const char* q = p;
   VEKXmlSpan name;
-  if (!input.Blanks(q, true, what) || !input.Name(q, name, what) || !input.Blanks(q, true, what) ||
-      !ExternalId(input, q, true, what) || !input.Blanks(q, false, what) ||
-      !input.Word(q, ">", what)) {
+  if (!expect.Blanks(q, true, what) || !expect.Name(q, name, what) ||
+      !expect.Blanks(q, true, what) || !ExternalId(expect, q, true, what) ||
+      !expect.Blanks(q, false, what) || !expect.Word(q, ">", what)) {
     return false;
   }
   p = q;

@@ -6,7 +6,7 @@
 #define VEK_XML_DTD_H
 
 #include "VEKXmlEntities.h"
-#include "VEKXmlInput.h"
+#include "VEKXmlExpect.h"
 #include "VEKXmlTree.h"
 
 #include <cstddef>
@@ -51,20 +51,21 @@ public:
   }
 
   // Parses the markup declaration at `p` (its "<!"): ELEMENT, ATTLIST, ENTITY or NOTATION.
-  bool Declaration(VEKXmlInput& input, VEKXmlNameTable& names, const char*& p);
+  bool Declaration(VEKXmlExpect& expect, VEKXmlNameTable& names, const char*& p);
   // Parses an external identifier at `p`: SYSTEM literal or PUBLIC literal literal (the system
   // literal optional when `publicOnly` allows it).
-  static bool ExternalId(VEKXmlInput& input, const char*& p, bool publicOnly, const char* what);
+  static bool ExternalId(VEKXmlExpect& expect, const char*& p, bool publicOnly, const char* what);
 
   // The entities declared, and the document's facts that judge references to others.
   VEKXmlEntities entities;
 
 private:
-  bool ElementDeclaration(VEKXmlInput& input, const char*& p);
-  bool ContentModel(VEKXmlInput& input, const char*& p);
-  bool AttlistDeclaration(VEKXmlInput& input, VEKXmlNameTable& names, const char*& p);
-  bool EntityDeclaration(VEKXmlInput& input, const char*& p);
-  bool NotationDeclaration(VEKXmlInput& input, const char*& p);
+  // Each declaration from just past its keyword ("<!ELEMENT" and the like) to past its '>'.
+  bool ElementDeclaration(VEKXmlExpect& expect, const char*& p);
+  bool ContentModel(VEKXmlExpect& expect, const char*& p);
+  bool AttlistDeclaration(VEKXmlExpect& expect, VEKXmlNameTable& names, const char*& p);
+  bool EntityDeclaration(VEKXmlExpect& expect, const char*& p);
+  bool NotationDeclaration(VEKXmlExpect& expect, const char*& p);
 
   std::unordered_map<const VEKXmlName*, VEKXmlElementDecl> elements_;
   std::string scratch_;

@@ -2,10 +2,8 @@
 #include "VEKXmlInput.h"
 
 #include "VEKSmallBytes.h"
-#include "VEKXmlCharClass.h"
 #include "VEKXmlEntities.h"
 #include "VEKXmlMessage.h"
-#include "VEKXmlNames.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,13 +34,16 @@ void VEKXmlInput::Reset(VEKXmlSource* source, std::size_t chunk) {
   frames_.clear();
   frames_.push_back(Frame{data_, data_, nullptr, 0});
   outer_ = VEKXmlPlace();
+  outerOffset_ = 0;
+  outerPlaced_ = true;
+  outerRead_ = 0;
   counted_ = 0;
   line_ = 1;
   column_ = 0;
   afterReturn_ = false;
   expanded_ = 0;
   ForgetSkipped();
-  status_ = VEKXmlStatus::OK;
+  stop_ = Stop::NONE;
   message_.clear();
   place_ = VEKXmlPlace();
   error_ = VEKXmlError::NONE;
@@ -51,8 +52,8 @@ void VEKXmlInput::Reset(VEKXmlSource* source, std::size_t chunk) {
 void VEKXmlInput::Skip(std::string_view name, bool parameter, const char* at) {
   if (skipped_.size() < VEKXmlSkippedEntity::MAX_KEPT_S) {
     VEKXmlPlace place = outer_;
-    if (frames_.size() == 1) { // line and column once the step is over (PlaceSkipped)
-      place.offset = OffsetOf(at);
+    if (frames_.size() == 1 || !outerPlaced_) { // line and column once the step is over
+      place.offset = frames_.size() == 1 ? OffsetOf(at) : outerOffset_;
       place.line = 0;
     }
     skipped_.push_back(
@@ -123,7 +124,7 @@ void VEKXmlInput::Refill() {
   document.end = data_ + size;
 }
 
-bool VEKXmlInput::Enter(VEKXmlEntity& entity, const char* at, std::size_t depth) {
+bool VEKXmlInput::Enter(VEKXmlEntity& entity, const char* at, const char* read, std::size_t depth) {
   if (entity.open) {
     return Fail(at, VEKXmlError::RECURSIVE_ENTITY,
                 "Entity '" + VEKXmlQuote(entity.name) + "' refers to itself");
@@ -137,7 +138,11 @@ bool VEKXmlInput::Enter(VEKXmlEntity& entity, const char* at, std::size_t depth)
     return false;
   }
   if (frames_.size() == 1) {
-    outer_ = PlaceOf(at);
+    // Placed when a place is first asked for: a start tag's place is counted after its values
+    // are read, and lines are counted forward only.
+    outerOffset_ = OffsetOf(at);
+    outerPlaced_ = false;
+    outerRead_ = OffsetOf(read);
   }
   entity.open = true;
   frames_.push_back(
@@ -154,7 +159,7 @@ bool VEKXmlInput::Expand(std::size_t bytes, const char* at, std::string_view def
   expanded_ += bytes;
   // The bound grows with the document read up to the reference, not with what the source has
   // given, so that it is the same at every chunk size.
-  const std::uint64_t read = OffsetOf(InDocument() ? at : frames_.front().pos);
+  const std::uint64_t read = InDocument() ? OffsetOf(at) : outerRead_;
   const std::uint64_t bound = std::max(MIN_EXPANSION_S, EXPANSION_RATIO_S * read);
   if (expanded_ > bound) {
     const std::string made = " (" + std::to_string(bound) +
@@ -231,6 +236,14 @@ void VEKXmlInput::Count(const char* to) {
 
 VEKXmlPlace VEKXmlInput::PlaceOf(const char* at) {
   if (frames_.size() > 1) {
+    if (!outerPlaced_) {
+      const char* const reference = data_ + (outerOffset_ - base_);
+      if (outerOffset_ > counted_) {
+        Count(reference);
+      }
+      outer_ = VEKXmlPlace{outerOffset_, line_, column_ + 1};
+      outerPlaced_ = true;
+    }
     return outer_;
   }
   if (OffsetOf(at) > counted_) {
@@ -244,11 +257,11 @@ VEKXmlPlace VEKXmlInput::PlaceOf(const char* at) {
 }
 
 bool VEKXmlInput::Fail(const char* at, VEKXmlError error, std::string message) {
-  if (status_ != VEKXmlStatus::FAIL) {
+  if (stop_ != Stop::FAIL) {
     error_ = error;
     place_ = PlaceOf(at);
     message_ = std::move(message);
-    status_ = VEKXmlStatus::FAIL;
+    stop_ = Stop::FAIL;
   }
   return false;
 }
@@ -263,226 +276,21 @@ bool VEKXmlInput::CleanEnd(const char* at) {
   return true;
 }
 
-bool VEKXmlInput::Short(const char* at, const char* what) {
+VEKXmlScan VEKXmlInput::Ends(const char* at, const char* what) {
   if (frames_.size() == 1 && !eof_) {
-    status_ = VEKXmlStatus::MORE;
-    return false;
+    stop_ = Stop::MORE;
+    return VEKXmlScan::MORE;
   }
   if (frames_.size() == 1 && !decoder_.GetFailure().empty()) {
-    return Fail(frames_.back().end, decoder_.GetFailureCode(), decoder_.GetFailure());
+    Fail(frames_.back().end, decoder_.GetFailureCode(), decoder_.GetFailure());
+  } else if (frames_.size() == 1 && !source_->GetFailure().empty()) {
+    Fail(frames_.back().end, VEKXmlError::SOURCE, source_->GetFailure());
+  } else if (frames_.size() > 1) {
+    Fail(at, VEKXmlError::SYNTAX,
+         std::string(what) + " not complete within the replacement text of entity '" +
+             VEKXmlQuote(frames_.back().entity->name) + "'");
+  } else {
+    Fail(at, VEKXmlError::TRUNCATED, std::string(what) + " not closed: the text ends first");
   }
-  if (frames_.size() == 1 && !source_->GetFailure().empty()) {
-    return Fail(frames_.back().end, VEKXmlError::SOURCE, source_->GetFailure());
-  }
-  if (frames_.size() > 1) {
-    return Fail(at, VEKXmlError::SYNTAX,
-                std::string(what) + " not complete within the replacement text of entity '" +
-                    VEKXmlQuote(frames_.back().entity->name) + "'");
-  }
-  return Fail(at, VEKXmlError::TRUNCATED, std::string(what) + " not closed: the text ends first");
-}
-
-bool VEKXmlInput::Blanks(const char*& p, bool required, const char* what) {
-  const char* const end = Top().end;
-  const char* q = p;
-  while (q < end && XML_CHAR_CLASS_S.Is(*q, VEKXmlCharClass::BLANK_S)) {
-    ++q;
-  }
-  if (q == end) {
-    return Short(p, what);
-  }
-  if (required && q == p) {
-    return Fail(q, VEKXmlError::SYNTAX, std::string("Expected a blank in ") + what);
-  }
-  p = q;
-  return true;
-}
-
-bool VEKXmlInput::OptionalBlanks(const char*& p, bool& any) {
-  const char* const end = Top().end;
-  const char* q = p;
-  while (q < end && XML_CHAR_CLASS_S.Is(*q, VEKXmlCharClass::BLANK_S)) {
-    ++q;
-  }
-  any = q != p;
-  if (q == end && InDocument() && !eof_) {
-    status_ = VEKXmlStatus::MORE;
-    return false;
-  }
-  p = q;
-  return true;
-}
-
-bool VEKXmlInput::Sees(const char* p, std::string_view word) {
-  const char* const end = Top().end;
-  const auto left = static_cast<std::size_t>(end - p);
-  if (left < word.size()) {
-    if (std::memcmp(p, word.data(), left) != 0) {
-      return false;
-    }
-    Short(p, "A construct");
-    return false;
-  }
-  return std::memcmp(p, word.data(), word.size()) == 0;
-}
-
-bool VEKXmlInput::Word(const char*& p, std::string_view word, const char* what) {
-  if (Sees(p, word)) {
-    p += word.size();
-    return true;
-  }
-  if (status_ != VEKXmlStatus::OK) {
-    return false;
-  }
-  return Fail(p, VEKXmlError::SYNTAX, "Expected '" + std::string(word) + "' in " + what);
-}
-
-bool VEKXmlInput::Token(const char*& p, VEKXmlSpan& token, bool (*valid)(const char*, std::size_t),
-                        const char* expected, const char* what) {
-  const char* const end = Top().end;
-  const char* q = p;
-  while (q < end && XML_CHAR_CLASS_S.Is(*q, VEKXmlCharClass::NAME_S)) {
-    ++q;
-  }
-  if (q == end) {
-    return Short(p, what);
-  }
-  if (q == p || !valid(p, static_cast<std::size_t>(q - p))) {
-    return Fail(p, VEKXmlError::SYNTAX, std::string("Expected ") + expected + " in " + what);
-  }
-  token = VEKXmlSpan{p, static_cast<std::size_t>(q - p)};
-  p = q;
-  return true;
-}
-
-bool VEKXmlInput::Name(const char*& p, VEKXmlSpan& name, const char* what) {
-  return Token(p, name, &VEKIsXmlName, "a name", what);
-}
-
-bool VEKXmlInput::Nmtoken(const char*& p, VEKXmlSpan& token, const char* what) {
-  return Token(p, token, &VEKIsXmlNmtoken, "a name token", what);
-}
-
-bool VEKXmlInput::Quoted(const char*& p, VEKXmlSpan& text, const char* what) {
-  const char* const end = Top().end;
-  if (p == end) {
-    return Short(p, what);
-  }
-  const char quote = *p;
-  if (quote != '"' && quote != '\'') {
-    return Fail(p, VEKXmlError::SYNTAX, std::string("Expected a quoted string in ") + what);
-  }
-  const auto* close =
-      static_cast<const char*>(std::memchr(p + 1, quote, static_cast<std::size_t>(end - p - 1)));
-  if (close == nullptr) {
-    return Short(p, what);
-  }
-  text = VEKXmlSpan{p + 1, static_cast<std::size_t>(close - p - 1)};
-  p = close + 1;
-  return true;
-}
-
-bool VEKXmlInput::Equals(const char*& p, const char* what) {
-  return Blanks(p, false, what) && Word(p, "=", what) && Blanks(p, false, what);
-}
-
-bool VEKXmlInput::Char(const char* p, std::size_t& length, const char* what) {
-  const auto c = static_cast<unsigned char>(*p);
-  if (c < 0x80) {
-    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-      return Fail(p, VEKXmlError::CHARACTER,
-                  std::string("Character not allowed in XML (code ") + std::to_string(c) + ") in " +
-                      what);
-    }
-    length = 1;
-    return true;
-  }
-  std::uint32_t code = 0;
-  const int n = VEKDecodeUtf8(p, static_cast<std::size_t>(Top().end - p), code);
-  if (n < 0) {
-    return Short(p, what);
-  }
-  if (n == 0) {
-    return Fail(p, VEKXmlError::ENCODING, std::string("Invalid UTF-8 in ") + what);
-  }
-  if (!VEKIsXmlChar(code)) {
-    return Fail(p, VEKXmlError::CHARACTER,
-                std::string("Character not allowed in XML (code ") + std::to_string(code) +
-                    ") in " + what);
-  }
-  length = static_cast<std::size_t>(n);
-  return true;
-}
-
-bool VEKXmlInput::Chars(const VEKXmlSpan& text, const char* what) {
-  const char* p = text.p;
-  const char* const end = text.p + text.size;
-  while (p < end) {
-    std::size_t length = 0;
-    if (XML_CHAR_CLASS_S.Is(*p, VEKXmlCharClass::CHAR_S)) {
-      ++p;
-      continue;
-    }
-    const auto c = static_cast<unsigned char>(*p);
-    if (c < 0x80) {
-      if (!Char(p, length, what)) {
-        return false;
-      }
-    } else {
-      std::uint32_t code = 0;
-      const int n = VEKDecodeUtf8(p, static_cast<std::size_t>(end - p), code);
-      if (n <= 0) {
-        return Fail(p, VEKXmlError::ENCODING, std::string("Invalid UTF-8 in ") + what);
-      }
-      if (!VEKIsXmlChar(code)) {
-        return Fail(p, VEKXmlError::CHARACTER,
-                    std::string("Character not allowed in XML (code ") + std::to_string(code) +
-                        ") in " + what);
-      }
-      length = static_cast<std::size_t>(n);
-    }
-    p += length;
-  }
-  return true;
-}
-
-bool VEKXmlInput::CharRef(const char*& p, std::uint32_t& code) {
-  const char* const end = Top().end;
-  const char* q = p + 2; // past "&#"
-  const bool hex = q < end && *q == 'x';
-  q += hex ? 1 : 0;
-  std::uint32_t value = 0;
-  bool tooLarge = false;
-  const char* digits = q;
-  for (; q < end; ++q) {
-    const char c = *q;
-    int digit = -1;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (hex && c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (hex && c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      break;
-    }
-    value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
-    if (value > 0x10FFFF) {
-      tooLarge = true; // stays too large: no overflow
-      value = 0x110000;
-    }
-  }
-  if (q == end) {
-    return Short(p, "A character reference");
-  }
-  if (q == digits || *q != ';') {
-    return Fail(p, VEKXmlError::CHARACTER_REFERENCE, "Malformed character reference");
-  }
-  if (tooLarge || !VEKIsXmlChar(value)) {
-    return Fail(p, VEKXmlError::CHARACTER_REFERENCE,
-                "Character reference to a character not allowed in XML");
-  }
-  code = value;
-  p = q + 1;
-  return true;
+  return VEKXmlScan::FAILED;
 }

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The text being read, as the tokenizer sees it: the decoded document in a buffer that refills
 // a chunk at a time, with the replacement texts of the entities being expanded stacked on top;
-// the places (offset, line, column) of positions in it; the failure state and the small
-// scanners (blanks, names, literals, quoted strings) that markup of every kind shares.
+// the places (offset, line, column) of positions in it; and the state a step stops in (more
+// text wanted, or the failure with its message and place). The scanners are VEKXmlScanner's.
 #ifndef VEK_XML_INPUT_H
 #define VEK_XML_INPUT_H
 
 #include "VEKXmlDecoder.h"
+#include "VEKXmlScanner.h"
 #include "VEKXmlSource.h"
 #include "VEKXmlTypes.h"
 
@@ -17,18 +18,7 @@
 #include <string_view>
 #include <vector>
 
-// What a scanning step came to: done, needs more of the document first (the step is taken again
-// from its start once the buffer has been refilled), or failed (the message and place are set).
-enum class VEKXmlStatus { OK, MORE, FAIL };
-
 struct VEKXmlEntity;
-
-// Bytes [p, p + size).
-struct VEKXmlSpan {
-  const char* p = nullptr;
-  std::size_t size = 0;
-  std::string_view View() const { return std::string_view(p, size); }
-};
 
 class VEKXmlInput {
 public:
@@ -64,9 +54,11 @@ public:
   // the buffer, a chunk, grows when that takes more than half of it.
   void Refill();
 
-  // Enters `entity`'s replacement text (the reference at `at`); false, failed, when a bound is
-  // passed or the entity is already open.
-  bool Enter(VEKXmlEntity& entity, const char* at, std::size_t depth);
+  // Enters `entity`'s replacement text (the reference at `at`, in content, in an attribute value
+  // or in the internal subset); false, failed, when a bound is passed or the entity is already
+  // open. From the document, `read` is how far it is read at the reference, which the expansion
+  // bound grows with while the entity is open.
+  bool Enter(VEKXmlEntity& entity, const char* at, const char* read, std::size_t depth);
   // Leaves the top entity frame.
   void Leave();
   // Counts `bytes` of replacement text, or of attribute defaults supplied to a start tag of
@@ -77,43 +69,26 @@ public:
   // The place of `at` in the top frame: in an entity, the place of the outermost reference.
   VEKXmlPlace PlaceOf(const char* at);
   // The text decoded so far ends before `at` is reached: more is needed (MORE), or the text
-  // ends there (FAIL, `what` is not closed). Always gives false.
-  bool Short(const char* at, const char* what);
+  // ends there (FAILED, `what` is not closed).
+  VEKXmlScan Ends(const char* at, const char* what);
+  // Ends, as the stop of a step: always false.
+  bool Short(const char* at, const char* what) {
+    Ends(at, what);
+    return false;
+  }
   // At the end of the document: false, failed with the reason, when the text stopped early (a
   // null character, a decoding or reading failure) rather than ending.
   bool CleanEnd(const char* at);
   // Fails at `at` with `error` and `message`. Always gives false.
   bool Fail(const char* at, VEKXmlError error, std::string message);
-  VEKXmlStatus Status() const { return status_; }
-  void ClearStatus() { status_ = VEKXmlStatus::OK; }
+  // True when the step stopped for more of the document (the step is taken again from its
+  // start once the buffer has been refilled), false when it failed.
+  bool WantsMore() const { return stop_ == Stop::MORE; }
+  // Forgets a stop for more text, before the step is taken again.
+  void Resume() { stop_ = Stop::NONE; }
   const std::string& GetMessage() const { return message_; }
   VEKXmlError GetError() const { return error_; }
   VEKXmlPlace GetPlace() const { return place_; }
-
-  // Scanners on the top frame from `p`; each advances `p` past what it read and gives true, or
-  // gives false with the status set (MORE or FAIL).
-  // Blanks; `required` fails when there are none. Reaching the end of the top frame is short.
-  bool Blanks(const char*& p, bool required, const char* what);
-  // Blanks, but the end of an entity frame is no failure (at end of the frame: true).
-  bool OptionalBlanks(const char*& p, bool& any);
-  // The exact bytes of `word`.
-  bool Word(const char*& p, std::string_view word, const char* what);
-  // True when the bytes at `p` are `word`; false without failure otherwise or when short
-  // (then Status is MORE or FAIL as Short says).
-  bool Sees(const char* p, std::string_view word);
-  // A Name, or an Nmtoken.
-  bool Name(const char*& p, VEKXmlSpan& name, const char* what);
-  bool Nmtoken(const char*& p, VEKXmlSpan& token, const char* what);
-  // A quoted string: its bytes between the quotes, unchecked.
-  bool Quoted(const char*& p, VEKXmlSpan& text, const char* what);
-  // Blanks, '=', blanks.
-  bool Equals(const char*& p, const char* what);
-  // Checks that [text.p, text.p + text.size) holds only XML characters.
-  bool Chars(const VEKXmlSpan& text, const char* what);
-  // A character reference from its '&#' to its ';'; its code point in `code`.
-  bool CharRef(const char*& p, std::uint32_t& code);
-  // The character at `p`, checked: its length in `length`.
-  bool Char(const char* p, std::size_t& length, const char* what);
 
   // Notes an entity reference at `at` read past unexpanded: the first
   // VEKXmlSkippedEntity::MAX_KEPT_S since the last ForgetSkipped are kept, all are counted.
@@ -146,10 +121,6 @@ private:
   static constexpr std::size_t SLACK_S = 64;
 
   void Count(const char* to);
-  // The run of name bytes at `p`, which `valid` must accept (a Name, an Nmtoken).
-  bool Token(const char*& p, VEKXmlSpan& token, bool (*valid)(const char*, std::size_t),
-             const char* expected, const char* what);
-
   VEKXmlSource* source_ = nullptr;
   VEKXmlDecoder decoder_;
   std::size_t chunk_ = 0;
@@ -159,7 +130,10 @@ private:
   std::uint64_t base_ = 0; // the offset of data_[0] in the decoded text
   bool eof_ = false;
   std::vector<Frame> frames_;
-  VEKXmlPlace outer_; // the place of the outermost open reference
+  VEKXmlPlace outer_;             // the place of the outermost open reference, once placed
+  std::uint64_t outerOffset_ = 0; // its offset
+  bool outerPlaced_ = true;       // false until outer_ is counted
+  std::uint64_t outerRead_ = 0;   // the document read at it, for the expansion bound
 
   // Lines and columns are counted up to `counted_` (an offset in the decoded text).
   std::uint64_t counted_ = 0;
@@ -171,7 +145,9 @@ private:
   std::vector<VEKXmlSkippedEntity> skipped_;
   std::uint64_t skippedCount_ = 0;
 
-  VEKXmlStatus status_ = VEKXmlStatus::OK;
+  // Why the step stopped: not at all, for more text, or a failure (message and place set).
+  enum class Stop { NONE, MORE, FAIL };
+  Stop stop_ = Stop::NONE;
   std::string message_;
   VEKXmlPlace place_;
   VEKXmlError error_ = VEKXmlError::NONE;

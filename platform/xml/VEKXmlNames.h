@@ -26,4 +26,8 @@ bool VEKIsXmlChar(std::uint32_t code);
 // sequence; -1 when the `size` bytes end inside a sequence that is valid so far.
 int VEKDecodeUtf8(const char* text, std::size_t size, std::uint32_t& code);
 
+// Writes the UTF-8 form of the code point `code` (at most U+10FFFF) at `out`, which has room
+// for 4 bytes; gives its length.
+std::size_t VEKEncodeUtf8(std::uint32_t code, char* out);
+
 #endif

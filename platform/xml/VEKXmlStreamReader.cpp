@@ -3,13 +3,18 @@
 
 #include "VEKXmlStreamReaderImpl.h"
 
-VEKXmlStreamReader::VEKXmlStreamReader() : impl_(new VEKXmlStreamReaderImpl) {}
+#include <algorithm>
+
+VEKXmlStreamReader::VEKXmlStreamReader()
+    : impl_(std::make_unique<VEKXmlStreamReaderImpl>(DEFAULT_CHUNK_SIZE_S)) {}
 VEKXmlStreamReader::~VEKXmlStreamReader() = default;
 VEKXmlStreamReader::VEKXmlStreamReader(VEKXmlStreamReader&& other) noexcept = default;
 VEKXmlStreamReader& VEKXmlStreamReader::operator=(VEKXmlStreamReader&& other) noexcept = default;
 
-// A moved-from reader has no inside: it makes a new one when used again.
-#define VEK_READER_IMPL (impl_ ? *impl_ : *(impl_ = std::make_unique<VEKXmlStreamReaderImpl>()))
+// A moved-from reader has no inside: its getters give what a new reader's do, and it makes a new
+// inside when it is used again.
+#define VEK_READER_IMPL                                                                            \
+  (impl_ ? *impl_ : *(impl_ = std::make_unique<VEKXmlStreamReaderImpl>(DEFAULT_CHUNK_SIZE_S)))
 
 HRESULT VEKXmlStreamReader::OpenFile(const char* path) {
   return VEK_READER_IMPL.OpenFile(path);
@@ -32,7 +37,7 @@ void VEKXmlStreamReader::SetSelector(Selector selector, void* context) {
 }
 
 void VEKXmlStreamReader::SetChunkSize(std::size_t size) {
-  VEK_READER_IMPL.SetChunkSize(size);
+  VEK_READER_IMPL.SetChunkSize(std::min(size, MAX_CHUNK_SIZE_S));
 }
 
 HRESULT VEKXmlStreamReader::Next(const VEKLightXmlParsedElement*& element) {

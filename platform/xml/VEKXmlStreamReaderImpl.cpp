@@ -71,13 +71,13 @@ void VEKXmlStreamReaderImpl::SetDepth(std::size_t depth) {
   context_ = nullptr;
 }
 
-void VEKXmlStreamReaderImpl::SetSelector(VEKXmlStreamReader::Selector selector, void* context) {
+void VEKXmlStreamReaderImpl::SetSelector(VEKXmlSelector selector, void* context) {
   selector_ = selector;
   context_ = selector == nullptr ? nullptr : context;
 }
 
 void VEKXmlStreamReaderImpl::SetChunkSize(std::size_t size) {
-  chunk_ = std::min(std::max<std::size_t>(size, 1), VEKXmlStreamReader::MAX_CHUNK_SIZE_S);
+  chunk_ = std::max<std::size_t>(size, 1);
   if (state_ == State::OPEN) {
     tokenizer_.Input().SetChunk(chunk_);
   }

@@ -4,20 +4,31 @@
 #ifndef VEK_XML_STREAM_READER_IMPL_H
 #define VEK_XML_STREAM_READER_IMPL_H
 
-#include "VEKXmlStreamReader.h"
+#include "VEKLightXmlParsedElement.h"
+#include "VEKResult.h"
 #include "VEKXmlTokenizer.h"
 #include "VEKXmlTree.h"
 
+#include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
+// Chooses the elements handed out (the stream reader's Selector).
+using VEKXmlSelector = bool (*)(void* context, const VEKLightXmlParsedElement& element,
+                                std::size_t depth);
+
 class VEKXmlStreamReaderImpl {
 public:
+  // Reads `chunk` bytes at a time unless SetChunkSize says otherwise.
+  explicit VEKXmlStreamReaderImpl(std::size_t chunk) : chunk_(chunk) {}
+
   HRESULT OpenFile(const char* path);
   HRESULT OpenStream(std::FILE* file);
   HRESULT OpenText(const char* text, std::size_t size);
   void SetDepth(std::size_t depth);
-  void SetSelector(VEKXmlStreamReader::Selector selector, void* context);
+  void SetSelector(VEKXmlSelector selector, void* context);
+  // At least 1 (the caller bounds it above).
   void SetChunkSize(std::size_t size);
   HRESULT Next(const VEKLightXmlParsedElement*& element);
 
@@ -66,9 +77,9 @@ private:
   std::unique_ptr<VEKXmlTree> tree_;
   State state_ = State::CLOSED;
   std::size_t depth_ = 1;
-  VEKXmlStreamReader::Selector selector_ = nullptr;
+  VEKXmlSelector selector_ = nullptr;
   void* context_ = nullptr;
-  std::size_t chunk_ = VEKXmlStreamReader::DEFAULT_CHUNK_SIZE_S;
+  std::size_t chunk_;
   bool keep_ = false;
   bool handedOut_ = false;
   std::vector<std::unique_ptr<VEKXmlLoneElement>> ancestors_; // the first open_ are open

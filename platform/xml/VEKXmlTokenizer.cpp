@@ -5,6 +5,7 @@
 #include "VEKXmlCharClass.h"
 #include "VEKXmlMessage.h"
 #include "VEKXmlNames.h"
+#include "VEKXmlValues.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,7 +39,6 @@ void VEKXmlTokenizer::Reset(VEKXmlSource* source, std::size_t chunk,
   names_ = std::move(names);
   state_ = State::FIRST;
   body_ = Body::NONE;
-  event_ = VEKXmlEvent::NONE;
   doctype_ = false;
   pendingEnd_ = false;
   depth_ = 0;
@@ -64,28 +64,28 @@ VEKXmlEvent VEKXmlTokenizer::Next() {
       Close();
       return VEKXmlEvent::END;
     }
-    event_ = VEKXmlEvent::NONE;
     const VEKXmlInput::Mark mark = input_.GetMark();
-    if (!Step()) {
-      if (input_.Status() == VEKXmlStatus::MORE) {
-        input_.Rewind(mark);
-        input_.ClearStatus();
-        input_.Refill();
-        continue;
-      }
+    const VEKXmlEvent event = Step();
+    if (event == VEKXmlEvent::MORE) {
+      input_.Rewind(mark);
+      input_.Resume();
+      input_.Refill();
+      continue;
+    }
+    if (event == VEKXmlEvent::FAIL) {
       state_ = State::FAILED;
-      return VEKXmlEvent::FAIL;
+      return event;
     }
     if (input_.SkippedCount() != mark.skipped) {
       input_.PlaceSkipped();
     }
-    if (event_ != VEKXmlEvent::NONE) {
-      return event_;
+    if (event != VEKXmlEvent::NONE) {
+      return event;
     }
   }
 }
 
-bool VEKXmlTokenizer::Step() {
+VEKXmlEvent VEKXmlTokenizer::Step() {
   if (body_ != Body::NONE) {
     return Scan();
   }
@@ -100,44 +100,52 @@ bool VEKXmlTokenizer::Step() {
   case State::CONTENT:
     return Content();
   default:
-    return true;
+    return VEKXmlEvent::NONE;
   }
 }
 
-// True when `word` is at `p`; false when not, or when the text is short of telling (then the
-// status says MORE or FAIL).
-bool VEKXmlTokenizer::Seen(const char* p, std::string_view word) {
-  return input_.Sees(p, word);
+VEKXmlEvent VEKXmlTokenizer::Stopped() const {
+  return input_.WantsMore() ? VEKXmlEvent::MORE : VEKXmlEvent::FAIL;
 }
 
-bool VEKXmlTokenizer::First() {
+VEKXmlEvent VEKXmlTokenizer::Fail(const char* at, VEKXmlError error, std::string message) {
+  input_.Fail(at, error, std::move(message));
+  return VEKXmlEvent::FAIL;
+}
+
+VEKXmlEvent VEKXmlTokenizer::Short(const char* at, const char* what) {
+  return input_.Ends(at, what) == VEKXmlScan::MORE ? VEKXmlEvent::MORE : VEKXmlEvent::FAIL;
+}
+
+VEKXmlEvent VEKXmlTokenizer::First() {
   VEKXmlInput::Frame& frame = input_.Top();
   const char* p = frame.pos;
   // A byte order mark, then six bytes tell whether an XML declaration begins the text.
   const bool bom = frame.end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0;
   if (frame.end - p < (bom ? 9 : 6) && !input_.AtEnd()) {
-    return input_.Short(p, "The text");
+    return Short(p, "The text");
   }
   p += bom ? 3 : 0;
+  const char* q = p;
   std::string why;
-  if (frame.end - p >= 6 && std::memcmp(p, "<?xml", 5) == 0 && IsBlank(p[5])) {
-    if (!XmlDeclaration(p)) {
-      return false;
+  if (VEKXmlScanWord(q, frame.end, "<?xml") == VEKXmlScan::MATCHED && IsBlank(*q)) {
+    if (!XmlDeclaration(p, q)) {
+      return Stopped();
     }
+    p = q;
   } else if (!input_.Decoder().Declare("", why)) {
-    return input_.Fail(p, VEKXmlError::ENCODING, why);
+    return Fail(p, VEKXmlError::ENCODING, why);
   }
   input_.Top().pos = p;
   state_ = State::PROLOG;
-  return true;
+  return VEKXmlEvent::NONE;
 }
 
-bool VEKXmlTokenizer::XmlDeclaration(const char*& p) {
+bool VEKXmlTokenizer::XmlDeclaration(const char* p, const char*& q) {
   const char* const what = "the XML declaration";
-  const char* q = p + 5;
   VEKXmlSpan version;
-  if (!input_.Blanks(q, true, what) || !input_.Word(q, "version", what) ||
-      !input_.Equals(q, what) || !input_.Quoted(q, version, what)) {
+  if (!expect_.Blanks(q, true, what) || !expect_.Word(q, "version", what) ||
+      !expect_.Equals(q, what) || !expect_.Quoted(q, version, what)) {
     return false;
   }
   const std::string_view v = version.View();
@@ -147,16 +155,17 @@ bool VEKXmlTokenizer::XmlDeclaration(const char*& p) {
                        "The XML version must be 1. followed by digits");
   }
   bool blank = false;
-  if (!input_.OptionalBlanks(q, blank)) {
+  if (!expect_.OptionalBlanks(q, blank)) {
     return false;
   }
   VEKXmlSpan encoding;
-  if (Seen(q, "encoding")) {
+  const char* keyword = q;
+  const VEKXmlScan encodingWord = expect_.Match(q, "encoding");
+  if (encodingWord == VEKXmlScan::MATCHED) {
     if (!blank) {
-      return input_.Fail(q, VEKXmlError::SYNTAX, "Expected a blank in the XML declaration");
+      return input_.Fail(keyword, VEKXmlError::SYNTAX, "Expected a blank in the XML declaration");
     }
-    q += 8;
-    if (!input_.Equals(q, what) || !input_.Quoted(q, encoding, what)) {
+    if (!expect_.Equals(q, what) || !expect_.Quoted(q, encoding, what)) {
       return false;
     }
     const std::string_view e = encoding.View();
@@ -169,163 +178,166 @@ bool VEKXmlTokenizer::XmlDeclaration(const char*& p) {
       return input_.Fail(encoding.p, VEKXmlError::SYNTAX,
                          "Malformed encoding name in the XML declaration");
     }
-    if (!input_.OptionalBlanks(q, blank)) {
+    if (!expect_.OptionalBlanks(q, blank)) {
       return false;
     }
-  } else if (input_.Status() != VEKXmlStatus::OK) {
+  } else if (VEKXmlStops(encodingWord)) {
     return false;
   }
-  if (Seen(q, "standalone")) {
+  keyword = q;
+  const VEKXmlScan standaloneWord = expect_.Match(q, "standalone");
+  if (standaloneWord == VEKXmlScan::MATCHED) {
     if (!blank) {
-      return input_.Fail(q, VEKXmlError::SYNTAX, "Expected a blank in the XML declaration");
+      return input_.Fail(keyword, VEKXmlError::SYNTAX, "Expected a blank in the XML declaration");
     }
-    q += 10;
     VEKXmlSpan standalone;
-    if (!input_.Equals(q, what) || !input_.Quoted(q, standalone, what)) {
+    if (!expect_.Equals(q, what) || !expect_.Quoted(q, standalone, what)) {
       return false;
     }
     if (standalone.View() != "yes" && standalone.View() != "no") {
       return input_.Fail(standalone.p, VEKXmlError::SYNTAX, "standalone must be 'yes' or 'no'");
     }
     dtd_.entities.standalone = standalone.View() == "yes";
-    if (!input_.OptionalBlanks(q, blank)) {
+    if (!expect_.OptionalBlanks(q, blank)) {
       return false;
     }
-  } else if (input_.Status() != VEKXmlStatus::OK) {
+  } else if (VEKXmlStops(standaloneWord)) {
     return false;
   }
-  if (!input_.Word(q, "?>", what)) {
+  if (!expect_.Word(q, "?>", what)) {
     return false;
   }
   std::string why;
   if (!input_.Decoder().Declare(encoding.View(), why)) {
     return input_.Fail(encoding.p != nullptr ? encoding.p : p, VEKXmlError::ENCODING, why);
   }
-  p = q;
   return true;
 }
 
-bool VEKXmlTokenizer::Outside() {
+VEKXmlEvent VEKXmlTokenizer::Outside() {
   VEKXmlInput::Frame& frame = input_.Top();
   const char* p = frame.pos;
   bool any = false;
-  if (!input_.OptionalBlanks(p, any)) {
-    return false;
+  if (!expect_.OptionalBlanks(p, any)) {
+    return Stopped();
   }
   frame.pos = p;
   if (p == frame.end) {
     if (!input_.CleanEnd(p)) {
-      return false;
+      return Stopped();
     }
     if (state_ == State::PROLOG) {
-      return input_.Fail(p, VEKXmlError::DOCUMENT, "No root element: the text ends first");
+      return Fail(p, VEKXmlError::DOCUMENT, "No root element: the text ends first");
     }
     state_ = State::DONE;
-    event_ = VEKXmlEvent::DONE;
-    return true;
+    return VEKXmlEvent::DONE;
   }
   const bool before = state_ == State::PROLOG;
   if (*p == '<') {
     if (frame.end - p < 2) {
-      return input_.Short(p, "Markup");
+      return Short(p, "Markup");
     }
     const char next = p[1];
     if (next == '?') {
       return Instruction(p);
     }
     if (next == '!') {
-      if (Seen(p, "<!--")) {
-        return Comment(p);
+      const char* q = p;
+      VEKXmlScan scan = expect_.Match(q, "<!--");
+      if (scan == VEKXmlScan::MATCHED) {
+        return Comment(q);
       }
-      if (input_.Status() == VEKXmlStatus::OK && before && !doctype_ && Seen(p, "<!DOCTYPE")) {
-        return Doctype(p);
+      if (scan == VEKXmlScan::NO && before && !doctype_ &&
+          (scan = expect_.Match(q, "<!DOCTYPE")) == VEKXmlScan::MATCHED) {
+        return Doctype(p, q);
       }
-      if (input_.Status() != VEKXmlStatus::OK) {
-        return false;
+      if (VEKXmlStops(scan)) {
+        return Stopped();
       }
-      return input_.Fail(p, VEKXmlError::DOCUMENT,
-                         before ? "Markup not allowed before the root element"
-                                : "Markup not allowed after the root element");
+      return Fail(p, VEKXmlError::DOCUMENT,
+                  before ? "Markup not allowed before the root element"
+                         : "Markup not allowed after the root element");
     }
     if (next == '/') {
-      return input_.Fail(p, VEKXmlError::DOCUMENT, "End tag with no element open");
+      return Fail(p, VEKXmlError::DOCUMENT, "End tag with no element open");
     }
     if (!before) {
-      return input_.Fail(p, VEKXmlError::DOCUMENT,
-                         "A second element after the root element: a document has one root");
+      return Fail(p, VEKXmlError::DOCUMENT,
+                  "A second element after the root element: a document has one root");
     }
     return StartTag(p);
   }
   if (*p == '&') {
-    return input_.Fail(p, VEKXmlError::DOCUMENT, "Reference outside the root element");
+    return Fail(p, VEKXmlError::DOCUMENT, "Reference outside the root element");
   }
-  return input_.Fail(p, VEKXmlError::DOCUMENT,
-                     before ? "Text before the root element" : "Text after the root element");
+  return Fail(p, VEKXmlError::DOCUMENT,
+              before ? "Text before the root element" : "Text after the root element");
 }
 
-bool VEKXmlTokenizer::Doctype(const char* p) {
+VEKXmlEvent VEKXmlTokenizer::Doctype(const char* p, const char* q) {
   const char* const what = "the document type declaration";
-  const char* q = p + 9;
   VEKXmlSpan name;
   bool blank = false;
-  if (!input_.Blanks(q, true, what) || !input_.Name(q, name, what) ||
-      !input_.OptionalBlanks(q, blank)) {
-    return false;
+  if (!expect_.Blanks(q, true, what) || !expect_.Name(q, name, what) ||
+      !expect_.OptionalBlanks(q, blank)) {
+    return Stopped();
   }
-  if (Seen(q, "SYSTEM") || (input_.Status() == VEKXmlStatus::OK && Seen(q, "PUBLIC"))) {
+  const char* r = q; // a look: the external identifier is read from its keyword
+  VEKXmlScan external = expect_.Match(r, "SYSTEM");
+  if (external == VEKXmlScan::NO) {
+    external = expect_.Match(r, "PUBLIC");
+  }
+  if (external == VEKXmlScan::MATCHED) {
     if (!blank) {
-      return input_.Fail(q, VEKXmlError::SYNTAX,
-                         "Expected a blank in the document type declaration");
+      return Fail(q, VEKXmlError::SYNTAX, "Expected a blank in the document type declaration");
     }
-    if (!VEKXmlDtd::ExternalId(input_, q, false, what) || !input_.Blanks(q, false, what)) {
-      return false;
+    if (!VEKXmlDtd::ExternalId(expect_, q, false, what) || !expect_.Blanks(q, false, what)) {
+      return Stopped();
     }
     dtd_.entities.externalSubset = true;
-  } else if (input_.Status() != VEKXmlStatus::OK) {
-    return false;
+  } else if (VEKXmlStops(external)) {
+    return Stopped();
   }
   if (q == input_.Top().end) {
-    return input_.Short(p, "The document type declaration");
+    return Short(p, "The document type declaration");
   }
   if (*q == '[') {
     state_ = State::SUBSET;
   } else if (*q != '>') {
-    return input_.Fail(q, VEKXmlError::SYNTAX,
-                       "Expected '[' or '>' in the document type declaration");
+    return Fail(q, VEKXmlError::SYNTAX, "Expected '[' or '>' in the document type declaration");
   }
   doctype_ = true;
   input_.Top().pos = q + 1;
-  return true;
+  return VEKXmlEvent::NONE;
 }
 
-bool VEKXmlTokenizer::Subset() {
+VEKXmlEvent VEKXmlTokenizer::Subset() {
   VEKXmlInput::Frame& frame = input_.Top();
   const char* p = frame.pos;
   bool any = false;
-  if (!input_.OptionalBlanks(p, any)) {
-    return false;
+  if (!expect_.OptionalBlanks(p, any)) {
+    return Stopped();
   }
   frame.pos = p;
   if (p == frame.end) {
     if (!input_.InDocument()) {
       input_.Leave();
-      return true;
+      return VEKXmlEvent::NONE;
     }
-    return input_.Short(p, "The document type declaration");
+    return Short(p, "The document type declaration");
   }
   const char c = *p;
   if (c == '%') {
     const char* q = p + 1;
     VEKXmlSpan name;
-    if (!input_.Name(q, name, "a parameter entity reference") ||
-        !input_.Word(q, ";", "a parameter entity reference")) {
-      return false;
+    if (!expect_.Name(q, name, "a parameter entity reference") ||
+        !expect_.Word(q, ";", "a parameter entity reference")) {
+      return Stopped();
     }
     dtd_.entities.parameterReferences = true;
     VEKXmlEntity* entity = dtd_.entities.Parameter(name.View());
     if (entity == nullptr && dtd_.entities.standalone) {
-      return input_.Fail(p, VEKXmlError::UNDECLARED_ENTITY,
-                         dtd_.entities.Undeclared(name.View(), true));
+      return Fail(p, VEKXmlError::UNDECLARED_ENTITY, dtd_.entities.Undeclared(name.View(), true));
     }
     frame.pos = q;
     if (entity == nullptr || entity->external) {
@@ -333,93 +345,97 @@ bool VEKXmlTokenizer::Subset() {
       // overridden by what the entity declares.
       input_.Skip(name.View(), true, p);
       dtd_.entities.keepDeclarations = dtd_.entities.keepDeclarations && dtd_.entities.standalone;
-      return true;
+      return VEKXmlEvent::NONE;
     }
-    return input_.Enter(*entity, p, 0);
+    return input_.Enter(*entity, p, q, 0) ? VEKXmlEvent::NONE : Stopped();
   }
   if (c == '<') {
     if (frame.end - p < 2) {
-      return input_.Short(p, "Markup");
+      return Short(p, "Markup");
     }
     if (p[1] == '?') {
       return Instruction(p);
     }
-    if (Seen(p, "<!--")) {
-      return Comment(p);
+    const char* q = p;
+    VEKXmlScan scan = expect_.Match(q, "<!--");
+    if (scan == VEKXmlScan::MATCHED) {
+      return Comment(q);
     }
-    if (input_.Status() == VEKXmlStatus::OK && Seen(p, "<![")) {
-      return input_.Fail(p, VEKXmlError::SYNTAX,
-                         "Conditional sections are not allowed in the internal subset");
+    if (scan == VEKXmlScan::NO && (scan = expect_.Match(q, "<![")) == VEKXmlScan::MATCHED) {
+      return Fail(p, VEKXmlError::SYNTAX,
+                  "Conditional sections are not allowed in the internal subset");
     }
-    if (input_.Status() != VEKXmlStatus::OK) {
-      return false;
+    if (VEKXmlStops(scan)) {
+      return Stopped();
     }
     if (p[1] == '!') {
-      if (!dtd_.Declaration(input_, *names_, p)) {
-        return false;
+      if (!dtd_.Declaration(expect_, *names_, p)) {
+        return Stopped();
       }
       input_.Top().pos = p;
-      return true;
+      return VEKXmlEvent::NONE;
     }
-    return input_.Fail(p, VEKXmlError::SYNTAX, "Unexpected markup in the internal subset");
+    return Fail(p, VEKXmlError::SYNTAX, "Unexpected markup in the internal subset");
   }
   if (c == ']') {
     if (!input_.InDocument()) {
-      return input_.Fail(p, VEKXmlError::SYNTAX,
-                         "']' in the replacement text of a parameter entity");
+      return Fail(p, VEKXmlError::SYNTAX, "']' in the replacement text of a parameter entity");
     }
     const char* q = p + 1;
-    if (!input_.Blanks(q, false, "the document type declaration") ||
-        !input_.Word(q, ">", "the document type declaration")) {
-      return false;
+    if (!expect_.Blanks(q, false, "the document type declaration") ||
+        !expect_.Word(q, ">", "the document type declaration")) {
+      return Stopped();
     }
     frame.pos = q;
     state_ = State::PROLOG;
-    return true;
+    return VEKXmlEvent::NONE;
   }
-  return input_.Fail(p, VEKXmlError::SYNTAX, "Unexpected text in the internal subset");
+  return Fail(p, VEKXmlError::SYNTAX, "Unexpected text in the internal subset");
 }
 
-bool VEKXmlTokenizer::Content() {
+VEKXmlEvent VEKXmlTokenizer::Content() {
   VEKXmlInput::Frame& frame = input_.Top();
   const char* p = frame.pos;
   if (p == frame.end) {
     if (!input_.InDocument()) {
       if (depth_ != frame.depth) {
-        return input_.Fail(p, VEKXmlError::SYNTAX,
-                           "Element <" + Quote(*open_.back()) +
-                               "> not closed within the replacement text of entity '" +
-                               VEKXmlQuote(frame.entity->name) + "'");
+        return Fail(p, VEKXmlError::SYNTAX,
+                    "Element <" + Quote(*open_.back()) +
+                        "> not closed within the replacement text of entity '" +
+                        VEKXmlQuote(frame.entity->name) + "'");
       }
       input_.Leave();
-      return true;
+      return VEKXmlEvent::NONE;
     }
-    return input_.Short(p, ("Element <" + Quote(*open_.back()) + ">").c_str());
+    return Short(p, ("Element <" + Quote(*open_.back()) + ">").c_str());
   }
   const char c = *p;
   if (c == '<') {
     if (frame.end - p < 2) {
-      return input_.Short(p, "Markup");
+      return Short(p, "Markup");
     }
     switch (p[1]) {
     case '/':
       return EndTag(p);
     case '?':
       return Instruction(p);
-    case '!':
-      if (Seen(p, "<!--")) {
-        return Comment(p);
+    case '!': {
+      const char* q = p;
+      VEKXmlScan scan = expect_.Match(q, "<!--");
+      if (scan == VEKXmlScan::MATCHED) {
+        return Comment(q);
       }
-      if (input_.Status() == VEKXmlStatus::OK && Seen(p, "<![CDATA[")) {
-        frame.pos = p + 9;
+      if (scan == VEKXmlScan::NO && (scan = expect_.Match(q, "<![CDATA[")) == VEKXmlScan::MATCHED) {
+        frame.pos = q;
         body_ = Body::CDATA;
         return Scan();
       }
-      if (input_.Status() != VEKXmlStatus::OK) {
-        return false;
+      if (VEKXmlStops(scan)) {
+        return Stopped();
       }
-      return input_.Fail(p, VEKXmlError::SYNTAX,
-                         "'<!' not starting a comment or a CDATA section in content");
+      return Fail(p, VEKXmlError::SYNTAX,
+                  "'<!' not starting a comment or a CDATA section in content");
+    }
     default:
       return StartTag(p);
     }
@@ -430,7 +446,7 @@ bool VEKXmlTokenizer::Content() {
   return CharData(p);
 }
 
-bool VEKXmlTokenizer::CharData(const char* p) {
+VEKXmlEvent VEKXmlTokenizer::CharData(const char* p) {
   VEKXmlInput::Frame& frame = input_.Top();
   const char* const end = frame.end;
   const char* q = p;
@@ -449,77 +465,76 @@ bool VEKXmlTokenizer::CharData(const char* p) {
       if (end - q < 3) {
         if (input_.InDocument() && !input_.AtEnd()) {
           frame.pos = q;
-          return input_.Short(q, "Character data");
+          return Short(q, "Character data");
         }
         ++q;
         continue;
       }
       if (q[1] == ']' && q[2] == '>') {
-        return input_.Fail(q, VEKXmlError::SYNTAX, "']]>' in character data");
+        return Fail(q, VEKXmlError::SYNTAX, "']]>' in character data");
       }
       ++q;
       continue;
     }
     std::size_t length = 0;
-    if (!input_.Char(q, length, "character data")) {
+    if (!expect_.Char(q, length, "character data")) {
       frame.pos = q;
-      return false;
+      return Stopped();
     }
     q += length;
   }
   frame.pos = q;
-  return true;
+  return VEKXmlEvent::NONE;
 }
 
-bool VEKXmlTokenizer::Reference(const char* p) {
+VEKXmlEvent VEKXmlTokenizer::Reference(const char* p) {
   VEKXmlInput::Frame& frame = input_.Top();
   const char* q = p + 1;
   if (q == frame.end) {
-    return input_.Short(p, "A reference");
+    return Short(p, "A reference");
   }
   if (*q == '#') {
     std::uint32_t code = 0;
     q = p;
-    if (!input_.CharRef(q, code)) {
-      return false;
+    if (!expect_.CharRef(q, code)) {
+      return Stopped();
     }
     frame.pos = q;
-    return true;
+    return VEKXmlEvent::NONE;
   }
   if (!XML_CHAR_CLASS_S.Is(*q, VEKXmlCharClass::NAME_START_S)) {
-    return input_.Fail(p, VEKXmlError::SYNTAX,
-                       "'&' not starting a reference (a literal '&' is written &amp;)");
+    return Fail(p, VEKXmlError::SYNTAX,
+                "'&' not starting a reference (a literal '&' is written &amp;)");
   }
   VEKXmlSpan name;
-  if (!input_.Name(q, name, "a reference") || !input_.Word(q, ";", "a reference")) {
-    return false;
+  if (!expect_.Name(q, name, "a reference") || !expect_.Word(q, ";", "a reference")) {
+    return Stopped();
   }
   if (VEKXmlPredefined(name.View()) != 0) {
     frame.pos = q;
-    return true;
+    return VEKXmlEvent::NONE;
   }
   VEKXmlEntity* entity = dtd_.entities.General(name.View());
   if (entity == nullptr && dtd_.entities.MaySkipUndeclared()) {
     input_.Skip(name.View(), false, p);
     frame.pos = q;
-    return true;
+    return VEKXmlEvent::NONE;
   }
   if (entity == nullptr || (entity->inParameter && dtd_.entities.standalone)) {
-    return input_.Fail(p, VEKXmlError::UNDECLARED_ENTITY,
-                       dtd_.entities.Undeclared(name.View(), false));
+    return Fail(p, VEKXmlError::UNDECLARED_ENTITY, dtd_.entities.Undeclared(name.View(), false));
   }
   if (entity->unparsed) {
-    return input_.Fail(p, VEKXmlError::EXTERNAL_ENTITY,
-                       "Entity '" + VEKXmlQuote(entity->name) +
-                           "' is an unparsed entity: it cannot be referenced in content");
+    return Fail(p, VEKXmlError::EXTERNAL_ENTITY,
+                "Entity '" + VEKXmlQuote(entity->name) +
+                    "' is an unparsed entity: it cannot be referenced in content");
   }
   if (entity->external) {
-    return input_.Fail(p, VEKXmlError::EXTERNAL_ENTITY,
-                       "Entity '" + VEKXmlQuote(entity->name) +
-                           "' is external: external entities are not read");
+    return Fail(p, VEKXmlError::EXTERNAL_ENTITY,
+                "Entity '" + VEKXmlQuote(entity->name) +
+                    "' is external: external entities are not read");
   }
   frame.pos = q;
-  return input_.Enter(*entity, p, depth_);
+  return input_.Enter(*entity, p, q, depth_) ? VEKXmlEvent::NONE : Stopped();
 }
 
 // The entry of the name at [p, p + size) (size at least 1), null when it is not an XML name.
@@ -583,7 +598,7 @@ inline VEKXmlName* VEKXmlTokenizer::NameAt(const char* q, const char* end, const
 
 // The scanning loops below test no bound: every frame's text is followed by a null byte, which
 // no byte class holds (the null is refused in the text and cannot come from a reference).
-bool VEKXmlTokenizer::StartTag(const char* p) {
+VEKXmlEvent VEKXmlTokenizer::StartTag(const char* p) {
   VEKXmlInput::Frame& frame = input_.Top();
   const char* const end = frame.end;
   const char* q = p + 1;
@@ -592,11 +607,11 @@ bool VEKXmlTokenizer::StartTag(const char* p) {
   const VEKXmlName* tag = NameAt(q, end, r, slot);
   if (tag == nullptr) {
     if (r == end) {
-      return input_.Short(p, "A start tag");
+      return Short(p, "A start tag");
     }
-    return input_.Fail(r == q ? p : q, VEKXmlError::SYNTAX,
-                       r == q ? "'<' not starting markup (a literal '<' is written &lt;)"
-                              : "Invalid element name");
+    return Fail(r == q ? p : q, VEKXmlError::SYNTAX,
+                r == q ? "'<' not starting markup (a literal '<' is written &lt;)"
+                       : "Invalid element name");
   }
   const VEKXmlElementDecl* decl = dtd_.Element(tag);
   ++generation_;
@@ -611,7 +626,7 @@ bool VEKXmlTokenizer::StartTag(const char* p) {
       ++r;
     }
     if (r == end) {
-      return input_.Short(p, "A start tag");
+      return Short(p, "A start tag");
     }
     const bool blank = r != q;
     q = r;
@@ -621,31 +636,30 @@ bool VEKXmlTokenizer::StartTag(const char* p) {
     }
     if (*q == '/') {
       if (end - q < 2) {
-        return input_.Short(p, "A start tag");
+        return Short(p, "A start tag");
       }
       if (q[1] != '>') {
-        return input_.Fail(q, VEKXmlError::SYNTAX, "Expected '>' after '/' in a start tag");
+        return Fail(q, VEKXmlError::SYNTAX, "Expected '>' after '/' in a start tag");
       }
       q += 2;
       empty = true;
       break;
     }
     if (!blank) {
-      return input_.Fail(q, VEKXmlError::SYNTAX, "Expected a blank before an attribute");
+      return Fail(q, VEKXmlError::SYNTAX, "Expected a blank before an attribute");
     }
     // The attribute's name.
     VEKXmlName* name =
         NameAt(q, end, r, slot + std::min<std::size_t>(attributes_.size() + 1, RECENT_S - 1));
     if (name == nullptr && r == end) {
-      return input_.Short(p, "A start tag");
+      return Short(p, "A start tag");
     }
     if (name == nullptr) {
-      return input_.Fail(q, VEKXmlError::SYNTAX,
-                         "Expected an attribute name, '>' or '/>' in a start tag");
+      return Fail(q, VEKXmlError::SYNTAX, "Expected an attribute name, '>' or '/>' in a start tag");
     }
     if (name->mark == generation_) {
-      return input_.Fail(q, VEKXmlError::DUPLICATE_ATTRIBUTE,
-                         "Duplicate attribute '" + Quote(*name) + "'");
+      return Fail(q, VEKXmlError::DUPLICATE_ATTRIBUTE,
+                  "Duplicate attribute '" + Quote(*name) + "'");
     }
     name->mark = generation_;
     q = r;
@@ -653,21 +667,21 @@ bool VEKXmlTokenizer::StartTag(const char* p) {
       ++q;
     }
     if (q == end) {
-      return input_.Short(p, "A start tag");
+      return Short(p, "A start tag");
     }
     if (*q != '=') {
-      return input_.Fail(q, VEKXmlError::SYNTAX, "Expected '=' after an attribute name");
+      return Fail(q, VEKXmlError::SYNTAX, "Expected '=' after an attribute name");
     }
     ++q;
     while (IsBlank(*q)) {
       ++q;
     }
     if (q == end) {
-      return input_.Short(p, "A start tag");
+      return Short(p, "A start tag");
     }
     const char quote = *q;
     if (quote != '"' && quote != '\'') {
-      return input_.Fail(q, VEKXmlError::SYNTAX, "Expected a quoted attribute value");
+      return Fail(q, VEKXmlError::SYNTAX, "Expected a quoted attribute value");
     }
     const char* value = ++q;
     for (;;) {
@@ -681,7 +695,7 @@ bool VEKXmlTokenizer::StartTag(const char* p) {
       break;
     }
     if (q == end) {
-      return input_.Short(p, "A start tag");
+      return Short(p, "A start tag");
     }
     const VEKXmlAttributeDef* def = decl != nullptr ? decl->Find(name) : nullptr;
     const bool cdata = def == nullptr || def->cdata;
@@ -694,13 +708,13 @@ bool VEKXmlTokenizer::StartTag(const char* p) {
     const auto* close =
         static_cast<const char*>(std::memchr(q, quote, static_cast<std::size_t>(end - q)));
     if (close == nullptr) {
-      return input_.Short(p, "A start tag");
+      return Short(p, "A start tag");
     }
     const std::size_t from = scratch_.size();
-    if (!values_.AttributeValue(input_, dtd_.entities,
-                                VEKXmlSpan{value, static_cast<std::size_t>(close - value)}, cdata,
-                                scratch_)) {
-      return false;
+    if (!VEKXmlValues::AttributeValue(expect_, dtd_.entities,
+                                      VEKXmlSpan{value, static_cast<std::size_t>(close - value)},
+                                      cdata, scratch_)) {
+      return Stopped();
     }
     attributes_.push_back(VEKXmlAttributeView{name, nullptr, from});
     ++inScratch_;
@@ -731,19 +745,18 @@ bool VEKXmlTokenizer::StartTag(const char* p) {
     if (supplied != 0 &&
         !input_.Expand(supplied, p,
                        std::string_view(tag->text.ToUtf8(), tag->text.GetSizeInBytes()))) {
-      return false;
+      return Stopped();
     }
   }
   place_ = input_.PlaceOf(p);
-  frame.pos = q;
+  input_.Top().pos = q; // values may have entered frames, and moved them
   tag_ = tag;
   eventDepth_ = depth_;
   open_.push_back(tag);
   ++depth_;
   state_ = State::CONTENT;
   pendingEnd_ = empty;
-  event_ = VEKXmlEvent::START;
-  return true;
+  return VEKXmlEvent::START;
 }
 
 void VEKXmlTokenizer::Close() {
@@ -756,14 +769,13 @@ void VEKXmlTokenizer::Close() {
   }
 }
 
-bool VEKXmlTokenizer::EndTag(const char* p) {
+VEKXmlEvent VEKXmlTokenizer::EndTag(const char* p) {
   VEKXmlInput::Frame& frame = input_.Top();
   const char* const end = frame.end;
   if (!input_.InDocument() && depth_ == frame.depth) {
-    return input_.Fail(p, VEKXmlError::SYNTAX,
-                       "An end tag in the replacement text of entity '" +
-                           VEKXmlQuote(frame.entity->name) +
-                           "' closes an element opened outside it");
+    return Fail(p, VEKXmlError::SYNTAX,
+                "An end tag in the replacement text of entity '" + VEKXmlQuote(frame.entity->name) +
+                    "' closes an element opened outside it");
   }
   const VEKXmlName& expected = *open_.back();
   const char* q = p + 2;
@@ -779,53 +791,53 @@ bool VEKXmlTokenizer::EndTag(const char* p) {
     }
   }
   if (r == end) {
-    return input_.Short(p, "An end tag");
+    return Short(p, "An end tag");
   }
   const auto size = static_cast<std::size_t>(r - q);
   if (size != expected.text.GetSizeInBytes() || std::memcmp(q, expected.text.ToUtf8(), size) != 0) {
-    return input_.Fail(p, VEKXmlError::TAG_MISMATCH,
-                       "End tag </" + VEKXmlQuote(std::string_view(q, size)) +
-                           "> does not match start tag <" + Quote(expected) + ">");
+    return Fail(p, VEKXmlError::TAG_MISMATCH,
+                "End tag </" + VEKXmlQuote(std::string_view(q, size)) +
+                    "> does not match start tag <" + Quote(expected) + ">");
   }
   while (IsBlank(*r)) {
     ++r;
   }
   if (r == end) {
-    return input_.Short(p, "An end tag");
+    return Short(p, "An end tag");
   }
   if (*r != '>') {
-    return input_.Fail(r, VEKXmlError::SYNTAX, "Expected '>' at the end of an end tag");
+    return Fail(r, VEKXmlError::SYNTAX, "Expected '>' at the end of an end tag");
   }
   frame.pos = r + 1;
   Close();
-  event_ = VEKXmlEvent::END;
-  return true;
+  return VEKXmlEvent::END;
 }
 
-bool VEKXmlTokenizer::Comment(const char* p) {
-  input_.Top().pos = p + 4;
+VEKXmlEvent VEKXmlTokenizer::Comment(const char* body) {
+  input_.Top().pos = body;
   body_ = Body::COMMENT;
   return Scan();
 }
 
-bool VEKXmlTokenizer::Instruction(const char* p) {
+VEKXmlEvent VEKXmlTokenizer::Instruction(const char* p) {
   const char* const what = "a processing instruction";
   const char* q = p + 2;
   VEKXmlSpan target;
-  if (!input_.Name(q, target, what)) {
-    return false;
+  if (!expect_.Name(q, target, what)) {
+    return Stopped();
   }
   if (IsXmlInAnyCase(target.View())) {
-    return input_.Fail(p, VEKXmlError::DOCUMENT,
-                       "The processing instruction target '" + std::string(target.View()) +
-                           "' is reserved (an XML declaration may only begin the document)");
+    return Fail(p, VEKXmlError::DOCUMENT,
+                "The processing instruction target '" + std::string(target.View()) +
+                    "' is reserved (an XML declaration may only begin the document)");
   }
-  if (Seen(q, "?>")) {
-    input_.Top().pos = q + 2;
-    return true;
+  const VEKXmlScan close = expect_.Match(q, "?>");
+  if (close == VEKXmlScan::MATCHED) {
+    input_.Top().pos = q;
+    return VEKXmlEvent::NONE;
   }
-  if (input_.Status() != VEKXmlStatus::OK || !input_.Blanks(q, true, what)) {
-    return false;
+  if (VEKXmlStops(close) || !expect_.Blanks(q, true, what)) {
+    return Stopped();
   }
   input_.Top().pos = q;
   body_ = Body::PI;
@@ -834,7 +846,7 @@ bool VEKXmlTokenizer::Instruction(const char* p) {
 
 // The body of a comment, processing instruction or CDATA section, up to its end; resumed where
 // it stopped when the buffer must be refilled.
-bool VEKXmlTokenizer::Scan() {
+VEKXmlEvent VEKXmlTokenizer::Scan() {
   VEKXmlInput::Frame& frame = input_.Top();
   const char* const end = frame.end;
   const char* p = frame.pos;
@@ -851,14 +863,14 @@ bool VEKXmlTokenizer::Scan() {
     }
     if (p == end) {
       frame.pos = p;
-      return input_.Short(p, what);
+      return Short(p, what);
     }
     const char c = *p;
     if (c == stop) {
       const std::ptrdiff_t need = body_ == Body::PI ? 2 : 3;
       if (end - p < 2 || (end - p < need && p[1] == stop)) {
         frame.pos = p;
-        return input_.Short(p, what);
+        return Short(p, what);
       }
       bool closed = false;
       if (body_ == Body::PI) {
@@ -866,13 +878,13 @@ bool VEKXmlTokenizer::Scan() {
       } else if (p[1] == stop) {
         closed = p[2] == '>';
         if (!closed && body_ == Body::COMMENT) {
-          return input_.Fail(p, VEKXmlError::SYNTAX, "'--' inside a comment");
+          return Fail(p, VEKXmlError::SYNTAX, "'--' inside a comment");
         }
       }
       if (closed) {
         frame.pos = p + need;
         body_ = Body::NONE;
-        return true;
+        return VEKXmlEvent::NONE;
       }
       ++p;
       continue;
@@ -882,9 +894,9 @@ bool VEKXmlTokenizer::Scan() {
       continue;
     }
     std::size_t length = 0;
-    if (!input_.Char(p, length, inside)) {
+    if (!expect_.Char(p, length, inside)) {
       frame.pos = p;
-      return false;
+      return Stopped();
     }
     p += length;
   }

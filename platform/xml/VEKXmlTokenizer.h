@@ -7,9 +7,9 @@
 #define VEK_XML_TOKENIZER_H
 
 #include "VEKXmlDtd.h"
+#include "VEKXmlExpect.h"
 #include "VEKXmlInput.h"
 #include "VEKXmlTree.h"
-#include "VEKXmlValues.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +17,10 @@
 #include <string>
 #include <vector>
 
-enum class VEKXmlEvent { NONE, START, END, DONE, FAIL };
+// What a step of the tokenizer came to: nothing to hand on yet (NONE), a start or end tag, the
+// document's end, more text needed first (MORE: the step is taken again from its start once the
+// buffer has been refilled; Next never gives it), or a failure.
+enum class VEKXmlEvent { NONE, START, END, DONE, MORE, FAIL };
 
 class VEKXmlTokenizer {
 public:
@@ -42,32 +45,43 @@ private:
   enum class State { FIRST, PROLOG, SUBSET, CONTENT, EPILOG, DONE, FAILED };
   enum class Body { NONE, COMMENT, PI, CDATA };
 
-  bool Step();
-  bool First();
-  bool XmlDeclaration(const char*& p);
-  bool Outside();
-  bool Doctype(const char* p);
-  bool Subset();
-  bool Content();
-  bool StartTag(const char* p);
-  bool EndTag(const char* p);
+  // A step reads on from the top frame's place and gives its event; a step that stops (MORE,
+  // FAIL) leaves the frame's place where the step is to be taken again.
+  VEKXmlEvent Step();
+  VEKXmlEvent First();
+  VEKXmlEvent Outside();
+  // The declaration whose '<' is at `p`, read on from `q`, past its keyword.
+  VEKXmlEvent Doctype(const char* p, const char* q);
+  VEKXmlEvent Subset();
+  VEKXmlEvent Content();
+  VEKXmlEvent StartTag(const char* p);
+  VEKXmlEvent EndTag(const char* p);
+  VEKXmlEvent Reference(const char* p);
+  VEKXmlEvent CharData(const char* p);
+  // The comment whose body starts at `body`, past its "<!--".
+  VEKXmlEvent Comment(const char* body);
+  VEKXmlEvent Instruction(const char* p);
+  VEKXmlEvent Scan();
+  // The event of a step that a reader of a construct stopped (gave false): MORE or FAIL.
+  VEKXmlEvent Stopped() const;
+  // Fails the step at `at`; FAIL.
+  VEKXmlEvent Fail(const char* at, VEKXmlError error, std::string message);
+  // The text ends before `at` is reached: MORE, or FAIL when it ends there.
+  VEKXmlEvent Short(const char* at, const char* what);
+
+  // The XML declaration at `p`, read on from `q` (past "<?xml") to past its "?>"; false when
+  // the step stops.
+  bool XmlDeclaration(const char* p, const char*& q);
   void Close();
-  bool Reference(const char* p);
-  bool CharData(const char* p);
-  bool Comment(const char* p);
-  bool Instruction(const char* p);
-  bool Scan();
   VEKXmlName* Name(const char* p, std::size_t size);
   VEKXmlName* NameAt(const char* q, const char* end, const char*& r, std::size_t slot);
-  bool Seen(const char* p, std::string_view word);
 
   VEKXmlInput input_;
+  VEKXmlExpect expect_{input_};
   VEKXmlDtd dtd_;
-  VEKXmlValues values_;
   std::shared_ptr<VEKXmlNameTable> names_;
   State state_ = State::FIRST;
   Body body_ = Body::NONE;
-  VEKXmlEvent event_ = VEKXmlEvent::NONE;
   bool doctype_ = false;
   bool pendingEnd_ = false;
   std::size_t depth_ = 0;

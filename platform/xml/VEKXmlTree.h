@@ -7,10 +7,10 @@
 #define VEK_XML_TREE_H
 
 #include "VEKKeyedHash.h"
-#include "VEKLightXmlDocument.h"
+#include "VEKLightXmlParsedElement.h"
 #include "VEKStableBlocks.h"
 #include "VEKUnicodeString.h"
-#include "VEKXmlStreamReader.h"
+#include "VEKXmlTypes.h"
 
 #include <cstddef>
 #include <cstdint>

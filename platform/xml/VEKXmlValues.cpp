@@ -5,6 +5,7 @@
 #include "VEKXmlEntities.h"
 #include "VEKXmlMessage.h"
 #include "VEKXmlNames.h"
+#include "VEKXmlScanner.h"
 
 namespace {
 
@@ -18,54 +19,47 @@ std::size_t NameLength(const char* p, const char* end) {
   return size != 0 && VEKIsXmlName(p, size) ? size : 0;
 }
 
+constexpr const char* NOT_A_REFERENCE_S = "'&' not starting a reference in an attribute value";
+
+// The length of the entity reference ('&', a name, ';') at `p` within [p, end); 0 when there
+// is none.
+std::size_t ReferenceLength(const char* p, const char* end) {
+  const std::size_t size = NameLength(p + 1, end);
+  return size == 0 || p + 1 + size >= end || p[1 + size] != ';' ? 0 : size + 2;
+}
+
+// The general entity reference to `name` in an attribute value (`at`, in the literal, places
+// its failures): a predefined character appended, the entity skipped, or its replacement text
+// entered on the input's frames; false, failed, when it is not allowed there.
+bool Expand(VEKXmlInput& input, const VEKXmlEntities& entities, std::string_view name,
+            const char* at, std::string& out) {
+  if (const char predefined = VEKXmlPredefined(name)) {
+    out += predefined;
+    return true;
+  }
+  VEKXmlEntity* entity = entities.General(name);
+  if (entity == nullptr && entities.MaySkipUndeclared()) {
+    input.Skip(name, false, at);
+    return true;
+  }
+  if (entity == nullptr || (entity->inParameter && entities.standalone)) {
+    return input.Fail(at, VEKXmlError::UNDECLARED_ENTITY, entities.Undeclared(name, false));
+  }
+  if (entity->external || entity->unparsed) {
+    return input.Fail(at, VEKXmlError::EXTERNAL_ENTITY,
+                      "Entity '" + VEKXmlQuote(name) +
+                          (entity->unparsed ? "' is an unparsed entity" : "' is external") +
+                          ": not allowed in an attribute value");
+  }
+  return input.Enter(*entity, at, at, 0);
+}
+
+void AppendUtf8(std::string& out, std::uint32_t code) {
+  char bytes[4];
+  out.append(bytes, VEKEncodeUtf8(code, bytes));
+}
+
 } // namespace
-
-bool VEKXmlParseCharRef(const char*& p, const char* end, std::uint32_t& code) {
-  const char* q = p + 2; // past "&#"
-  const bool hex = q < end && *q == 'x';
-  q += hex ? 1 : 0;
-  const char* digits = q;
-  std::uint32_t value = 0;
-  for (; q < end && *q != ';'; ++q) {
-    const char c = *q;
-    int digit = -1;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (hex && ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')) {
-      digit = (c | 0x20) - 'a' + 10;
-    } else {
-      return false;
-    }
-    value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
-    if (value > 0x10FFFF) {
-      return false;
-    }
-  }
-  if (q == end || q == digits || !VEKIsXmlChar(value)) {
-    return false;
-  }
-  code = value;
-  p = q + 1;
-  return true;
-}
-
-void VEKXmlAppendUtf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 void VEKXmlValues::Collapse(std::string& out, std::size_t from) {
   std::size_t to = from;
@@ -87,124 +81,107 @@ void VEKXmlValues::Collapse(std::string& out, std::size_t from) {
   out.resize(to);
 }
 
-bool VEKXmlValues::AttributeValue(VEKXmlInput& input, const VEKXmlEntities& entities,
+bool VEKXmlValues::AttributeValue(VEKXmlExpect& expect, const VEKXmlEntities& entities,
                                   const VEKXmlSpan& raw, bool cdata, std::string& out) {
+  VEKXmlInput& input = expect.Input();
   const std::size_t from = out.size();
-  pieces_.clear();
-  pieces_.push_back(Piece{raw.p, raw.p + raw.size, nullptr});
+  // The literal lies in the top frame; the entities it refers to are entered above it, on the
+  // frames of content, with the same checks.
+  const std::size_t base = input.FrameCount();
+  const char* p = raw.p;
+  const char* const end = raw.p + raw.size;
   const char* anchor = raw.p; // where an error inside replacement text is placed
   // In the document a CR LF is one line end; in replacement text each is a character of its own
   // (one there came from character references).
   const bool lineEnds = input.InDocument();
   bool ok = true;
-  while (ok && !pieces_.empty()) {
-    Piece& piece = pieces_.back();
-    if (piece.p == piece.end) {
-      if (piece.entity != nullptr) {
-        piece.entity->open = false;
+  while (ok) {
+    if (input.FrameCount() == base) {
+      if (p == end) {
+        break;
       }
-      pieces_.pop_back();
-      continue;
-    }
-    const bool literal = piece.entity == nullptr;
-    const char* p = piece.p;
-    const char c = *p;
-    if (literal) {
       anchor = p;
-    }
-    if (c == '<') {
-      ok = input.Fail(literal ? p : anchor, VEKXmlError::ATTRIBUTE_VALUE,
-                      literal ? "'<' in an attribute value"
-                              : "'<' in an attribute value, from the replacement text of entity '" +
-                                    VEKXmlQuote(piece.entity->name) + "'");
-    } else if (c == '&') {
-      if (piece.end - p >= 2 && p[1] == '#') {
+      const char c = *p;
+      if (c == '<') {
+        ok = input.Fail(p, VEKXmlError::ATTRIBUTE_VALUE, "'<' in an attribute value");
+      } else if (c == '&') {
         std::uint32_t code = 0;
-        const char* q = p;
-        if (literal) {
-          ok = input.CharRef(q, code);
-        } else if (!VEKXmlParseCharRef(q, piece.end, code)) {
-          ok = input.Fail(anchor, VEKXmlError::CHARACTER_REFERENCE,
-                          "Malformed character reference, or one to a character not "
-                          "allowed in XML, in the replacement text of entity '" +
-                              VEKXmlQuote(piece.entity->name) + "'");
+        if (end - p >= 2 && p[1] == '#') {
+          ok = expect.CharRef(p, code);
+          if (ok) {
+            AppendUtf8(out, code);
+          }
+        } else if (const std::size_t length = ReferenceLength(p, end)) {
+          const std::string_view name(p + 1, length - 2);
+          p += length;
+          ok = Expand(input, entities, name, anchor, out);
+        } else {
+          ok = input.Fail(anchor, VEKXmlError::ATTRIBUTE_VALUE, NOT_A_REFERENCE_S);
         }
-        if (ok) {
-          VEKXmlAppendUtf8(out, code);
-          piece.p = q;
-        }
-        continue;
-      }
-      const std::size_t size = NameLength(p + 1, piece.end);
-      if (size == 0 || p + 1 + size >= piece.end || p[1 + size] != ';') {
-        ok = input.Fail(literal ? p : anchor, VEKXmlError::ATTRIBUTE_VALUE,
-                        "'&' not starting a reference in an attribute value");
-        continue;
-      }
-      const std::string_view name(p + 1, size);
-      piece.p = p + size + 2;
-      if (const char predefined = VEKXmlPredefined(name)) {
-        out += predefined;
-        continue;
-      }
-      VEKXmlEntity* entity = entities.General(name);
-      if (entity == nullptr && entities.MaySkipUndeclared()) {
-        input.Skip(name, false, anchor);
-      } else if (entity == nullptr || (entity->inParameter && entities.standalone)) {
-        ok = input.Fail(anchor, VEKXmlError::UNDECLARED_ENTITY, entities.Undeclared(name, false));
-      } else if (entity->external || entity->unparsed) {
-        ok = input.Fail(anchor, VEKXmlError::EXTERNAL_ENTITY,
-                        "Entity '" + VEKXmlQuote(name) +
-                            (entity->unparsed ? "' is an unparsed entity" : "' is external") +
-                            ": not allowed in an attribute value");
-      } else if (entity->open) {
-        ok = input.Fail(anchor, VEKXmlError::RECURSIVE_ENTITY,
-                        "Entity '" + VEKXmlQuote(name) + "' refers to itself");
-      } else if (pieces_.size() > VEKXmlInput::MAX_ENTITY_DEPTH_S) {
-        ok = input.Fail(anchor, VEKXmlError::ENTITY_BOUND, "Entities nest too deeply");
-      } else if (input.Expand(entity->text.size(), anchor)) {
-        entity->open = true;
-        pieces_.push_back(
-            Piece{entity->text.data(), entity->text.data() + entity->text.size(), entity});
-      } else {
-        ok = false;
-      }
-    } else if (literal) {
-      if (c == '\t' || c == '\n') {
+      } else if (c == '\t' || c == '\n') {
         out += ' ';
-        piece.p = p + 1;
+        ++p;
       } else if (c == '\r') {
         out += ' ';
-        piece.p = p + 1 + (lineEnds && p + 1 < piece.end && p[1] == '\n' ? 1 : 0);
+        p += 1 + (lineEnds && p + 1 < end && p[1] == '\n' ? 1 : 0);
       } else if (XML_CHAR_CLASS_S.Is(c, VEKXmlCharClass::VALUE_S) || c == '"' || c == '\'') {
         out += c;
-        piece.p = p + 1;
+        ++p;
       } else {
         std::size_t length = 0;
-        ok = input.Char(p, length, "an attribute value");
+        ok = expect.Char(p, length, "an attribute value");
         if (ok) {
           out.append(p, length);
-          piece.p = p + length;
+          p += length;
         }
+      }
+      continue;
+    }
+    // Replacement text, checked when it was declared.
+    VEKXmlInput::Frame& frame = input.Top();
+    if (frame.pos == frame.end) {
+      input.Leave();
+      continue;
+    }
+    const char c = *frame.pos;
+    if (c == '<') {
+      ok = input.Fail(anchor, VEKXmlError::ATTRIBUTE_VALUE,
+                      "'<' in an attribute value, from the replacement text of entity '" +
+                          VEKXmlQuote(frame.entity->name) + "'");
+    } else if (c == '&' && frame.end - frame.pos >= 2 && frame.pos[1] == '#') {
+      std::uint32_t code = 0;
+      if (VEKXmlScanCharRef(frame.pos, frame.end, code) == VEKXmlScan::MATCHED) {
+        AppendUtf8(out, code);
+      } else {
+        ok = input.Fail(anchor, VEKXmlError::CHARACTER_REFERENCE,
+                        "Malformed character reference, or one to a character not allowed in "
+                        "XML, in the replacement text of entity '" +
+                            VEKXmlQuote(frame.entity->name) + "'");
+      }
+    } else if (c == '&') {
+      if (const std::size_t length = ReferenceLength(frame.pos, frame.end)) {
+        const std::string_view name(frame.pos + 1, length - 2);
+        frame.pos += length; // before Expand, whose frame may move this one
+        ok = Expand(input, entities, name, anchor, out);
+      } else {
+        ok = input.Fail(anchor, VEKXmlError::ATTRIBUTE_VALUE, NOT_A_REFERENCE_S);
       }
     } else {
       out += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
-      piece.p = p + 1;
+      ++frame.pos;
     }
   }
-  for (Piece& piece : pieces_) {
-    if (piece.entity != nullptr) {
-      piece.entity->open = false;
-    }
+  while (input.FrameCount() > base) {
+    input.Leave();
   }
-  pieces_.clear();
   if (ok && !cdata) {
     Collapse(out, from);
   }
   return ok;
 }
 
-bool VEKXmlValues::EntityValue(VEKXmlInput& input, const VEKXmlSpan& raw, std::string& out) {
+bool VEKXmlValues::EntityValue(VEKXmlExpect& expect, const VEKXmlSpan& raw, std::string& out) {
+  VEKXmlInput& input = expect.Input();
   out.clear();
   const char* p = raw.p;
   const char* const end = raw.p + raw.size;
@@ -218,26 +195,26 @@ bool VEKXmlValues::EntityValue(VEKXmlInput& input, const VEKXmlSpan& raw, std::s
     if (c == '&') {
       if (end - p >= 2 && p[1] == '#') {
         std::uint32_t code = 0;
-        if (!input.CharRef(p, code)) {
+        if (!expect.CharRef(p, code)) {
           return false;
         }
-        VEKXmlAppendUtf8(out, code);
+        AppendUtf8(out, code);
         continue;
       }
-      const std::size_t size = NameLength(p + 1, end);
-      if (size == 0 || p + 1 + size >= end || p[1 + size] != ';') {
+      const std::size_t length = ReferenceLength(p, end);
+      if (length == 0) {
         return input.Fail(p, VEKXmlError::SYNTAX,
                           "'&' not starting a reference in an entity value");
       }
-      out.append(p, size + 2); // general entities are expanded where the entity is used
-      p += size + 2;
+      out.append(p, length); // general entities are expanded where the entity is used
+      p += length;
     } else if (c == '\r') {
       out += '\n';
       p += (p + 1 < end && p[1] == '\n') ? 2 : 1;
     } else {
       std::size_t length = 1;
       if (!XML_CHAR_CLASS_S.Is(c, VEKXmlCharClass::CHAR_S) &&
-          !input.Char(p, length, "an entity value")) {
+          !expect.Char(p, length, "an entity value")) {
         return false;
       }
       out.append(p, length);

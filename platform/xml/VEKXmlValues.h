@@ -5,10 +5,9 @@
 #ifndef VEK_XML_VALUES_H
 #define VEK_XML_VALUES_H
 
-#include "VEKXmlInput.h"
+#include "VEKXmlExpect.h"
 
 #include <string>
-#include <vector>
 
 class VEKXmlEntities;
 
@@ -16,26 +15,12 @@ class VEKXmlValues {
 public:
   // Appends to `out` the normalised value of the literal `raw` (the bytes between its quotes,
   // in the top frame); `cdata` false trims and collapses spaces.
-  bool AttributeValue(VEKXmlInput& input, const VEKXmlEntities& entities, const VEKXmlSpan& raw,
-                      bool cdata, std::string& out);
+  static bool AttributeValue(VEKXmlExpect& expect, const VEKXmlEntities& entities,
+                             const VEKXmlSpan& raw, bool cdata, std::string& out);
   // Trims and collapses the spaces of `out` from `from` on.
   static void Collapse(std::string& out, std::size_t from);
   // Sets `out` to the replacement text of the entity value `raw` (between its quotes).
-  static bool EntityValue(VEKXmlInput& input, const VEKXmlSpan& raw, std::string& out);
-
-private:
-  struct Piece {
-    const char* p;
-    const char* end;
-    struct VEKXmlEntity* entity;
-  };
-  std::vector<Piece> pieces_;
+  static bool EntityValue(VEKXmlExpect& expect, const VEKXmlSpan& raw, std::string& out);
 };
-
-// Reads the character reference at `p` (its "&#") within [p, end): false when it is malformed
-// or names a character not allowed in XML; else `p` goes past its ';'.
-bool VEKXmlParseCharRef(const char*& p, const char* end, std::uint32_t& code);
-// Appends the UTF-8 form of `code`.
-void VEKXmlAppendUtf8(std::string& out, std::uint32_t code);
 
 #endif

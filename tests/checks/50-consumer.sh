@@ -63,6 +63,7 @@ expected=$({
   printf '%s\n' ./VEKOrvoBaseServices/VEKOrvoBaseServices.h \
     ./VEKOrvoBaseServices/VEKOrvoBaseServicesVersion.h ./VEKPlatform/VEKLightXmlDocument.h \
     ./VEKPlatform/VEKLightXmlElement.h ./VEKPlatform/VEKLightXmlElementItf.h \
+    ./VEKPlatform/VEKLightXmlParsedElement.h \
     ./VEKPlatform/VEKOrvoLightServices.h ./VEKPlatform/VEKPlatformExport.h \
     ./VEKPlatform/VEKResult.h ./VEKPlatform/VEKUnicodeString.h \
     ./VEKPlatform/VEKVisPropertiesValues.h ./VEKPlatform/VEKXmlStreamReader.h \

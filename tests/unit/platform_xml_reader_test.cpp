@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -790,6 +791,50 @@ TEST(XmlStreamReader, FastPathsAgreeWithThePlainWay) {
   }
 }
 
+// A reader moved from is as one just made (nothing open, no failure, the default depth) and
+// reads a document of its own; the reader moved to goes on where the first was, with its
+// settings.
+TEST(XmlStreamReader, AMovedFromReaderIsAsANewOne) {
+  const std::string text = "<r><g><a/><b/><c/></g></r>";
+  VEKXmlStreamReader first;
+  first.SetChunkSize(3);
+  first.SetDepth(2);
+  ASSERT_EQ(first.OpenText(text.data(), text.size()), S_OK);
+  const VEKLightXmlParsedElement* element = nullptr;
+  ASSERT_EQ(first.Next(element), S_OK);
+  EXPECT_STREQ(element->GetTagName().ToUtf8(), "a");
+
+  VEKXmlStreamReader second(std::move(first));
+  const auto expectNew = [](VEKXmlStreamReader& reader) {
+    EXPECT_EQ(reader.GetAncestorCount(), 0u);
+    EXPECT_EQ(reader.GetErrorCode(), VEKXmlError::NONE);
+    EXPECT_STREQ(reader.GetErrorMessage().ToUtf8(), "");
+    EXPECT_EQ(reader.GetBytesRead(), 0u);
+    EXPECT_EQ(reader.GetElementEnd(), 0u);
+    const VEKLightXmlParsedElement* none = nullptr;
+    EXPECT_EQ(reader.Next(none), E_INVALIDARG);
+    ASSERT_EQ(reader.OpenText("<r><x/></r>", 11), S_OK);
+    ASSERT_EQ(reader.Next(none), S_OK);
+    EXPECT_STREQ(none->GetTagName().ToUtf8(), "x"); // at depth 1, the default
+    EXPECT_EQ(reader.Next(none), S_FALSE);
+  };
+  expectNew(first);
+  ASSERT_EQ(second.Next(element), S_OK);
+  EXPECT_STREQ(element->GetTagName().ToUtf8(), "b");
+  EXPECT_EQ(second.GetAncestorCount(), 2u);
+
+  // Assigned over a reader that failed: the failure goes with its source.
+  VEKXmlStreamReader third;
+  ASSERT_EQ(third.OpenText("<r></s>", 7), S_OK);
+  ASSERT_EQ(third.Next(element), E_FAIL);
+  third = std::move(second);
+  EXPECT_EQ(third.GetErrorCode(), VEKXmlError::NONE);
+  ASSERT_EQ(third.Next(element), S_OK);
+  EXPECT_STREQ(element->GetTagName().ToUtf8(), "c");
+  EXPECT_EQ(third.Next(element), S_FALSE);
+  expectNew(second);
+}
+
 // Everything a read to the end gives: each element handed out with its ancestors and places, the
 // references skipped before it, and how the read ended (the message and place of a failure).
 std::string ReadAll(VEKXmlStreamReader& reader) {
@@ -891,6 +936,33 @@ TEST(XmlStreamReader, AReaderOpenedAgainKeepsNothingOfTheLastDocument) {
         EXPECT_EQ(document.GetErrorPlace().column, parsed.GetErrorPlace().column);
         EXPECT_EQ(document.GetSkippedEntityCount(), parsed.GetSkippedEntityCount());
       }
+    }
+  }
+}
+
+// References in an attribute value enter their entities on the frames of content: what is
+// skipped or refused inside one is placed at the reference in the literal (or, for a start tag
+// in content's replacement text, at the reference in content), and the start tag keeps its own
+// place, at every chunk size.
+TEST(XmlStreamReader, ValuesEnterEntitiesOnTheFramesOfContent) {
+  struct Case {
+    const char* text;
+    const char* outcome;
+  };
+  const Case cases[] = {
+      {"<!DOCTYPE r SYSTEM 'r' [<!ENTITY e 'a&u;'>]>\n<r>\n <c a='x&e;'/></r>",
+       "skipped u@57:3:9\n^46@2:1 <r>\n51@3:2 <c a=\"xa\">\nend"},
+      {"<!DOCTYPE r [<!ENTITY e \"<c a='&e;'/>\">]><r>&e;</r>",
+       "error: Entity 'e' refers to itself at 44 1:45"},
+      {"<!DOCTYPE r [<!ENTITY l '&#60;'>]><r>\n<c a='b&l;'/></r>",
+       "error: '<' in an attribute value, from the replacement text of entity 'l' at 45 2:8"},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+      VEKXmlStreamReader reader;
+      reader.SetChunkSize(chunk);
+      ASSERT_EQ(reader.OpenText(c.text, std::strlen(c.text)), S_OK);
+      EXPECT_EQ(ReadAll(reader), c.outcome) << c.text << ", chunk " << chunk;
     }
   }
 }
