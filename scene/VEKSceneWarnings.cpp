@@ -188,7 +188,8 @@ const VEKLightXmlParsedElement* ColorChild(VEKAttributeKind kind,
 void WarnBoolean(const VEKLightXmlParsedElement& element, const VEKUnicodeString& name,
                  const char* readAs, Warnings& warnings) {
   const VEKUnicodeString& text = element.GetAttribute(name);
-  if (HasAttribute(element, name) && !IsOneOf(text, Of(BOOLEANS_S))) {
+  // The text decides first: a good one, the common case, needs no pass for the attribute.
+  if (!IsOneOf(text, Of(BOOLEANS_S)) && HasAttribute(element, name)) {
     Add(warnings, Code::NotBoolean, name,
         std::string(name.ToUtf8()) + " " + Quoted(text) + " is neither " + Quoted(TRUE_S) +
             " nor " + Quoted(FALSE_S) + "; read as " + readAs);
@@ -197,7 +198,7 @@ void WarnBoolean(const VEKLightXmlParsedElement& element, const VEKUnicodeString
 
 void WarnLineType(const VEKLightXmlParsedElement& element, Warnings& warnings) {
   const VEKUnicodeString& text = element.GetAttribute(LINE_TYPE_S);
-  if (HasAttribute(element, LINE_TYPE_S) && !IsOneOf(text, LINE_TYPES_S.Get())) {
+  if (!IsOneOf(text, LINE_TYPES_S.Get()) && HasAttribute(element, LINE_TYPE_S)) {
     const VEKUnicodeString* meant = NearMiss(text, LINE_TYPES_S.Get());
     Add(warnings, Code::UnknownLineType, LINE_TYPE_S,
         std::string(LINE_TYPE_S.ToUtf8()) + " " + Quoted(text) + " matches no line type name; " +
@@ -225,14 +226,13 @@ bool IsPlainNumber(const char* text) {
 }
 
 void WarnThickness(const VEKLightXmlParsedElement& element, Warnings& warnings) {
-  if (!HasAttribute(element, THICKNESS_S)) {
-    return;
-  }
   const VEKUnicodeString& text = element.GetAttribute(THICKNESS_S);
   // Digits with at most one point and at most three digits before it: a number below 1000 read
-  // whole, which no test below can fault, as nearly every thickness is.
+  // whole, which no test below can fault, as nearly every thickness is. An absent attribute
+  // reads as empty text, which is no such number.
   const char* const digits = text.ToUtf8();
-  if (IsPlainNumber(digits) && std::strcspn(digits, ".") <= 3) {
+  if ((IsPlainNumber(digits) && std::strcspn(digits, ".") <= 3) ||
+      !HasAttribute(element, THICKNESS_S)) {
     return;
   }
   const auto start = [&text] { return std::string(THICKNESS_S.ToUtf8()) + " " + Quoted(text); };
@@ -302,7 +302,7 @@ void WarnThickness(const VEKLightXmlParsedElement& element, Warnings& warnings) 
 
 void WarnSymbol(const VEKLightXmlParsedElement& element, Warnings& warnings) {
   const VEKUnicodeString& text = element.GetAttribute(SYMBOL_TYPE_S);
-  if (HasAttribute(element, SYMBOL_TYPE_S) && !IsOneOf(text, SYMBOLS_S.Get())) {
+  if (!IsOneOf(text, SYMBOLS_S.Get()) && HasAttribute(element, SYMBOL_TYPE_S)) {
     const VEKUnicodeString* meant = NearMiss(text, SYMBOLS_S.Get());
     Add(warnings, Code::UnknownSymbol, SYMBOL_TYPE_S,
         std::string(SYMBOL_TYPE_S.ToUtf8()) + " " + Quoted(text) + " matches no symbol name; " +
