@@ -52,6 +52,9 @@ template <std::size_t N> struct TableNames {
 const TableNames<7> LINE_TYPES_S(LINE_TYPE_NAMES_S);
 const TableNames<8> SYMBOLS_S(SYMBOL_NAMES_S);
 
+// Room for a warning's words beside the texts it quotes.
+constexpr std::size_t MESSAGE_ROOM_S = 96;
+
 std::string Quoted(const VEKUnicodeString& text) {
   return std::string("\"") + text.ToUtf8() + "\"";
 }
@@ -200,11 +203,14 @@ void WarnLineType(const VEKLightXmlParsedElement& element, Warnings& warnings) {
   const VEKUnicodeString& text = element.GetAttribute(LINE_TYPE_S);
   if (!IsOneOf(text, LINE_TYPES_S.Get()) && HasAttribute(element, LINE_TYPE_S)) {
     const VEKUnicodeString* meant = NearMiss(text, LINE_TYPES_S.Get());
-    Add(warnings, Code::UnknownLineType, LINE_TYPE_S,
-        std::string(LINE_TYPE_S.ToUtf8()) + " " + Quoted(text) + " matches no line type name; " +
-            "read as " + std::to_string(DEFAULT_LINE_TYPE_CODE_S) + "(" +
-            VEKLineTypeName(DEFAULT_LINE_TYPE_CODE_S) + ")" + DidYouMean(meant),
-        meant);
+    // Built in one string: a scene may give an unknown line type on every element.
+    std::string message;
+    message.reserve(MESSAGE_ROOM_S + text.GetSizeInBytes());
+    message.append(LINE_TYPE_S.ToUtf8()).append(" ").append(Quoted(text));
+    message.append(" matches no line type name; read as ");
+    message.append(std::to_string(DEFAULT_LINE_TYPE_CODE_S)).append("(");
+    message.append(VEKLineTypeName(DEFAULT_LINE_TYPE_CODE_S)).append(")").append(DidYouMean(meant));
+    Add(warnings, Code::UnknownLineType, LINE_TYPE_S, std::move(message), meant);
   }
 }
 

@@ -19,27 +19,25 @@
 
 namespace {
 
-// The data of the item of `element`, which its reader read into `readout`, with its warnings,
-// the refusal when it failed, and a copy of its tree when there is one. The texts and the
-// record are moved out of what they were read into.
-VEKPyItemData TakeItem(VEKSceneElement& element, VEKReadout& readout,
-                       std::vector<VEKSceneWarning>& warnings, VEKSceneRefusal& refusal,
-                       std::shared_ptr<const VEKLightXmlElement> copy) {
-  VEKPyItemData data;
+// Fills `data` with the item of `element`, which its reader read into `readout`, with its
+// warnings, the refusal when it failed, and a copy of its tree when there is one. The texts
+// and the warnings are swapped with the item's empty ones.
+void TakeItem(VEKPyItemData& data, VEKSceneElement& element, const VEKReadout& readout,
+              std::vector<VEKSceneWarning>& warnings, VEKSceneRefusal& refusal,
+              std::shared_ptr<const VEKLightXmlElement> copy) {
   data.kind = element.kind;
-  data.path = std::move(element.path);
-  data.owner = std::move(element.owner);
+  data.path.swap(element.path);
+  data.owner.swap(element.owner);
   data.offset = element.place.offset;
   data.line = element.place.line;
   data.column = element.place.column;
-  data.warnings = std::move(warnings);
+  data.warnings.swap(warnings);
   data.result = readout.result;
-  data.record = std::move(readout.record);
+  data.record = readout.record;
   if (FAILED(readout.result)) {
     data.refusal = std::move(refusal);
   }
   data.copy = std::move(copy);
-  return data;
 }
 
 class SceneIterator {
@@ -88,8 +86,10 @@ public:
       }
     }
     ReadSlot& slot = batch_[next_++];
-    return VEKPyNewItem(itemType_, TakeItem(slot.element, slot.readout, slot.warnings, slot.refusal,
-                                            std::move(slot.copy)));
+    py::object item = VEKPyNewItem(itemType_);
+    TakeItem(VEKPyItemDataOf(item), slot.element, slot.readout, slot.warnings, slot.refusal,
+             std::move(slot.copy));
+    return item;
   }
 
   std::uint64_t BytesRead() const { return reader_ ? reader_->BytesRead() : bytesRead_; }
@@ -191,8 +191,9 @@ py::object VEKPySceneItem(const VEKSceneElement& element, const VEKReadout& read
     refusal = VEKExplainRefusal(element.kind, *element.element, readout.result);
   }
   VEKSceneElement texts = element;
-  VEKReadout copy = readout;
-  return VEKPyNewItem(VEKPyItemType(), TakeItem(texts, copy, warnings, refusal, nullptr));
+  py::object item = VEKPyNewItem(VEKPyItemType());
+  TakeItem(VEKPyItemDataOf(item), texts, readout, warnings, refusal, nullptr);
+  return item;
 }
 
 void VEKPyBindScene(py::module_& module) {

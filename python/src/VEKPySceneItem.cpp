@@ -124,13 +124,13 @@ void Dealloc(PyObject* self) {
   Py_DECREF(type);
 }
 
-// A new item of `type`, its data made by `data` and nothing made of it yet.
-py::object NewItem(PyTypeObject* type, VEKPyItemData&& data) {
+// A new item of `type`, its data default-made and nothing made of it yet.
+py::object NewItem(PyTypeObject* type) {
   PyObject* self = type->tp_alloc(type, 0); // zeroed, so that `made` is all null
   if (self == nullptr) {
     throw py::error_already_set();
   }
-  new (&ItemOf(self).data) VEKPyItemData(std::move(data));
+  new (&ItemOf(self).data) VEKPyItemData();
   return py::reinterpret_steal<py::object>(self);
 }
 
@@ -193,11 +193,11 @@ PyObject* FromState(PyObject* type, PyObject* argument) {
     if (state.size() != 12) {
       throw py::value_error("not the state of a SceneItem");
     }
-    VEKPyItemData data;
+    py::object item = NewItem(reinterpret_cast<PyTypeObject*>(type));
+    VEKPyItemData& data = ItemOf(item.ptr()).data;
     data.offset = state[3].cast<std::uint64_t>();
     data.line = state[4].cast<std::uint64_t>();
     data.column = state[5].cast<std::uint64_t>();
-    py::object item = NewItem(reinterpret_cast<PyTypeObject*>(type), std::move(data));
     // Every value is as it was given, made already.
     const std::size_t fields[FIELD_COUNT][2] = {{KIND, 0},     {PATH, 1},   {OWNER, 2},
                                                 {WARNINGS, 6}, {REASON, 7}, {REASON_CODE, 8},
@@ -266,6 +266,10 @@ py::object VEKPyItemType() {
   return py::module_::import("vekorvo._vekorvo").attr("SceneItem");
 }
 
-py::object VEKPyNewItem(const py::object& type, VEKPyItemData&& data) {
-  return NewItem(reinterpret_cast<PyTypeObject*>(type.ptr()), std::move(data));
+py::object VEKPyNewItem(const py::object& type) {
+  return NewItem(reinterpret_cast<PyTypeObject*>(type.ptr()));
+}
+
+VEKPyItemData& VEKPyItemDataOf(const py::object& item) {
+  return ItemOf(item.ptr()).data;
 }

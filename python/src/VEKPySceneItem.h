@@ -36,7 +36,9 @@ void VEKPyBindSceneItem(py::module_& module);
 // The SceneItem type of the module, for VEKPyNewItem.
 py::object VEKPyItemType();
 
-// A new SceneItem of `type` (as VEKPyItemType gives it) holding `data`.
-py::object VEKPyNewItem(const py::object& type, VEKPyItemData&& data);
+// A new SceneItem of `type` (as VEKPyItemType gives it), its data as default-made; the caller
+// fills it in place through VEKPyItemDataOf before anyone looks at the item.
+py::object VEKPyNewItem(const py::object& type);
+VEKPyItemData& VEKPyItemDataOf(const py::object& item);
 
 #endif
