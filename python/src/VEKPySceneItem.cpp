@@ -90,7 +90,11 @@ py::object Made(PyObject* self, Field field) {
   ItemObject& item = ItemOf(self);
   PyObject*& made = item.made[field];
   if (made == nullptr) {
-    made = Make(item.data, field).release().ptr();
+    py::object value = Make(item.data, field);
+    // Making it may run Python code, and so another thread, which may have made it meanwhile.
+    if (made == nullptr) {
+      made = value.release().ptr();
+    }
   }
   return py::reinterpret_borrow<py::object>(made);
 }
