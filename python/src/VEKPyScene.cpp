@@ -13,18 +13,19 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// Fills `data` with the item of `element`, which its reader read into `readout`, with its
-// warnings, the refusal when it failed, and a copy of its tree when there is one. The texts
-// and the warnings are swapped with the item's empty ones.
-void TakeItem(VEKPyItemData& data, VEKSceneElement& element, const VEKReadout& readout,
-              std::vector<VEKSceneWarning>& warnings, VEKSceneRefusal& refusal,
-              std::shared_ptr<const VEKLightXmlElement> copy) {
+// Fills `data` with the item of `element`, which its reader read into `record` with `result`,
+// with its warnings, the refusal when it failed, and a copy of its tree when there is one. The
+// texts and the warnings are swapped with the item's empty ones.
+void TakeItem(VEKPyItemData& data, VEKSceneElement& element, HRESULT result,
+              const VEKVisPropertiesValues& record, std::vector<VEKSceneWarning>& warnings,
+              VEKSceneRefusal& refusal, std::shared_ptr<const VEKLightXmlElement> copy) {
   data.kind = element.kind;
   data.path.swap(element.path);
   data.owner.swap(element.owner);
@@ -32,9 +33,9 @@ void TakeItem(VEKPyItemData& data, VEKSceneElement& element, const VEKReadout& r
   data.line = element.place.line;
   data.column = element.place.column;
   data.warnings.swap(warnings);
-  data.result = readout.result;
-  data.record = readout.record;
-  if (FAILED(readout.result)) {
+  data.result = result;
+  data.record = record;
+  if (FAILED(result)) {
     data.refusal = std::move(refusal);
   }
   data.copy = std::move(copy);
@@ -87,8 +88,8 @@ public:
     }
     ReadSlot& slot = batch_[next_++];
     py::object item = VEKPyNewItem(itemType_);
-    TakeItem(VEKPyItemDataOf(item), slot.element, slot.readout, slot.warnings, slot.refusal,
-             std::move(slot.copy));
+    TakeItem(VEKPyItemDataOf(item), slot.element, slot.result, *slot.record, slot.warnings,
+             slot.refusal, std::move(slot.copy));
     return item;
   }
 
@@ -115,10 +116,11 @@ private:
         return;
       }
       const VEKLightXmlParsedElement& element = *slot.element.element;
-      slot.readout = VEKReadElement(slot.element.kind, element);
+      // Read into a fresh record, as the library's readout does, without noting each setter.
+      slot.result = VEKReadAttributes(slot.element.kind, element, slot.record.emplace());
       VEKFindWarnings(slot.element.kind, element, slot.warnings);
-      if (FAILED(slot.readout.result)) {
-        slot.refusal = VEKExplainRefusal(slot.element.kind, element, slot.readout.result);
+      if (FAILED(slot.result)) {
+        slot.refusal = VEKExplainRefusal(slot.element.kind, element, slot.result);
       }
       if (withElements_) {
         slot.copy = VEKPyCopyTree(element);
@@ -138,7 +140,8 @@ private:
   // reader read, its warnings, why it was refused and a copy of its tree when asked for.
   struct ReadSlot {
     VEKSceneElement element; // reused, so that its texts keep their room
-    VEKReadout readout;
+    HRESULT result = S_OK;
+    std::optional<VEKVisPropertiesValues> record; // made afresh in place for each element
     std::vector<VEKSceneWarning> warnings;
     VEKSceneRefusal refusal;
     std::shared_ptr<const VEKLightXmlElement> copy;
@@ -192,7 +195,8 @@ py::object VEKPySceneItem(const VEKSceneElement& element, const VEKReadout& read
   }
   VEKSceneElement texts = element;
   py::object item = VEKPyNewItem(VEKPyItemType());
-  TakeItem(VEKPyItemDataOf(item), texts, readout, warnings, refusal, nullptr);
+  TakeItem(VEKPyItemDataOf(item), texts, readout.result, readout.record, warnings, refusal,
+           nullptr);
   return item;
 }
 
