@@ -52,6 +52,9 @@ template <std::size_t N> struct TableNames {
 const TableNames<7> LINE_TYPES_S(LINE_TYPE_NAMES_S);
 const TableNames<8> SYMBOLS_S(SYMBOL_NAMES_S);
 
+// Room for a warning's words beside the texts it quotes.
+constexpr std::size_t MESSAGE_ROOM_S = 96;
+
 std::string Quoted(const VEKUnicodeString& text) {
   return std::string("\"") + text.ToUtf8() + "\"";
 }
@@ -188,7 +191,8 @@ const VEKLightXmlParsedElement* ColorChild(VEKAttributeKind kind,
 void WarnBoolean(const VEKLightXmlParsedElement& element, const VEKUnicodeString& name,
                  const char* readAs, Warnings& warnings) {
   const VEKUnicodeString& text = element.GetAttribute(name);
-  if (HasAttribute(element, name) && !IsOneOf(text, Of(BOOLEANS_S))) {
+  // The text decides first: a good one, the common case, needs no pass for the attribute.
+  if (!IsOneOf(text, Of(BOOLEANS_S)) && HasAttribute(element, name)) {
     Add(warnings, Code::NotBoolean, name,
         std::string(name.ToUtf8()) + " " + Quoted(text) + " is neither " + Quoted(TRUE_S) +
             " nor " + Quoted(FALSE_S) + "; read as " + readAs);
@@ -197,13 +201,16 @@ void WarnBoolean(const VEKLightXmlParsedElement& element, const VEKUnicodeString
 
 void WarnLineType(const VEKLightXmlParsedElement& element, Warnings& warnings) {
   const VEKUnicodeString& text = element.GetAttribute(LINE_TYPE_S);
-  if (HasAttribute(element, LINE_TYPE_S) && !IsOneOf(text, LINE_TYPES_S.Get())) {
+  if (!IsOneOf(text, LINE_TYPES_S.Get()) && HasAttribute(element, LINE_TYPE_S)) {
     const VEKUnicodeString* meant = NearMiss(text, LINE_TYPES_S.Get());
-    Add(warnings, Code::UnknownLineType, LINE_TYPE_S,
-        std::string(LINE_TYPE_S.ToUtf8()) + " " + Quoted(text) + " matches no line type name; " +
-            "read as " + std::to_string(DEFAULT_LINE_TYPE_CODE_S) + "(" +
-            VEKLineTypeName(DEFAULT_LINE_TYPE_CODE_S) + ")" + DidYouMean(meant),
-        meant);
+    // Built in one string: a scene may give an unknown line type on every element.
+    std::string message;
+    message.reserve(MESSAGE_ROOM_S + text.GetSizeInBytes());
+    message.append(LINE_TYPE_S.ToUtf8()).append(" ").append(Quoted(text));
+    message.append(" matches no line type name; read as ");
+    message.append(std::to_string(DEFAULT_LINE_TYPE_CODE_S)).append("(");
+    message.append(VEKLineTypeName(DEFAULT_LINE_TYPE_CODE_S)).append(")").append(DidYouMean(meant));
+    Add(warnings, Code::UnknownLineType, LINE_TYPE_S, std::move(message), meant);
   }
 }
 
@@ -225,14 +232,13 @@ bool IsPlainNumber(const char* text) {
 }
 
 void WarnThickness(const VEKLightXmlParsedElement& element, Warnings& warnings) {
-  if (!HasAttribute(element, THICKNESS_S)) {
-    return;
-  }
   const VEKUnicodeString& text = element.GetAttribute(THICKNESS_S);
   // Digits with at most one point and at most three digits before it: a number below 1000 read
-  // whole, which no test below can fault, as nearly every thickness is.
+  // whole, which no test below can fault, as nearly every thickness is. An absent attribute
+  // reads as empty text, which is no such number.
   const char* const digits = text.ToUtf8();
-  if (IsPlainNumber(digits) && std::strcspn(digits, ".") <= 3) {
+  if ((IsPlainNumber(digits) && std::strcspn(digits, ".") <= 3) ||
+      !HasAttribute(element, THICKNESS_S)) {
     return;
   }
   const auto start = [&text] { return std::string(THICKNESS_S.ToUtf8()) + " " + Quoted(text); };
@@ -302,7 +308,7 @@ void WarnThickness(const VEKLightXmlParsedElement& element, Warnings& warnings) 
 
 void WarnSymbol(const VEKLightXmlParsedElement& element, Warnings& warnings) {
   const VEKUnicodeString& text = element.GetAttribute(SYMBOL_TYPE_S);
-  if (HasAttribute(element, SYMBOL_TYPE_S) && !IsOneOf(text, SYMBOLS_S.Get())) {
+  if (!IsOneOf(text, SYMBOLS_S.Get()) && HasAttribute(element, SYMBOL_TYPE_S)) {
     const VEKUnicodeString* meant = NearMiss(text, SYMBOLS_S.Get());
     Add(warnings, Code::UnknownSymbol, SYMBOL_TYPE_S,
         std::string(SYMBOL_TYPE_S.ToUtf8()) + " " + Quoted(text) + " matches no symbol name; " +

@@ -3,6 +3,7 @@
 // reader, which reads, parses and converts a batch of them at a time with the GIL released.
 #include "VEKPyBindings.h"
 #include "VEKPyReadSlice.h"
+#include "VEKPySceneItem.h"
 #include "VEKPySceneSource.h"
 #include "VEKSceneReader.h"
 #include "VEKSceneReadout.h"
@@ -10,74 +11,34 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// One attribute element of a scene, as read.
-struct SceneItem {
-  py::str kind;
-  py::str path;
-  py::object owner = py::none(); // the owning object's name, or None
-  std::uint64_t offset = 0;
-  std::uint64_t line = 0;
-  std::uint64_t column = 0;
-  py::list warnings;              // SceneWarning values
-  py::object reason = py::none(); // why the reader refused the element, or None
-  py::object reasonCode = py::none();
-  py::object record = py::none();  // the Record read, or None
-  py::object error = py::none();   // the exception the reader's failure maps to, or None
-  py::object element = py::none(); // the Element, when asked for, or None
-};
-
-// What the items of one reading share, made once: the kind names and the warning type.
-struct ItemParts {
-  py::str kinds[4] = {py::str(VEKAttributeKindName(VEKAttributeKind::General)),
-                      py::str(VEKAttributeKindName(VEKAttributeKind::Surface)),
-                      py::str(VEKAttributeKindName(VEKAttributeKind::Line)),
-                      py::str(VEKAttributeKindName(VEKAttributeKind::Point))};
-  py::object warningType = py::module_::import("vekorvo._items").attr("SceneWarning");
-};
-
-// A warning as Python sees it: a SceneWarning named tuple.
-py::object VEKPyWarning(const VEKSceneWarning& warning, const ItemParts& parts) {
-  return parts.warningType(VEKSceneWarningCodeName(warning.code), warning.attribute,
-                           warning.message,
-                           warning.suggestion.empty() ? py::object(py::none())
-                                                      : py::object(py::str(warning.suggestion)));
-}
-
-// The item of `element`, which its reader read into `readout`, with its warnings, the refusal
-// when it failed, and a copy of its tree when there is one.
-SceneItem MakeItem(const VEKSceneElement& element, VEKReadout& readout,
-                   const std::vector<VEKSceneWarning>& warnings, const VEKSceneRefusal& refusal,
-                   std::shared_ptr<const VEKLightXmlElement> copy, const ItemParts& parts) {
-  SceneItem item;
-  item.kind = parts.kinds[static_cast<int>(element.kind)];
-  item.path = py::str(element.path);
-  if (!element.owner.empty()) {
-    item.owner = py::str(element.owner);
+// Fills `data` with the item of `element`, which its reader read into `record` with `result`,
+// with its warnings, the refusal when it failed, and a copy of its tree when there is one. The
+// texts and the warnings are swapped with the item's empty ones.
+void TakeItem(VEKPyItemData& data, VEKSceneElement& element, HRESULT result,
+              const VEKVisPropertiesValues& record, std::vector<VEKSceneWarning>& warnings,
+              VEKSceneRefusal& refusal, std::shared_ptr<const VEKLightXmlElement> copy) {
+  data.kind = element.kind;
+  data.path.swap(element.path);
+  data.owner.swap(element.owner);
+  data.offset = element.place.offset;
+  data.line = element.place.line;
+  data.column = element.place.column;
+  data.warnings.swap(warnings);
+  data.result = result;
+  data.record = record;
+  if (FAILED(result)) {
+    data.refusal = std::move(refusal);
   }
-  item.offset = element.place.offset;
-  item.line = element.place.line;
-  item.column = element.place.column;
-  for (const VEKSceneWarning& warning : warnings) {
-    item.warnings.append(VEKPyWarning(warning, parts));
-  }
-  if (SUCCEEDED(readout.result)) {
-    item.record = py::cast(std::move(readout.record));
-  } else {
-    item.record = py::none();
-    item.reason = py::str(refusal.message);
-    item.reasonCode = py::str(VEKSceneRefusalCodeName(refusal.code));
-    item.error =
-        VEKPyErrorFor(readout.result, std::string("reading ") + element.path, refusal.message);
-  }
-  item.element = copy ? py::cast(VEKPyElement{std::move(copy)}) : py::none();
-  return item;
+  data.copy = std::move(copy);
 }
 
 class SceneIterator {
@@ -104,10 +65,11 @@ public:
     input_.Close();
   }
 
-  SceneItem Next() {
+  // The next item, or a null object at the end.
+  py::object Next() {
     VEKPyBusyGuard guard(busy_, "read_scene");
     if (done_) {
-      throw py::stop_iteration();
+      return py::object();
     }
     if (next_ == filled_) {
       if (!ended_) {
@@ -121,12 +83,14 @@ public:
       if (next_ == filled_) {
         done_ = true;
         Finish();
-        throw py::stop_iteration();
+        return py::object();
       }
     }
     ReadSlot& slot = batch_[next_++];
-    return MakeItem(slot.element, slot.readout, slot.warnings, slot.refusal, std::move(slot.copy),
-                    parts_);
+    py::object item = VEKPyNewItem(itemType_);
+    TakeItem(VEKPyItemDataOf(item), slot.element, slot.result, *slot.record, slot.warnings,
+             slot.refusal, std::move(slot.copy));
+    return item;
   }
 
   std::uint64_t BytesRead() const { return reader_ ? reader_->BytesRead() : bytesRead_; }
@@ -152,10 +116,11 @@ private:
         return;
       }
       const VEKLightXmlParsedElement& element = *slot.element.element;
-      slot.readout = VEKReadElement(slot.element.kind, element);
+      // Read into a fresh record, as the library's readout does, without noting each setter.
+      slot.result = VEKReadAttributes(slot.element.kind, element, slot.record.emplace());
       VEKFindWarnings(slot.element.kind, element, slot.warnings);
-      if (FAILED(slot.readout.result)) {
-        slot.refusal = VEKExplainRefusal(slot.element.kind, element, slot.readout.result);
+      if (FAILED(slot.result)) {
+        slot.refusal = VEKExplainRefusal(slot.element.kind, element, slot.result);
       }
       if (withElements_) {
         slot.copy = VEKPyCopyTree(element);
@@ -175,7 +140,8 @@ private:
   // reader read, its warnings, why it was refused and a copy of its tree when asked for.
   struct ReadSlot {
     VEKSceneElement element; // reused, so that its texts keep their room
-    VEKReadout readout;
+    HRESULT result = S_OK;
+    std::optional<VEKVisPropertiesValues> record; // made afresh in place for each element
     std::vector<VEKSceneWarning> warnings;
     VEKSceneRefusal refusal;
     std::shared_ptr<const VEKLightXmlElement> copy;
@@ -184,7 +150,7 @@ private:
   static constexpr std::uint64_t BATCH_BYTES_S = 4U << 20U;
 
   bool withElements_;
-  ItemParts parts_;
+  py::object itemType_ = VEKPyItemType();
   std::vector<ReadSlot> batch_;
   std::size_t next_ = 0;   // the next slot of the batch to hand out
   std::size_t filled_ = 0; // how many slots the batch holds
@@ -197,60 +163,25 @@ private:
   bool done_ = false;
 };
 
-std::string ItemRepr(const SceneItem& item) {
-  return "<SceneItem " + std::to_string(item.line) + ":" + std::to_string(item.column) + " " +
-         item.path.cast<std::string>() + " " + item.kind.cast<std::string>() + " " +
-         py::repr(item.record.is_none() ? item.error : item.record).cast<std::string>() + ">";
-}
-
-// The item as one row for pandas or CSV: its place, kind and refusal, its warnings' messages
-// joined by "; " (None without any), and its record's properties (all None when refused).
-py::dict ItemAsDict(const SceneItem& item) {
-  py::dict row;
-  row["kind"] = item.kind;
-  row["path"] = item.path;
-  row["owner"] = item.owner;
-  row["offset"] = item.offset;
-  row["line"] = item.line;
-  row["column"] = item.column;
-  row["reason"] = item.reason;
-  row["reason_code"] = item.reasonCode;
-  py::list messages;
-  for (const py::handle warning : item.warnings) {
-    messages.append(warning.attr("message"));
+// The iterator's __next__ as the type's own slot, so that each item costs no call through
+// pybind11's dispatch; null without an error at the end.
+PyObject* IterNext(PyObject* self) {
+  try {
+    auto* iterator = reinterpret_cast<py::detail::instance*>(self)
+                         ->get_value_and_holder()
+                         .value_ptr<SceneIterator>();
+    if (iterator == nullptr) {
+      throw py::type_error("read_scene's reader was not made by read_scene");
+    }
+    return iterator->Next().release().ptr();
+  } catch (...) {
+    VEKPySetError(std::current_exception());
+    return nullptr;
   }
-  row["warnings"] =
-      messages.empty() ? py::object(py::none()) : py::str("; ").attr("join")(messages);
-  const py::object record =
-      item.record.is_none() ? py::cast(VEKVisPropertiesValues()) : item.record;
-  row.attr("update")(record.attr("as_dict")());
-  return row;
 }
 
-py::tuple ItemState(const SceneItem& item) {
-  return py::make_tuple(item.kind, item.path, item.owner, item.offset, item.line, item.column,
-                        item.warnings, item.reason, item.reasonCode, item.record, item.error,
-                        item.element);
-}
-
-SceneItem ItemFromState(const py::tuple& state) {
-  if (state.size() != 12) {
-    throw py::value_error("not the state of a SceneItem");
-  }
-  SceneItem item;
-  item.kind = state[0];
-  item.path = state[1];
-  item.owner = state[2];
-  item.offset = state[3].cast<std::uint64_t>();
-  item.line = state[4].cast<std::uint64_t>();
-  item.column = state[5].cast<std::uint64_t>();
-  item.warnings = state[6];
-  item.reason = state[7];
-  item.reasonCode = state[8];
-  item.record = state[9];
-  item.error = state[10];
-  item.element = state[11];
-  return item;
+void SetUpIterator(PyHeapTypeObject* type) {
+  type->ht_type.tp_iternext = &IterNext;
 }
 
 } // namespace
@@ -262,46 +193,21 @@ py::object VEKPySceneItem(const VEKSceneElement& element, const VEKReadout& read
   if (FAILED(readout.result)) {
     refusal = VEKExplainRefusal(element.kind, *element.element, readout.result);
   }
-  VEKReadout copy = readout;
-  return py::cast(MakeItem(element, copy, warnings, refusal, nullptr, ItemParts()));
+  VEKSceneElement texts = element;
+  py::object item = VEKPyNewItem(VEKPyItemType());
+  TakeItem(VEKPyItemDataOf(item), texts, readout.result, readout.record, warnings, refusal,
+           nullptr);
+  return item;
 }
 
 void VEKPyBindScene(py::module_& module) {
-  py::class_<SceneItem> item(module, "SceneItem", "One attribute element of a scene, as read.");
-  item.def_readonly("kind", &SceneItem::kind, "'general', 'surface', 'line' or 'point'.");
-  item.def_readonly("path", &SceneItem::path,
-                    "Where it stands: /Scene/Object[2]/LineAttributes[1].");
-  item.def_readonly("owner", &SceneItem::owner,
-                    "The name of the owning object (the nearest name attribute), or None.");
-  item.def_readonly("offset", &SceneItem::offset, "The byte offset of its start tag's '<'.");
-  item.def_readonly("line", &SceneItem::line, "The line of its start tag, from 1.");
-  item.def_readonly("column", &SceneItem::column, "The column of its start tag, from 1.");
-  item.def_readonly("record", &SceneItem::record, "The Record its reader set, or None.");
-  item.def_readonly("error", &SceneItem::error,
-                    "The vekorvo.Error its reader's failure maps to, or None.");
-  item.def_readonly("warnings", &SceneItem::warnings,
-                    "What its reader quietly defaults or drops: a list of SceneWarning.");
-  item.def_readonly("reason", &SceneItem::reason,
-                    "Why its reader refused it, or None when it was read.");
-  item.def_readonly("reason_code", &SceneItem::reasonCode,
-                    "'material-first', 'bad-colour' or 'other' for a refusal, else None.");
-  item.def_readonly("element", &SceneItem::element,
-                    "The Element, when read_scene was asked for elements; else None.");
-  item.def("as_dict", &ItemAsDict,
-           "as_dict(self)\n--\n\nThe item as one row for pandas or CSV: kind, path, owner, "
-           "offset, line, column, reason, reason_code, warnings (their messages joined by '; ', "
-           "or None), then the record's properties as Record.as_dict() gives them (all None "
-           "when refused).");
-  item.def("__repr__", &ItemRepr);
-  item.def(py::pickle(&ItemState, &ItemFromState));
-
-  py::class_<SceneIterator> iterator(module, "SceneReader",
+  VEKPyBindSceneItem(module);
+  py::class_<SceneIterator> iterator(module, "SceneReader", py::custom_type_setup(&SetUpIterator),
                                      R"(The iterator read_scene gives: one SceneItem at a time.
 
 As a context manager it closes itself on leaving: close() lets go of what the reading holds and
 closes a file it opened; the items are done after it.)");
   iterator.def("__iter__", [](py::object self) { return self; });
-  iterator.def("__next__", &SceneIterator::Next);
   iterator.def("close", &SceneIterator::Close,
                "close(self)\n--\n\nEnds the reading; a second close does nothing.");
   iterator.def("__enter__", [](py::object self) { return self; });

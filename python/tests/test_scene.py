@@ -143,6 +143,25 @@ def test_items_carry_the_owner_the_place_and_warnings_as_values():
     assert "did you mean" in warning.message
 
 
+
+def test_an_items_values_are_made_once_and_outlive_the_reader():
+    text = (f'<Scene {XSI}><Object name="wall"><L xsi:type="LineAttributes" lineType="Dashed"/>'
+            '</Object><S xsi:type="SurfaceAttributes"><Material/></S></Scene>')
+    with vekorvo.read_scene(io.BytesIO(text.encode()), elements=True) as reader:
+        line, surface = list(reader)
+    del reader
+    gc.collect()
+    for item in line, surface:
+        for name in ["kind", "path", "owner", "record", "error", "warnings", "reason",
+                     "reason_code", "element"]:
+            assert getattr(item, name) is getattr(item, name), name
+    line.record.width = 3  # the item's own record, not a fresh one each time
+    assert line.record.width == 3 and line.as_dict()["width"] == 3
+    assert (line.kind, line.path, line.owner) == ("line", "/Scene/Object[1]/L[1]", "wall")
+    assert line.element.tag == "L" and surface.record is None and surface.error is not None
+    with pytest.raises(TypeError):
+        type(line)()
+
 def test_symbol_and_line_type_enums_come_from_the_vocabulary():
     assert vekorvo.Symbol.FULL_CIRCLE == 5 and vekorvo.Symbol.SMALL_DOT == 9
     assert 6 not in set(vekorvo.Symbol)

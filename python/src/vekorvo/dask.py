@@ -108,7 +108,7 @@ def _empty_errors() -> Any:
 def read_group(files: Sequence[str]) -> Tuple[Any, Any]:
     """The rows of each of `files` and the errors of those that could not be read, as two
     pandas DataFrames. A failure is kept as an error row and the other files are still read."""
-    frames = [_empty_rows()]
+    frames = []
     failures = []
     for name in files:
         try:
@@ -119,7 +119,13 @@ def read_group(files: Sequence[str]) -> Tuple[Any, Any]:
             continue
         rows.insert(0, "file", name)
         frames.append(rows)
-    rows = pd.concat(frames, ignore_index=True)
+    # One file's frame is taken as it is: a concatenation would copy every column.
+    if not frames:
+        rows = _empty_rows()
+    elif len(frames) == 1:
+        rows = frames[0]
+    else:
+        rows = pd.concat(frames, ignore_index=True)
     errors = _empty_errors()
     if failures:
         errors = pd.DataFrame(failures, columns=ERROR_COLUMNS).astype(errors.dtypes.to_dict())
