@@ -4,12 +4,16 @@
 #include "VEKOrvoLightServices.h"
 #include "VEKSceneWarnings.h"
 
+#include "VEKKeyedHash.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -145,6 +149,11 @@ VEKSceneStatus VEKSceneReader::OpenText(const std::string& name, std::string tex
   return Opened(reader_.OpenText(text_.data(), text_.size()));
 }
 
+// The counts of an element's children by tag name, once the kinds are many.
+struct VEKSceneReader::CountIndex {
+  std::unordered_map<std::string_view, std::size_t, VEKKeyedTextHash> at; // into counts
+};
+
 void VEKSceneReader::OpenLevel(std::vector<Level>& levels, std::size_t depth,
                                const VEKLightXmlParsedElement& element, bool paths) {
   if (levels.size() <= depth) {
@@ -155,36 +164,62 @@ void VEKSceneReader::OpenLevel(std::vector<Level>& levels, std::size_t depth,
   // Tags and sibling counts serve paths alone.
   if (paths) {
     level.tag = &element.GetTagName();
-    level.countsUsed = 0;
+    ForgetCounts(level);
     level.index = 0;
   }
   if (paths && depth != 0) {
-    // Children of one element are few kinds as a rule: a short list beats a hash table.
-    Level& parent = levels[depth - 1];
-    Level::Count* count = nullptr;
-    for (std::size_t i = 0; i < parent.countsUsed; ++i) {
-      // Tag names are shared texts of the reader's name table: the same address is the same
-      // name, and the text decides only when they differ.
-      if (parent.counts[i].tag == level.tag || *parent.counts[i].tag == *level.tag) {
-        count = &parent.counts[i];
-        break;
-      }
-    }
-    if (count == nullptr) {
-      if (parent.countsUsed == parent.counts.size()) {
-        parent.counts.push_back({nullptr, 0});
-      }
-      count = &parent.counts[parent.countsUsed++];
-      count->tag = level.tag;
-      count->count = 0;
-    }
-    level.index = ++count->count;
+    level.index = ++CountOf(levels[depth - 1], *level.tag).count;
   }
   const VEKUnicodeString& name = element.GetAttribute(NAME_S);
   if (name.GetSizeInBytes() != 0) {
     level.name.assign(name.ToUtf8(), name.GetSizeInBytes());
     level.named = depth;
   }
+}
+
+void VEKSceneReader::ForgetCounts(Level& level) {
+  level.countsUsed = 0;
+  if (level.byTag) {
+    level.byTag->at.clear();
+  }
+}
+
+VEKSceneReader::Level::Count& VEKSceneReader::CountOf(Level& parent, const VEKUnicodeString& tag) {
+  const std::string_view text(tag.ToUtf8(), tag.GetSizeInBytes());
+  if (parent.byTag && parent.countsUsed > LISTED_COUNTS_S) {
+    const auto found = parent.byTag->at.find(text);
+    if (found != parent.byTag->at.end()) {
+      return parent.counts[found->second];
+    }
+  } else {
+    // Children of one element are few kinds as a rule: a short list beats a hash table.
+    for (std::size_t i = 0; i < parent.countsUsed; ++i) {
+      // Tag names are shared texts of the reader's name table: the same address is the same
+      // name, and the text decides only when they differ.
+      if (parent.counts[i].tag == &tag || *parent.counts[i].tag == tag) {
+        return parent.counts[i];
+      }
+    }
+  }
+  if (parent.countsUsed == parent.counts.size()) {
+    parent.counts.push_back({nullptr, 0});
+  }
+  Level::Count& count = parent.counts[parent.countsUsed++];
+  count.tag = &tag;
+  count.count = 0;
+  if (parent.countsUsed > LISTED_COUNTS_S) {
+    if (!parent.byTag) {
+      parent.byTag = std::make_unique<CountIndex>();
+    }
+    if (parent.byTag->at.empty()) { // the list's kinds so far, then each new one
+      for (std::size_t i = 0; i + 1 < parent.countsUsed; ++i) {
+        const VEKUnicodeString& listed = *parent.counts[i].tag;
+        parent.byTag->at.emplace(std::string_view(listed.ToUtf8(), listed.GetSizeInBytes()), i);
+      }
+    }
+    parent.byTag->at.emplace(text, parent.countsUsed - 1);
+  }
+  return count;
 }
 
 void VEKSceneReader::AppendPath(const std::vector<Level>& levels, std::size_t count,
@@ -317,7 +352,7 @@ void VEKSceneReader::WalkSubtree(const VEKLightXmlParsedElement& chosen) {
     level.index = levels_[i].index;
     level.name = levels_[i].name;
     level.named = levels_[i].named;
-    level.countsUsed = 0;
+    ForgetCounts(level);
   }
   frames_.push_back({&chosen, chosen.GetFirstChildPosition()});
   std::vector<Queued> found;

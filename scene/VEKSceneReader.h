@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,7 @@ private:
   // One open element: its step in a path, how many children of each tag name it has had so
   // far, and its name attribute. Levels are kept when they close, so that their texts keep
   // their room.
+  struct CountIndex;
   struct Level {
     const VEKUnicodeString* tag = nullptr; // the element's tag name, the reader's own text
     std::uint64_t index = 0;               // among its same-named siblings, from 1; 0 for the root
@@ -142,6 +144,9 @@ private:
     };
     std::vector<Count> counts;
     std::size_t countsUsed = 0;
+    // Past a few kinds of child, where each count is by name: a list alone would be searched
+    // whole for every child of an element with many kinds.
+    std::unique_ptr<CountIndex> byTag;
     std::string name;      // the element's name attribute
     std::size_t named = 0; // the nearest level with a name, or NONE_S
   };
@@ -177,6 +182,11 @@ private:
   VEKSCENE_LOCAL const VEKLightXmlParsedElement* NextInWalk();
   VEKSCENE_LOCAL bool HoldsAny(const VEKLightXmlParsedElement& chosen);
   VEKSCENE_LOCAL void WalkSubtree(const VEKLightXmlParsedElement& chosen);
+  // Forgets the counts of `level`'s children, for an element newly at that level.
+  VEKSCENE_LOCAL static void ForgetCounts(Level& level);
+  // The count of `parent`'s children named `tag`, made when there is none.
+  VEKSCENE_LOCAL static Level::Count& CountOf(Level& parent, const VEKUnicodeString& tag);
+  static constexpr std::size_t LISTED_COUNTS_S = 16;
   VEKSCENE_LOCAL void Fail();
 
   VEKXmlStreamReader reader_;

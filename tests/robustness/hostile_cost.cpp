@@ -5,6 +5,7 @@
 // that once made some part of the reader or the element do work out of proportion.
 #include "VEKLightXmlDocument.h"
 #include "VEKLightXmlElement.h"
+#include "VEKSceneReader.h"
 #include "VEKXmlStreamReader.h"
 
 #include <cstdio>
@@ -14,7 +15,7 @@
 
 namespace {
 
-enum class Way { STREAM, PARSE, ELEMENT };
+enum class Way { STREAM, PARSE, ELEMENT, SCENE };
 
 struct Class {
   const char* name;
@@ -79,6 +80,15 @@ const Class CLASSES_S[] = {
        }
        return text + "</r>";
      }},
+    // n siblings of distinct names read as a scene, whose paths count siblings by name.
+    {"scene-sibling-names", Way::SCENE,
+     [](std::size_t n) {
+       std::string text = "<Scene>";
+       for (std::size_t i = 0; i < n; ++i) {
+         text += "<" + Name("e", i) + "/>";
+       }
+       return text + "</Scene>";
+     }},
     // n entities declared, each referenced once.
     {"entity-names", Way::STREAM,
      [](std::size_t n) {
@@ -127,6 +137,15 @@ __attribute__((noinline)) int VEKMeasured(Way way, const std::string& input) {
     while (reader.Next(element) == S_OK) {
       found += 1 + element->GetAttributeCount();
     }
+  } else if (way == Way::SCENE) {
+    VEKSceneReader reader;
+    reader.SetPaths(true);
+    reader.OpenText("t.xml", input);
+    VEKSceneElement element;
+    while (reader.Next(element)) {
+      ++found;
+    }
+    found += static_cast<int>(reader.SkippedCount()) + (reader.Status() == VEKSceneStatus::Loaded);
   } else if (way == Way::PARSE) {
     VEKLightXmlDocument document;
     found = document.Parse(input.data(), input.size()) == S_OK ? 1 : 0;

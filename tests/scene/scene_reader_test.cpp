@@ -321,6 +321,30 @@ TEST(SceneReader, SkippedElementsAreKeptBoundedOrHandedOver) {
   }
 }
 
+// Paths count siblings by name whatever their kinds: few (a list) or many (an index by name),
+// a kind met again after many others, and a level reused for the next element.
+TEST(SceneReader, PathsCountSiblingsOfManyNames) {
+  std::string body;
+  std::vector<std::string> expected;
+  for (int group = 1; group <= 2; ++group) {
+    body += "<Object>";
+    for (int round = 1; round <= 3; ++round) {
+      for (int kind = 0; kind < 100; ++kind) {
+        const std::string name = "e" + std::to_string(kind);
+        body += "<" + name + " xsi:type=\"GeneralAttributes\"/>";
+        expected.push_back("/Scene/Object[" + std::to_string(group) + "]/" + name + "[" +
+                           std::to_string(round) + "]");
+      }
+    }
+    body += "</Object>";
+  }
+  std::vector<std::string> paths;
+  for (const Seen& seen : ReadAll(InScene(body))) {
+    paths.push_back(seen.path);
+  }
+  EXPECT_EQ(paths, expected);
+}
+
 TEST(SceneReader, ElementsOfUnknownTypeAreSkippedCountedAndNearMissesNamed) {
   VEKSceneReader reader;
   reader.SetPaths(true);
