@@ -364,7 +364,7 @@ void VEKSceneReader::WalkSubtree(const VEKLightXmlParsedElement& chosen) {
     if (VEKAttributeKindOf(*child, kind)) {
       Queued queued{kind, child, PlaceOf(*child), std::string(), 0, std::string()};
       queued.ownerSteps = OwnerStepsOf(inner_, depth + 1);
-      if (const std::string* owner = OwnerOf(inner_, depth + 1)) {
+      if (const std::string* owner = owners_ ? OwnerOf(inner_, depth + 1) : nullptr) {
         queued.owner = *owner;
       }
       if (paths_) {
@@ -441,7 +441,7 @@ bool VEKSceneReader::Next(VEKSceneElement& element) {
   element.element = chosen;
   element.place = PlaceOf(*chosen);
   element.end = chosenEnd_ = reader_.GetElementEnd();
-  const std::string* owner = OwnerOf(levels_, depth_);
+  const std::string* owner = owners_ ? OwnerOf(levels_, depth_) : nullptr;
   if (owner != nullptr) {
     element.owner.assign(*owner);
   } else {

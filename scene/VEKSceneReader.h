@@ -73,6 +73,10 @@ public:
   // Builds each element's path (true) or leaves it empty (false, the default: a path costs a
   // tenth of the reading); set before reading.
   void SetPaths(bool wanted) { paths_ = wanted; }
+  // Gives each element its owner's name (true, the default) or leaves it empty (false), for a
+  // caller that does not use it: a copy for each element of a long name under which many
+  // elements stand costs the name's length every time.
+  void SetOwners(bool wanted) { owners_ = wanted; }
   // Reads `size` bytes of the source at a time (the stream reader's chunk, at least 1).
   void SetChunkSize(std::size_t size) { reader_.SetChunkSize(size); }
   // A function that SetTicker calls now and then while Next reads.
@@ -193,6 +197,7 @@ private:
   std::string name_;
   std::string text_; // the text being read by OpenText
   bool paths_ = false;
+  bool owners_ = true;
   VEKSceneStatus status_ = VEKSceneStatus::Loaded;
   std::string message_;
   VEKXmlPlace errorPlace_;

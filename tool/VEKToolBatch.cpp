@@ -66,7 +66,8 @@ FileResult RunFile(const VEKListedFile& file, const VEKBatchSettings& settings, 
     return result;
   }
   VEKSceneReader scene;
-  scene.SetPaths(true); // every report gives each element's path
+  scene.SetPaths(true);           // every report gives each element's path
+  scene.SetOwners(settings.json); // only the JSON reports give the owner's name
   if (scene.Open(file.path) != VEKSceneStatus::Loaded) {
     ReportFailure(EXIT_UNREADABLE_S, scene.Message(), file.path, nullptr, settings.json, sink,
                   scene.ErrorCode());

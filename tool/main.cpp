@@ -601,6 +601,8 @@ int Run(int argc, char** argv) {
   }
   VEKSceneReader scene;
   scene.SetPaths(true); // every report gives each element's path
+  // Only the JSON reports and the preview give the owner's name.
+  scene.SetOwners(options.json || options.command == "preview");
   if (scene.Open(options.file) != VEKSceneStatus::Loaded) {
     return Fail(EXIT_UNREADABLE_S, scene.Message(), options.json, name, nullptr, scene.ErrorCode());
   }

@@ -323,6 +323,27 @@ TEST(SceneReader, SkippedElementsAreKeptBoundedOrHandedOver) {
 
 // Paths count siblings by name whatever their kinds: few (a list) or many (an index by name),
 // a kind met again after many others, and a level reused for the next element.
+// Owners' names are given unless the caller says it has no use for them.
+TEST(SceneReader, OwnersAreGivenUnlessNotWanted) {
+  const std::string text =
+      InScene("<Object name=\"plate\"><G xsi:type=\"GeneralAttributes\"/>"
+              "<G xsi:type=\"GeneralAttributes\"><G xsi:type=\"GeneralAttributes\"/>"
+              "</G></Object>");
+  std::vector<std::size_t> steps[2];
+  for (const bool wanted : {true, false}) {
+    VEKSceneReader reader;
+    reader.SetOwners(wanted);
+    ASSERT_EQ(reader.OpenText("t.xml", text), VEKSceneStatus::Loaded);
+    VEKSceneElement element;
+    while (reader.Next(element)) {
+      EXPECT_EQ(element.owner, wanted ? "plate" : "");
+      steps[wanted ? 1 : 0].push_back(element.ownerSteps);
+    }
+  }
+  EXPECT_EQ(steps[1].size(), 3u);
+  EXPECT_EQ(steps[0], steps[1]); // where the owner stands is said either way
+}
+
 TEST(SceneReader, PathsCountSiblingsOfManyNames) {
   std::string body;
   std::vector<std::string> expected;
