@@ -539,14 +539,18 @@ void DrawSummary(pugi::xml_node sheet, const VEKPreviewSummary& summary, double 
   std::sort(colours.begin(), colours.end(),
             [](const auto& a, const auto& b) { return a.first > b.first; });
   const std::size_t shown = std::min(colours.size(), SWATCHES_SHOWN_S);
-  AddText(block, MARGIN_S, 4 * SUMMARY_LINE_S,
-          colours.empty()
-              ? std::string("Colours: none in use")
-              : "Colours: " + Count(colours.size()) + " in use" +
-                    (shown < colours.size() ? ", the " + std::to_string(shown) +
-                                                  " most used (red,green,blue and how many):"
-                                            : " (red,green,blue and how many):"),
-          {{"font-size", "12"}});
+  const bool allCounted = summary.coloursInUse == colours.size();
+  AddText(
+      block, MARGIN_S, 4 * SUMMARY_LINE_S,
+      colours.empty()
+          ? std::string("Colours: none in use")
+          : "Colours: " + Count(summary.coloursInUse) + " in use" +
+                (shown < colours.size()
+                     ? ", the " + std::to_string(shown) + " most used" +
+                           (allCounted ? "" : " of the first " + Count(colours.size()) + " met") +
+                           " (red,green,blue and how many):"
+                     : " (red,green,blue and how many):"),
+      {{"font-size", "12"}});
   for (std::size_t i = 0; i < shown; ++i) {
     const double x = MARGIN_S + static_cast<double>(i % SWATCHES_PER_ROW_S) * SWATCH_WIDTH_S;
     const double y =
@@ -621,6 +625,12 @@ void Shorten(std::string& text, std::size_t most) {
 
 constexpr std::size_t KEPT_TEXT_S = 160;
 
+// The colour's place among the 2^24 (each component is 0..255 as the readers set it).
+std::size_t ColourIndex(const VEKPreviewSummary::Colour& colour) {
+  return (std::size_t{colour[0] & 0xFF} << 16) | (std::size_t{colour[1] & 0xFF} << 8) |
+         (colour[2] & 0xFF);
+}
+
 } // namespace
 
 void VEKPreviewSheet::Add(VEKElementReport report) {
@@ -637,7 +647,26 @@ void VEKPreviewSheet::Add(VEKElementReport report) {
     ++summary_.symbols[readout.symbol];
   }
   if (readout.colorSet) {
-    ++summary_.colours[{readout.red, readout.green, readout.blue}];
+    const VEKPreviewSummary::Colour colour{readout.red, readout.green, readout.blue};
+    const auto counted = summary_.colours.find(colour);
+    if (counted != summary_.colours.end()) {
+      ++counted->second;
+    } else if (summary_.colours.size() < VEKPreviewSummary::MOST_COUNTED_COLOURS_S) {
+      summary_.colours.emplace(colour, 1);
+      ++summary_.coloursInUse;
+    } else {
+      if (summary_.met.empty()) {
+        summary_.met.assign(std::size_t{1} << 24, false);
+        for (const auto& entry : summary_.colours) {
+          summary_.met[ColourIndex(entry.first)] = true;
+        }
+      }
+      const std::size_t index = ColourIndex(colour);
+      if (!summary_.met[index]) {
+        summary_.met[index] = true;
+        ++summary_.coloursInUse;
+      }
+    }
   }
   if (reports_.size() < rows_) {
     report.element.element = nullptr; // the scene reader moves on; the row keeps what it shows

@@ -35,7 +35,12 @@ struct VEKPreviewSummary {
   std::uint64_t skipped = 0;                       // elements passed over for their type
   std::map<unsigned int, std::uint64_t> lineTypes; // line type codes the readers set
   std::map<unsigned int, std::uint64_t> symbols;   // symbol codes the readers set
-  std::map<Colour, std::uint64_t> colours;         // colours the readers set
+  // Colours the readers set, counted for the first MOST_COUNTED_COLOURS_S met; every colour in
+  // use is told apart by one bit of `met` once there are more, so that memory stays flat.
+  std::map<Colour, std::uint64_t> colours;
+  std::vector<bool> met;          // a bit for each of the 2^24 colours, once needed
+  std::uint64_t coloursInUse = 0; // distinct colours set
+  static constexpr std::size_t MOST_COUNTED_COLOURS_S = 4096;
 };
 
 // A preview sheet built an element at a time: every element is counted, the first `rows` are

@@ -764,6 +764,26 @@ TEST_F(ToolRun, APreviewHoldsLongNamesAndRowsWithinBounds) {
   EXPECT_EQ(Tool("preview --rows 10000 owners.xml").status, 0);
 }
 
+// Every colour in use is counted, and the most used of the first few thousand met are drawn:
+// a scene of a colour for each element keeps the sheet's memory flat.
+TEST_F(ToolRun, APreviewCountsEveryColourAndDrawsTheMostUsedOfTheFirstMet) {
+  std::string body;
+  for (int i = 0; i < 5000; ++i) {
+    // The colour 1,2,3 three times among the first few, then 4999 others once each.
+    const int red = i < 3 ? 1 : (i + 10) % 256;
+    const int green = i < 3 ? 2 : (i + 10) / 256;
+    body += "<L xsi:type=\"LineAttributes\"><Color red=\"" + std::to_string(red) + "\" green=\"" +
+            std::to_string(green) + "\" blue=\"" + (i < 3 ? "3" : "7") + "\"/></L>\n";
+  }
+  Write("colours.xml", InScene(body));
+  const ToolOutput run = Tool("preview --rows 0 colours.xml");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Has(run.out, "Colours: 4,998 in use, the ")) << run.out.substr(0, 3000);
+  EXPECT_TRUE(Has(run.out, " most used of the first 4,096 met (red,green,blue and how many):"))
+      << run.out.substr(0, 3000);
+  EXPECT_TRUE(Has(run.out, ">1,2,3 (3)</text>")) << run.out.substr(0, 3000);
+}
+
 TEST_F(ToolRun, RoundtripAndPreviewListTheSkippedElements) {
   Write("skipped.xml", InScene("<M xsi:type=\"MeshAttributes\"/>\n"
                                "<L xsi:type=\"LineAttributes\" thickness=\"3.10\"/>"));
