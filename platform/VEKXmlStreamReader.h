@@ -29,11 +29,13 @@ class VEKXmlStreamReaderImpl;
 // root's children); every other element is checked and dropped.
 //
 // Offsets count bytes of the text as UTF-8 (for a transcoded document, of its UTF-8 form, a byte
-// order mark as 3 bytes); lines and columns are the same whatever the encoding. Entity expansion
-// is bounded: at most max(8 MiB, 100 x the document's bytes up to the reference) bytes of
-// replacement text in all, and at most 2^20 entities open inside one another; past either the read
-// fails. Nothing recurses: any depth of elements, in the text or in entities, costs memory in
-// proportion only.
+// order mark as 3 bytes); lines and columns are the same whatever the encoding. What entities
+// and attribute defaults make is bounded: at most max(8 MiB, 100 x the document's bytes up to the
+// reference or start tag) bytes of replacement text and of defaults supplied in all, and at most
+// 2^20 entities open inside one another; past either the read fails (ENTITY_BOUND, naming the
+// element whose defaults passed it). Nothing recurses: any depth of elements, in the text or in
+// entities, costs memory in proportion only. Names are kept in tables hashed under a key drawn
+// at random for each process, so that no choice of names makes their lookups slow.
 //
 // Memory: the text is held a chunk at a time (with a second chunk of raw bytes for a document
 // not in UTF-8); a tag or a declaration longer than half a chunk grows that to about twice its
