@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Instructions per call of benchmark cases under callgrind: each case runs N and 2N times and the
+# Instructions per call of benchmark cases under callgrind (only the measured part, not the making
+# of its inputs): each case runs N and 2N times and the
 # difference is divided by N, so that set-up does not count.
 #   bash bench/profile.sh writer/Line/module reader/Line/pugixml scene_read/module
 # VEK_BENCH_DIR names the build folder (default build/bench); VEK_PROFILE_COUNT sets N
@@ -14,7 +15,8 @@ cmake --build "$build" --target vek_profile >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 instructions() {
-  valgrind --tool=callgrind --callgrind-out-file="$work/out" "$build/bench/vek_profile" "$1" "$2" \
+  valgrind --tool=callgrind --collect-atstart=no --toggle-collect=VEKProfiledPart\* \
+    --callgrind-out-file="$work/out" "$build/bench/vek_profile" "$1" "$2" \
     >/dev/null 2>"$work/log"
   sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/log"
 }
