@@ -13,7 +13,8 @@ void VEKXmlInput::Reset(VEKXmlSource* source, std::size_t chunk) {
   chunk_ = std::max<std::size_t>(chunk, 1);
   decoder_.Reset(source, chunk_);
   capacity_ = chunk_ + SLACK_S;
-  buffer_.reset(new char[capacity_ + 1]()); // and the null byte that follows the text
+  // Zeroed, so that the line count may load past the text; and the null byte after the text.
+  buffer_ = std::make_unique<char[]>(capacity_ + 1);
   buffer_[0] = '\0';
   data_ = buffer_.get();
   base_ = 0;
@@ -91,7 +92,7 @@ void VEKXmlInput::Refill() {
   const std::size_t want = std::max(chunk_, keep);
   if (capacity_ - keep < std::max(keep, chunk_ / 2) + 4) {
     const std::size_t capacity = keep + want + SLACK_S;
-    std::unique_ptr<char[]> grown(new char[capacity + 1]());
+    std::unique_ptr<char[]> grown = std::make_unique<char[]>(capacity + 1);
     std::memcpy(grown.get(), data_, keep);
     buffer_ = std::move(grown);
     capacity_ = capacity;
