@@ -4,6 +4,7 @@
 #include "VEKBenchBaselines.h"
 #include "VEKLightXmlDocument.h"
 #include "VEKRecordSnapshot.h"
+#include "VEKXmlStreamWriter.h"
 
 #include <cstdio>
 
@@ -136,6 +137,35 @@ std::string VEKSceneText(std::size_t count) {
   std::string text;
   VEKWriteXml(scene, text);
   return text;
+}
+
+void VEKWriteMixedScene(const std::string& path, std::size_t count) {
+  constexpr std::size_t period = 4096;
+  const std::vector<VEKConverterCase> cases = VEKConverterCases();
+  const char* const tags[] = {"GeneralAttributes", "SurfaceAttributes", "LineAttributes",
+                              "PointAttributes"};
+  std::vector<VEKLightXmlElement> objects(period);
+  for (std::size_t i = 0; i < period; ++i) {
+    const VEKConverterCase& entry = cases[i % 4];
+    VEKVisPropertiesValues record = VEKSceneRecord(i);
+    record.SetShowAttr(i % 3 == 0 ? VEK_NO_SHOW : VEK_SHOW);
+    record.SetPickAttr(i % 5 == 0 ? VEK_NO_PICK : VEK_PICK);
+    record.SetSymbol(1 + static_cast<unsigned>(i % 5));
+    VEKLightXmlElement element;
+    entry.write(record, entry.kind, tags[i % 4], element);
+    objects[i].SetTagName("Object");
+    objects[i].AddChild(element);
+  }
+  VEKLightXmlElement scene;
+  scene.SetTagName("Scene");
+  scene.SetAttribute("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
+  VEKXmlStreamWriter writer;
+  writer.OpenFile(path.c_str());
+  writer.BeginRoot(scene);
+  for (std::size_t i = 0; i < count; ++i) {
+    writer.Append(objects[i % period]);
+  }
+  writer.EndRoot();
 }
 
 bool VEKCheckBaselines() {

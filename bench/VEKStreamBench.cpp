@@ -129,39 +129,10 @@ void StreamWriteByHand(benchmark::State& state) {
 
 // ---- Reading: the four kinds in turn, each object's element read by the reader of its kind
 
-// Writes a scene of `count` objects whose attribute elements cycle through the four kinds.
-void WriteMixedScene(const std::string& path, std::size_t count) {
-  const std::vector<VEKConverterCase> cases = VEKConverterCases();
-  const char* const tags[] = {"GeneralAttributes", "SurfaceAttributes", "LineAttributes",
-                              "PointAttributes"};
-  std::vector<VEKLightXmlElement> objects(RECORD_PERIOD_S);
-  for (std::size_t i = 0; i < RECORD_PERIOD_S; ++i) {
-    const VEKConverterCase& entry = cases[i % 4];
-    VEKVisPropertiesValues record = VEKSceneRecord(i);
-    record.SetShowAttr(i % 3 == 0 ? VEK_NO_SHOW : VEK_SHOW);
-    record.SetPickAttr(i % 5 == 0 ? VEK_NO_PICK : VEK_PICK);
-    record.SetSymbol(1 + static_cast<unsigned>(i % 5));
-    VEKLightXmlElement element;
-    entry.write(record, entry.kind, tags[i % 4], element);
-    objects[i].SetTagName("Object");
-    objects[i].AddChild(element);
-  }
-  VEKLightXmlElement scene;
-  scene.SetTagName("Scene");
-  scene.SetAttribute("xmlns:xsi", XSI_NAMESPACE_S);
-  VEKXmlStreamWriter writer;
-  writer.OpenFile(path.c_str());
-  writer.BeginRoot(scene);
-  for (std::size_t i = 0; i < count; ++i) {
-    writer.Append(objects[i % RECORD_PERIOD_S]);
-  }
-  writer.EndRoot();
-}
-
 // The mixed scene file of `count` objects, made once for the benchmark that reads it.
 struct MixedScene {
   explicit MixedScene(std::size_t count) : path(ScenePath("stream_read", count)) {
-    WriteMixedScene(path, count);
+    VEKWriteMixedScene(path, count);
   }
   ~MixedScene() { std::remove(path.c_str()); }
   MixedScene(const MixedScene&) = delete;

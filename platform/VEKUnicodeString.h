@@ -61,9 +61,13 @@ public:
 
   // Exact comparison, byte for byte.
   bool operator==(const VEKUnicodeString& other) const {
-    // Short texts are zero-padded, so that their whole storage compares.
-    if (IsShort() && other.IsShort()) {
-      return std::memcmp(raw_, other.raw_, STORAGE_SIZE_S) == 0;
+    // A short text is zero-padded with its size in the last byte, which a long text's mark never
+    // equals: its whole storage compares exactly with any other text's, the last word (the size
+    // and the tail) first, so that texts of other sizes differ at the first test.
+    if (IsShort()) {
+      return LoadWord(raw_ + 16) == LoadWord(other.raw_ + 16) &&
+             LoadWord(raw_) == LoadWord(other.raw_) &&
+             LoadWord(raw_ + 8) == LoadWord(other.raw_ + 8);
     }
     return EqualsLong(other);
   }

@@ -1,32 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "VEKXmlInput.h"
 
-#include "VEKSmallBytes.h"
+#include "VEKLineCount.h"
 #include "VEKXmlEntities.h"
 #include "VEKXmlMessage.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-constexpr std::uint64_t LOW_BITS_S = 0x0101010101010101u;
-constexpr std::uint64_t HIGH_BITS_S = 0x8080808080808080u;
-
-// The high bit of each byte of `word` that is not ASCII or is below 0x0E (a line end among
-// them), when no byte is 0x80 or above; some high bit otherwise.
-std::uint64_t Unclean(std::uint64_t word) {
-  return (word | ((word - LOW_BITS_S * 0x0E) & ~word)) & HIGH_BITS_S;
-}
-
-} // namespace
-
 void VEKXmlInput::Reset(VEKXmlSource* source, std::size_t chunk) {
   source_ = source;
   chunk_ = std::max<std::size_t>(chunk, 1);
   decoder_.Reset(source, chunk_);
   capacity_ = chunk_ + SLACK_S;
-  buffer_.reset(new char[capacity_ + 1]); // and the null byte that follows the text
+  // Zeroed, so that the line count may load past the text; and the null byte after the text.
+  buffer_ = std::make_unique<char[]>(capacity_ + 1);
   buffer_[0] = '\0';
   data_ = buffer_.get();
   base_ = 0;
@@ -104,7 +92,7 @@ void VEKXmlInput::Refill() {
   const std::size_t want = std::max(chunk_, keep);
   if (capacity_ - keep < std::max(keep, chunk_ / 2) + 4) {
     const std::size_t capacity = keep + want + SLACK_S;
-    std::unique_ptr<char[]> grown(new char[capacity + 1]);
+    std::unique_ptr<char[]> grown = std::make_unique<char[]>(capacity + 1);
     std::memcpy(grown.get(), data_, keep);
     buffer_ = std::move(grown);
     capacity_ = capacity;
@@ -178,60 +166,12 @@ void VEKXmlInput::Count(const char* to) {
   if (counted_ == 0 && to - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) {
     p += 3; // the byte order mark is no character of the text
   }
-  // Fast path: when the bytes are all ASCII without control characters (so no line end), the
-  // columns are the bytes; tested eight at a time without a branch, the last word overlapping.
-  // Byte by byte, counting was a tenth of a scene's read.
-  if (to - p >= 8) {
-    std::uint64_t dirty = 0;
-    const char* const last = to - 8;
-    for (const char* q = p; q < last; q += 8) {
-      dirty |= Unclean(VEKLoadWord<std::uint64_t>(q));
-    }
-    dirty |= Unclean(VEKLoadWord<std::uint64_t>(last));
-    if (dirty == 0) {
-      column_ += static_cast<std::uint64_t>(to - p);
-      afterReturn_ = false;
-      counted_ = OffsetOf(to);
-      return;
-    }
-  }
-  std::uint64_t line = line_;
-  std::uint64_t column = column_;
-  bool afterReturn = afterReturn_;
-  while (p < to) {
-    // Eight ASCII bytes with no control character (so no line end) are eight more
-    // columns, in one test; byte by byte, counting was a tenth of a scene's read.
-    if (to - p >= 8) {
-      const auto word = VEKLoadWord<std::uint64_t>(p);
-      const std::uint64_t below = (word - LOW_BITS_S * 0x0E) & ~word; // bytes under 0x0E
-      if (((word | below) & HIGH_BITS_S) == 0) {
-        column += 8;
-        afterReturn = false;
-        p += 8;
-        continue;
-      }
-    }
-    const char* const stop = to - p >= 8 ? p + 8 : to;
-    for (; p < stop; ++p) {
-      const char c = *p;
-      if (c == '\n') {
-        line += afterReturn ? 0 : 1;
-        column = 0;
-        afterReturn = false;
-      } else if (c == '\r') {
-        ++line;
-        column = 0;
-        afterReturn = true;
-      } else {
-        afterReturn = false;
-        column += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-      }
-    }
-  }
-  line_ = line;
-  column_ = column;
-  afterReturn_ = afterReturn;
-  counted_ = OffsetOf(p);
+  VEKLineCount count{line_, column_, afterReturn_};
+  VEKCountLines(p, to, data_ + capacity_ + 1, count); // the buffer and its null byte
+  line_ = count.line;
+  column_ = count.column;
+  afterReturn_ = count.afterReturn;
+  counted_ = OffsetOf(to);
 }
 
 VEKXmlPlace VEKXmlInput::PlaceOf(const char* at) {

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: MIT
+// The line and column counts eight and sixteen bytes at a time against the count byte by byte:
+// random texts of CR, LF, CR LF, other control bytes and multi-byte characters, counted whole
+// and cut at every offset (so that every byte lies at every place of a word and a block, and a
+// CR LF falls across every boundary), from heap buffers that end where the counter may stop
+// loading, so that AddressSanitizer sees any byte read past them.
+#include "VEKLineCount.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+// Every x86-64 has SSE2, so that the reader's count there goes sixteen bytes at a time.
+#if defined(__x86_64__)
+static_assert(VEK_LINE_COUNT_SSE2, "the count by vectors is built on x86-64");
+#endif
+
+namespace {
+
+// A way of counting: the bytes, their end, and how far past the end it may load.
+using Counter = void (*)(const char*, const char*, const char*, VEKLineCount&);
+
+void ByBytes(const char* p, const char* end, const char*, VEKLineCount& count) {
+  VEKCountLinesByBytes(p, end, count);
+}
+
+void ByWords(const char* p, const char* end, const char*, VEKLineCount& count) {
+  VEKCountLinesByWords(p, end, count);
+}
+
+std::string Describe(const VEKLineCount& count) {
+  return std::to_string(count.line) + ":" + std::to_string(count.column) +
+         (count.afterReturn ? " after CR" : "");
+}
+
+// Counts `text` in two pieces cut at `cut`, the second going on from the first. Each piece lies
+// in a heap buffer of its own followed by `slack` bytes of line ends and continuation bytes that
+// the counter may load but must not count.
+VEKLineCount CountCut(Counter counter, const std::string& text, std::size_t cut,
+                      std::size_t slack) {
+  VEKLineCount count;
+  for (const auto& piece : {text.substr(0, cut), text.substr(cut)}) {
+    std::unique_ptr<char[]> bytes(new char[piece.size() + slack]);
+    piece.copy(bytes.get(), piece.size());
+    for (std::size_t i = 0; i < slack; ++i) {
+      bytes[piece.size() + i] = "\r\n\x80"[i % 3];
+    }
+    counter(bytes.get(), bytes.get() + piece.size(), bytes.get() + piece.size() + slack, count);
+  }
+  return count;
+}
+
+TEST(LineCount, WideWaysAgreeWithTheCountByBytes) {
+  const char* const pieces[] = {"a",
+                                "abcdefgh",
+                                "0123456789abcdef",
+                                "\n",
+                                "\r",
+                                "\r\n",
+                                "\t",
+                                "\x01",
+                                " ",
+                                "\xC3\xA9",
+                                "\xE2\x82\xAC",
+                                "\xF0\x9F\x98\x80",
+                                "\x7F",
+                                "\x0D\x0D\x0A\x0A"};
+  const struct {
+    const char* name;
+    Counter counter;
+    std::size_t slack;
+  } ways[] = {
+    {"words", ByWords, 0},
+#if VEK_LINE_COUNT_SSE2
+    {"vectors, the last block gathered", VEKCountLinesByVectors, 0},
+    {"vectors, the last block loaded in place", VEKCountLinesByVectors, 15},
+#endif
+    {"widest", VEKCountLines, 16}
+  };
+  std::mt19937 random(21);
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    // A third of the texts clean (the first three pieces) but for one piece at most, so that
+    // long clean runs come before and after it.
+    const bool clean = round % 3 == 0;
+    const int length = static_cast<int>(random() % 60);
+    const int odd = static_cast<int>(random() % 80);
+    for (int i = 0; i < length; ++i) {
+      const bool any = !clean || i == odd;
+      text += pieces[random() % (any ? sizeof pieces / sizeof pieces[0] : 3)];
+    }
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+      const VEKLineCount expected = CountCut(ByBytes, text, cut, 0);
+      for (const auto& way : ways) {
+        const VEKLineCount got = CountCut(way.counter, text, cut, way.slack);
+        ASSERT_EQ(Describe(got), Describe(expected))
+            << way.name << " on " << testing::PrintToString(text) << " cut at " << cut;
+      }
+    }
+  }
+}
+
+// The plain count itself, on texts whose counts are known.
+TEST(LineCount, CountsLineEndsAndCharacters) {
+  const struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"", "1:0"},
+      {"abc", "1:3"},
+      {"a\nb", "2:1"},
+      {"a\rb", "2:1"},
+      {"a\r\nb", "2:1"},
+      {"a\n\rb", "3:1"},
+      {"a\r", "2:0 after CR"},
+      {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "1:3"},
+      {"\t\x01", "1:2"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = c.text;
+    EXPECT_EQ(Describe(CountCut(ByBytes, text, 0, 0)), c.expected) << c.text;
+    EXPECT_EQ(Describe(CountCut(VEKCountLines, text, text.size() / 2, 16)), c.expected) << c.text;
+  }
+}
+
+} // namespace
