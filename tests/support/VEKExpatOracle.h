@@ -296,6 +296,36 @@ inline bool VEKIsUnreadEntityDifference(const std::string& text, const VEKExpatR
                                         text[start] == '%', 0);
 }
 
+// After a reference to a parameter entity it does not read, expat neither processes nor checks
+// the entity and attribute-list declarations of a document that is not standalone; the
+// platform's reader checks them (and then does not use them), so that it refuses a malformed
+// one. True when expat accepted, the document is not standalone, and a reference to a parameter
+// entity that expat did not read (undeclared or external) comes before the reader's refusal at
+// `offset`.
+inline bool VEKIsUncheckedDeclarationDifference(const std::string& text,
+                                                const VEKExpatResult& expat, std::uint64_t offset) {
+  if (!expat.accepted || !expat.notStandalone) {
+    return false;
+  }
+  const std::size_t before = static_cast<std::size_t>(std::min<std::uint64_t>(offset, text.size()));
+  for (std::size_t i = 0; i + 1 < before; ++i) {
+    if (text[i] != '%' || !vek_expat_detail::IsNameByte(static_cast<unsigned char>(text[i + 1]))) {
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < before && vek_expat_detail::IsNameByte(static_cast<unsigned char>(text[end]))) {
+      ++end;
+    }
+    if (end >= before || text[end] != ';') {
+      continue;
+    }
+    if (vek_expat_detail::IsUnreadable(expat, text.substr(i + 1, end - i - 1), true, 0)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Expat and the platform bound the expansion of internal entities differently: true when one of
 // them refused `text` for that bound (the platform's message names entity expansion).
 inline bool VEKIsExpansionBoundDifference(const VEKExpatResult& expat,
@@ -346,6 +376,10 @@ inline const char* VEKAllowedExpatDifference(const std::string& text, const VEKE
   }
   if (expat.accepted && !ourAccepted && VEKIsUnreadEntityDifference(text, expat, ourOffset)) {
     return "unread entity";
+  }
+  if (expat.accepted && !ourAccepted &&
+      VEKIsUncheckedDeclarationDifference(text, expat, ourOffset)) {
+    return "unchecked declaration";
   }
   if (expat.accepted && !ourAccepted && VEKIsVersionNumberDifference(text, expat, ourOffset)) {
     return "version number";

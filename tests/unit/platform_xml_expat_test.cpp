@@ -407,6 +407,21 @@ TEST(XmlAgainstExpat, AllowedDifferencesAreNarrow) {
   const VEKExpatResult nested = VEKReadWithExpat(system, false);
   EXPECT_TRUE(VEKIsUnreadEntityDifference(system, nested, system.find("&i")));
 
+  // After a parameter entity it does not read, expat checks no declaration; the reader still
+  // refuses a malformed one there, and only there.
+  const std::string unchecked =
+      "<!DOCTYPE d [<!ENTITY a '&b;'>%p;<!ENTITY b '&c;'><!ENTITY c '&c(1;'>]><d>&a;</d>";
+  const VEKExpatResult past = VEKReadWithExpat(unchecked, false);
+  EXPECT_TRUE(past.accepted);
+  EXPECT_TRUE(VEKIsUncheckedDeclarationDifference(unchecked, past, unchecked.find("&c(")));
+  EXPECT_FALSE(VEKIsUncheckedDeclarationDifference(unchecked, past, unchecked.find("%p")));
+  const std::string internal = "<!DOCTYPE d [<!ENTITY % p ''>%p;<!ENTITY c '&c(1;'>]><d/>";
+  EXPECT_FALSE(VEKIsUncheckedDeclarationDifference(internal, VEKReadWithExpat(internal, false),
+                                                   internal.find("&c(")));
+  VEKLightXmlDocument document;
+  EXPECT_EQ(document.Parse(unchecked.data(), unchecked.size()), E_FAIL);
+  EXPECT_NE(document.GetErrorMessage().ToUtf8(), std::string());
+
   // Expat takes any version number; only a refusal inside the literal is explained by it.
   const std::string version = "<?xml version='1.x'?><d/>";
   const VEKExpatResult lax = VEKReadWithExpat(version, false);
