@@ -19,7 +19,6 @@ way runs --repeat times, alternated; medians are reported, with the cores free a
 
 import argparse
 import collections
-import os
 import pathlib
 import statistics
 import subprocess
@@ -71,23 +70,6 @@ def with_lxml(path):
         while element.getprevious() is not None:
             del element.getparent()[0]
     return len(rows)
-
-
-def peak_memory(path, build):
-    # VmHWM is the process's own high-water mark; ru_maxrss would carry the parent's over exec.
-    script = """
-import sys, vekorvo
-def status(field):
-    with open("/proc/self/status") as lines:
-        return next(int(line.split()[1]) * 1024 for line in lines if line.startswith(field))
-before = status("VmHWM:")
-read = sum(1 for item in vekorvo.read_scene(sys.argv[1]) if item.record is not None)
-print(read, status("VmHWM:") - before)
-"""
-    environment = dict(os.environ, PYTHONPATH=str(build / "python"))
-    result = subprocess.run([sys.executable, "-c", script, str(path)], capture_output=True,
-                            text=True, env=environment, check=True)
-    return [int(value) for value in result.stdout.split()]
 
 
 def timed(way, samples, repeat):
@@ -152,7 +134,8 @@ def main():
         for objects in sorted({10_000, 100_000, options.objects}):
             path = pathlib.Path(folder) / "peak.xml"
             python_scenes.write_scene(path, objects)
-            read, growth = peak_memory(path, options.build)
+            read, before, peak = python_scenes.peak_memory(path, options.build)
+            growth = peak - before
             assert read == objects
             peaks.append(f"{objects}: +{growth / 1e6:.1f} MB")
             path.unlink()

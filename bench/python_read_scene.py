@@ -14,7 +14,6 @@ imported.
 
 import argparse
 import json
-import os
 import pathlib
 import statistics
 import subprocess
@@ -22,6 +21,8 @@ import sys
 import tempfile
 import time
 import xml.etree.ElementTree as ET
+
+import python_scenes
 
 XSI = "http://www.w3.org/2001/XMLSchema-instance"
 XSI_TYPE = "{%s}type" % XSI
@@ -96,24 +97,6 @@ def with_iterparse(path, tool):
     return read
 
 
-def peak_memory(path, build):
-    # VmHWM is the process's own high-water mark; ru_maxrss would carry the parent's over exec.
-    script = """
-import sys, vekorvo
-def status(field):
-    with open("/proc/self/status") as lines:
-        return next(int(line.split()[1]) * 1024 for line in lines if line.startswith(field))
-before = status("VmHWM:")
-read = sum(1 for item in vekorvo.read_scene(sys.argv[1]) if item.record is not None)
-print(read, before, status("VmHWM:"))
-"""
-    environment = dict(os.environ, PYTHONPATH=str(build / "python"))
-    result = subprocess.run([sys.executable, "-c", script, str(path)], capture_output=True,
-                            text=True, env=environment, check=True)
-    read, before, peak = map(int, result.stdout.split())
-    return read, before, peak
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", type=pathlib.Path, default=pathlib.Path("build/release"))
@@ -148,7 +131,7 @@ def main():
         path.unlink()
         large = pathlib.Path(folder) / "large.xml"
         write_scene(large, options.large)
-        read, before, peak = peak_memory(large, options.build)
+        read, before, peak = python_scenes.peak_memory(large, options.build)
         assert read == options.large
         print(f"read_scene over {options.large} elements ({large.stat().st_size / 1e6:.0f} MB): "
               f"peak resident set {peak / 1e6:.1f} MB, {before / 1e6:.1f} MB of it held after "

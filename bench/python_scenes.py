@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: MIT
 """Scenes for the Python benchmarks, and the folder they go to: /dev/shm when there is one, so
-that the disk plays no part."""
+that the disk plays no part; and the peak memory of reading one."""
 
 import os
+import subprocess
+import sys
 import tempfile
 
 XSI = "http://www.w3.org/2001/XMLSchema-instance"
@@ -39,3 +41,23 @@ def cores_free():
     """The cores this process may use, and about how many of them are idle (less the load)."""
     usable = len(os.sched_getaffinity(0))
     return usable, max(0.0, usable - os.getloadavg()[0])
+
+
+def peak_memory(path, build):
+    """The elements read_scene reads from `path` in a process of its own, and that process's
+    resident set after importing vekorvo and at its peak, in bytes."""
+    # VmHWM is the process's own high-water mark; ru_maxrss would carry the parent's over exec.
+    script = """
+import sys, vekorvo
+def status(field):
+    with open("/proc/self/status") as lines:
+        return next(int(line.split()[1]) * 1024 for line in lines if line.startswith(field))
+before = status("VmHWM:")
+read = sum(1 for item in vekorvo.read_scene(sys.argv[1]) if item.record is not None)
+print(read, before, status("VmHWM:"))
+"""
+    environment = dict(os.environ, PYTHONPATH=str(build / "python"))
+    result = subprocess.run([sys.executable, "-c", script, str(path)], capture_output=True,
+                            text=True, env=environment, check=True)
+    read, before, peak = map(int, result.stdout.split())
+    return read, before, peak

@@ -154,6 +154,44 @@ struct VEKSceneReader::CountIndex {
   std::unordered_map<std::string_view, std::size_t, VEKKeyedTextHash> at; // into counts
 };
 
+inline VEKSceneReader::Level::Count& VEKSceneReader::CountOf(Level& parent,
+                                                             const VEKUnicodeString& tag) {
+  if (parent.countsUsed <= LISTED_COUNTS_S) {
+    // Children of one element are few kinds as a rule: a short list beats a hash table.
+    for (std::size_t i = 0; i < parent.countsUsed; ++i) {
+      // Tag names are shared texts of the reader's name table: the same address is the same
+      // name, and the text decides only when they differ.
+      if (parent.counts[i].tag == &tag || *parent.counts[i].tag == tag) {
+        return parent.counts[i];
+      }
+    }
+    return NewCount(parent, tag);
+  }
+  const auto found = parent.byTag->at.find(std::string_view(tag.ToUtf8(), tag.GetSizeInBytes()));
+  return found != parent.byTag->at.end() ? parent.counts[found->second] : NewCount(parent, tag);
+}
+
+VEKSceneReader::Level::Count& VEKSceneReader::NewCount(Level& parent, const VEKUnicodeString& tag) {
+  if (parent.countsUsed == parent.counts.size()) {
+    parent.counts.push_back({nullptr, 0});
+  }
+  Level::Count& count = parent.counts[parent.countsUsed++];
+  count.tag = &tag;
+  count.count = 0;
+  if (parent.countsUsed > LISTED_COUNTS_S) {
+    if (!parent.byTag) {
+      parent.byTag = std::make_unique<CountIndex>();
+    }
+    // Past the list's last kind, every kind so far goes into the table; after it, each new one.
+    for (std::size_t i = parent.countsUsed == LISTED_COUNTS_S + 1 ? 0 : parent.countsUsed - 1;
+         i < parent.countsUsed; ++i) {
+      const VEKUnicodeString& kind = *parent.counts[i].tag;
+      parent.byTag->at.emplace(std::string_view(kind.ToUtf8(), kind.GetSizeInBytes()), i);
+    }
+  }
+  return count;
+}
+
 void VEKSceneReader::OpenLevel(std::vector<Level>& levels, std::size_t depth,
                                const VEKLightXmlParsedElement& element, bool paths) {
   if (levels.size() <= depth) {
@@ -182,44 +220,6 @@ void VEKSceneReader::ForgetCounts(Level& level) {
   if (level.byTag) {
     level.byTag->at.clear();
   }
-}
-
-VEKSceneReader::Level::Count& VEKSceneReader::CountOf(Level& parent, const VEKUnicodeString& tag) {
-  const std::string_view text(tag.ToUtf8(), tag.GetSizeInBytes());
-  if (parent.byTag && parent.countsUsed > LISTED_COUNTS_S) {
-    const auto found = parent.byTag->at.find(text);
-    if (found != parent.byTag->at.end()) {
-      return parent.counts[found->second];
-    }
-  } else {
-    // Children of one element are few kinds as a rule: a short list beats a hash table.
-    for (std::size_t i = 0; i < parent.countsUsed; ++i) {
-      // Tag names are shared texts of the reader's name table: the same address is the same
-      // name, and the text decides only when they differ.
-      if (parent.counts[i].tag == &tag || *parent.counts[i].tag == tag) {
-        return parent.counts[i];
-      }
-    }
-  }
-  if (parent.countsUsed == parent.counts.size()) {
-    parent.counts.push_back({nullptr, 0});
-  }
-  Level::Count& count = parent.counts[parent.countsUsed++];
-  count.tag = &tag;
-  count.count = 0;
-  if (parent.countsUsed > LISTED_COUNTS_S) {
-    if (!parent.byTag) {
-      parent.byTag = std::make_unique<CountIndex>();
-    }
-    if (parent.byTag->at.empty()) { // the list's kinds so far, then each new one
-      for (std::size_t i = 0; i + 1 < parent.countsUsed; ++i) {
-        const VEKUnicodeString& listed = *parent.counts[i].tag;
-        parent.byTag->at.emplace(std::string_view(listed.ToUtf8(), listed.GetSizeInBytes()), i);
-      }
-    }
-    parent.byTag->at.emplace(text, parent.countsUsed - 1);
-  }
-  return count;
 }
 
 void VEKSceneReader::AppendPath(const std::vector<Level>& levels, std::size_t count,

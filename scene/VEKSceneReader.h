@@ -188,8 +188,9 @@ private:
   VEKSCENE_LOCAL void WalkSubtree(const VEKLightXmlParsedElement& chosen);
   // Forgets the counts of `level`'s children, for an element newly at that level.
   VEKSCENE_LOCAL static void ForgetCounts(Level& level);
-  // The count of `parent`'s children named `tag`, made when there is none.
+  // The count of `parent`'s children named `tag`, made when there is none (NewCount).
   VEKSCENE_LOCAL static Level::Count& CountOf(Level& parent, const VEKUnicodeString& tag);
+  VEKSCENE_LOCAL static Level::Count& NewCount(Level& parent, const VEKUnicodeString& tag);
   static constexpr std::size_t LISTED_COUNTS_S = 16;
   VEKSCENE_LOCAL void Fail();
 

@@ -5,6 +5,7 @@
 #include "VEKToolJson.h"
 #include "VEKToolProgress.h"
 #include "VEKToolSpool.h"
+#include "VEKToolThreads.h"
 
 #include <sys/stat.h>
 
@@ -14,7 +15,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 namespace {
@@ -320,15 +320,7 @@ void Batch::WriteInOrder(std::vector<FileResult>& results, bool& outputFailed) {
 }
 
 bool Batch::Run(std::vector<FileResult>& results, bool& outputFailed) {
-  std::vector<std::thread> threads;
-  threads.reserve(threads_); // so that nothing but a thread's start can fail below
-  try {
-    for (unsigned i = 0; i < threads_; ++i) {
-      threads.emplace_back(&Batch::Work, this);
-    }
-  } catch (const std::system_error&) {
-    // Fewer threads than asked for.
-  }
+  std::vector<std::thread> threads = VEKStartThreads(threads_, [this] { Work(); });
   if (threads.empty()) {
     return false;
   }

@@ -4,6 +4,7 @@
 #include "VEKLightXmlDocument.h"
 #include "VEKToolProgress.h"
 #include "VEKToolSkipped.h"
+#include "VEKToolThreads.h"
 
 #include <sched.h>
 
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -364,16 +364,8 @@ void Pipeline::WriteDone(std::unique_lock<std::mutex>& lock) {
 }
 
 VEKReportOutcome Pipeline::Run() {
-  std::vector<std::thread> threads;
-  threads.reserve(workers_); // so that nothing but a thread's start can fail below
-  try {
-    for (unsigned i = 0; i < workers_; ++i) {
-      threads.emplace_back(&Pipeline::Work, this);
-    }
-  } catch (const std::system_error&) {
-    // Fewer threads than asked for; none at all reads on this thread alone.
-  }
-  if (threads.empty()) {
+  std::vector<std::thread> threads = VEKStartThreads(workers_, [this] { Work(); });
+  if (threads.empty()) { // none at all: this thread reads alone
     return RunSerial(scene_, name_, settings_, sink_);
   }
   skipped_.Collect(scene_);

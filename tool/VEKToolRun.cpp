@@ -104,10 +104,13 @@ VEKRunOutcome VEKRunCommand(VEKSceneReader& scene, const std::string& name,
   } else {
     skippedElements.Collect(scene);
   }
-  // The handler names this run's sheet or list: it goes with them.
+  // The ticker and the handler name this run's progress, sheet and list: they go with them.
   struct Unhook {
     VEKSceneReader& scene;
-    ~Unhook() { scene.SetSkipHandler(nullptr, nullptr); }
+    ~Unhook() {
+      scene.SetTicker(nullptr, nullptr);
+      scene.SetSkipHandler(nullptr, nullptr);
+    }
   } unhook{scene};
   bool writing = true;
   // One report and one buffer of dump text for the whole run, so that their room is made once.
@@ -139,7 +142,6 @@ VEKRunOutcome VEKRunCommand(VEKSceneReader& scene, const std::string& name,
     }
     progress.Update(scene.BytesRead(), scene.TotalBytes());
   }
-  scene.SetTicker(nullptr, nullptr); // `ticked` is this run's
   if (writing && !pending.empty()) {
     writing = output.Write(pending);
   }

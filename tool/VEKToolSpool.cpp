@@ -15,9 +15,12 @@ namespace {
 // A piece in the file: a byte that says which stream, eight bytes of size, then the text.
 constexpr std::size_t HEADER_SIZE_S = 9;
 
-bool WriteAll(int file, const char* data, std::size_t size, std::uint64_t at) {
+// Moves all `size` bytes between `data` and the file at `at` by `io` (pread or pwrite), through
+// short counts and interruptions; false when the file ends or fails first.
+template <typename Byte, typename Io>
+bool Whole(Io io, int file, Byte* data, std::size_t size, std::uint64_t at) {
   while (size > 0) {
-    const ssize_t done = pwrite(file, data, size, static_cast<off_t>(at));
+    const ssize_t done = io(file, data, size, static_cast<off_t>(at));
     if (done < 0 && errno == EINTR) {
       continue;
     }
@@ -31,20 +34,12 @@ bool WriteAll(int file, const char* data, std::size_t size, std::uint64_t at) {
   return true;
 }
 
+bool WriteAll(int file, const char* data, std::size_t size, std::uint64_t at) {
+  return Whole(::pwrite, file, data, size, at);
+}
+
 bool ReadAll(int file, char* data, std::size_t size, std::uint64_t at) {
-  while (size > 0) {
-    const ssize_t done = pread(file, data, size, static_cast<off_t>(at));
-    if (done < 0 && errno == EINTR) {
-      continue;
-    }
-    if (done <= 0) {
-      return false;
-    }
-    data += done;
-    size -= static_cast<std::size_t>(done);
-    at += static_cast<std::uint64_t>(done);
-  }
-  return true;
+  return Whole(::pread, file, data, size, at);
 }
 
 } // namespace

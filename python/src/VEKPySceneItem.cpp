@@ -257,9 +257,10 @@ void VEKPyBindSceneItem(py::module_& module) {
       {Py_tp_methods, const_cast<PyMethodDef*>(METHODS_S)},
       {Py_tp_doc, const_cast<char*>("One attribute element of a scene, as read.")},
       {0, nullptr}};
-  PyType_Spec spec = {"vekorvo._vekorvo.SceneItem", static_cast<int>(sizeof(ItemObject)), 0,
-                      Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
-  PyObject* type = PyType_FromSpec(&spec);
+  // The type as Python makes it: its name, its size, its flags and its slots.
+  PyType_Spec shape = {"vekorvo._vekorvo.SceneItem", static_cast<int>(sizeof(ItemObject)), 0,
+                       Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
+  PyObject* type = PyType_FromSpec(&shape);
   if (type == nullptr) {
     throw py::error_already_set();
   }

@@ -27,6 +27,15 @@ std::string Name(const char* prefix, std::size_t i) {
   return prefix + std::to_string(i);
 }
 
+// A root `root` with n children of distinct names.
+std::string Siblings(const std::string& root, std::size_t n) {
+  std::string text = "<" + root + ">";
+  for (std::size_t i = 0; i < n; ++i) {
+    text += "<" + Name("e", i) + "/>";
+  }
+  return text + "</" + root + ">";
+}
+
 const Class CLASSES_S[] = {
     // Attribute defaults: one declared for each of n element types, each used once.
     {"dtd-a-default-per-type", Way::STREAM,
@@ -63,32 +72,11 @@ const Class CLASSES_S[] = {
        }
        return text + "/></r>";
      }},
-    // n siblings of distinct names, streamed and parsed whole.
-    {"sibling-names", Way::STREAM,
-     [](std::size_t n) {
-       std::string text = "<r>";
-       for (std::size_t i = 0; i < n; ++i) {
-         text += "<" + Name("e", i) + "/>";
-       }
-       return text + "</r>";
-     }},
-    {"sibling-names-parsed", Way::PARSE,
-     [](std::size_t n) {
-       std::string text = "<r>";
-       for (std::size_t i = 0; i < n; ++i) {
-         text += "<" + Name("e", i) + "/>";
-       }
-       return text + "</r>";
-     }},
-    // n siblings of distinct names read as a scene, whose paths count siblings by name.
-    {"scene-sibling-names", Way::SCENE,
-     [](std::size_t n) {
-       std::string text = "<Scene>";
-       for (std::size_t i = 0; i < n; ++i) {
-         text += "<" + Name("e", i) + "/>";
-       }
-       return text + "</Scene>";
-     }},
+    // n siblings of distinct names, streamed, parsed whole, and read as a scene (whose paths
+    // count siblings by name).
+    {"sibling-names", Way::STREAM, [](std::size_t n) { return Siblings("r", n); }},
+    {"sibling-names-parsed", Way::PARSE, [](std::size_t n) { return Siblings("r", n); }},
+    {"scene-sibling-names", Way::SCENE, [](std::size_t n) { return Siblings("Scene", n); }},
     // n entities declared, each referenced once.
     {"entity-names", Way::STREAM,
      [](std::size_t n) {
