@@ -177,6 +177,37 @@ inline void VEKCountLinesByVectors(const char* p, const char* end, const char* r
 }
 #endif
 
+// Counts the short stretch [p, end) (1 to 64 bytes) onto `count` when none of its bytes is below
+// 0x0E (so no line end) or above 0x7F: four loads and a test, no loop; true then. False, with
+// nothing counted, otherwise, or when the 64 bytes from `p` are not all before `readable`.
+inline bool VEKCountCleanStretch(const char* p, const char* end, const char* readable,
+                                 VEKLineCount& count) {
+#if VEK_LINE_COUNT_SSE2
+  const auto size = static_cast<std::size_t>(end - p);
+  if (size == 0 || size > 64 || readable - p < 64) {
+    return false;
+  }
+  const auto block = [p](int i) {
+    return static_cast<std::uint64_t>(
+               VEKUncleanBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i))))
+           << (16 * i);
+  };
+  const std::uint64_t valid = size == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << size) - 1;
+  if (((block(0) | block(1) | block(2) | block(3)) & valid) != 0) {
+    return false;
+  }
+  count.column += size;
+  count.afterReturn = false;
+  return true;
+#else
+  (void)p;
+  (void)end;
+  (void)readable;
+  (void)count;
+  return false;
+#endif
+}
+
 // Counts the bytes [p, end) onto `count`, the widest way the machine has; the bytes from `end`
 // up to `readable` may be loaded too (their values do not count).
 inline void VEKCountLines(const char* p, const char* end, const char* readable,

@@ -26,9 +26,7 @@ void VEKXmlInput::Reset(VEKXmlSource* source, std::size_t chunk) {
   outerPlaced_ = true;
   outerRead_ = 0;
   counted_ = 0;
-  line_ = 1;
-  column_ = 0;
-  afterReturn_ = false;
+  lines_ = VEKLineCount();
   expanded_ = 0;
   ForgetSkipped();
   stop_ = Stop::NONE;
@@ -166,22 +164,18 @@ void VEKXmlInput::Count(const char* to) {
   if (counted_ == 0 && to - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) {
     p += 3; // the byte order mark is no character of the text
   }
-  VEKLineCount count{line_, column_, afterReturn_};
-  VEKCountLines(p, to, data_ + capacity_ + 1, count); // the buffer and its null byte
-  line_ = count.line;
-  column_ = count.column;
-  afterReturn_ = count.afterReturn;
+  VEKCountLines(p, to, data_ + capacity_ + 1, lines_); // the buffer and its null byte
   counted_ = OffsetOf(to);
 }
 
-VEKXmlPlace VEKXmlInput::PlaceOf(const char* at) {
+VEKXmlPlace VEKXmlInput::PlaceByCount(const char* at) {
   if (frames_.size() > 1) {
     if (!outerPlaced_) {
       const char* const reference = data_ + (outerOffset_ - base_);
       if (outerOffset_ > counted_) {
         Count(reference);
       }
-      outer_ = VEKXmlPlace{outerOffset_, line_, column_ + 1};
+      outer_ = VEKXmlPlace{outerOffset_, lines_.line, lines_.column + 1};
       outerPlaced_ = true;
     }
     return outer_;
@@ -191,8 +185,8 @@ VEKXmlPlace VEKXmlInput::PlaceOf(const char* at) {
   }
   VEKXmlPlace place;
   place.offset = OffsetOf(at);
-  place.line = line_;
-  place.column = column_ + 1;
+  place.line = lines_.line;
+  place.column = lines_.column + 1;
   return place;
 }
 

@@ -6,6 +6,7 @@
 #ifndef VEK_XML_INPUT_H
 #define VEK_XML_INPUT_H
 
+#include "VEKLineCount.h"
 #include "VEKXmlDecoder.h"
 #include "VEKXmlScanner.h"
 #include "VEKXmlSource.h"
@@ -67,7 +68,18 @@ public:
   bool Expand(std::size_t bytes, const char* at, std::string_view defaultsOf = {});
 
   // The place of `at` in the top frame: in an entity, the place of the outermost reference.
-  VEKXmlPlace PlaceOf(const char* at);
+  // Fast path: the few bytes since the last place, with no line end and nothing but ASCII, are
+  // that many columns; a call and a count of them took a ninth of a streamed scene's read.
+  VEKXmlPlace PlaceOf(const char* at) {
+    if (frames_.size() == 1 && counted_ != 0) {
+      const char* const from = data_ + (counted_ - base_);
+      if (at > from && VEKCountCleanStretch(from, at, data_ + capacity_ + 1, lines_)) {
+        counted_ = OffsetOf(at);
+        return VEKXmlPlace{counted_, lines_.line, lines_.column + 1};
+      }
+    }
+    return PlaceByCount(at);
+  }
   // The text decoded so far ends before `at` is reached: more is needed (MORE), or the text
   // ends there (FAILED, `what` is not closed).
   VEKXmlScan Ends(const char* at, const char* what);
@@ -121,6 +133,7 @@ private:
   static constexpr std::size_t SLACK_S = 64;
 
   void Count(const char* to);
+  VEKXmlPlace PlaceByCount(const char* at);
   VEKXmlSource* source_ = nullptr;
   VEKXmlDecoder decoder_;
   std::size_t chunk_ = 0;
@@ -137,9 +150,7 @@ private:
 
   // Lines and columns are counted up to `counted_` (an offset in the decoded text).
   std::uint64_t counted_ = 0;
-  std::uint64_t line_ = 1;
-  std::uint64_t column_ = 0; // characters since the line began
-  bool afterReturn_ = false;
+  VEKLineCount lines_;
 
   std::uint64_t expanded_ = 0;
   std::vector<VEKXmlSkippedEntity> skipped_;

@@ -106,6 +106,58 @@ VEKXmlLoneElement& VEKXmlStreamReaderImpl::Spare() {
   return *ancestors_[open_];
 }
 
+inline void VEKXmlStreamReaderImpl::Started() {
+  const VEKXmlName& tag = tokenizer_.GetTag();
+  const VEKXmlPlace& place = tokenizer_.GetPlace();
+  const VEKXmlAttributeView* attributes = tokenizer_.GetAttributes();
+  const std::size_t count = tokenizer_.GetAttributeCount();
+  if (!chosen_.empty()) {
+    Open& parent = chosen_.back();
+    VEKLightXmlParsedElement* added =
+        tree_->Add(tag, place, attributes, count, parent.element, parent.last);
+    chosen_.push_back(Open{added, nullptr});
+    return;
+  }
+  bool chosen = false;
+  VEKXmlLoneElement* lone = nullptr;
+  if (selector_ != nullptr) {
+    lone = &Spare();
+    lone->Assign(tag, place, attributes, count);
+    chosen = selector_(context_, lone->element, tokenizer_.GetDepth());
+  } else {
+    chosen = tokenizer_.GetDepth() == depth_;
+  }
+  if (chosen) {
+    VEKLightXmlParsedElement* last = nullptr;
+    VEKLightXmlParsedElement* added = tree_->Add(tag, place, attributes, count, nullptr, last);
+    chosen_.push_back(Open{added, nullptr});
+  } else {
+    if (lone == nullptr) {
+      Spare().Assign(tag, place, attributes, count);
+    }
+    ++open_;
+  }
+}
+
+inline bool VEKXmlStreamReaderImpl::Ended(const VEKLightXmlParsedElement*& element) {
+  if (chosen_.empty()) {
+    --open_;
+    return false;
+  }
+  VEKLightXmlParsedElement* done = chosen_.back().element;
+  chosen_.pop_back();
+  if (!chosen_.empty()) {
+    return false;
+  }
+  // The document's own frame is past the end tag, or past the reference whose replacement
+  // text held the element.
+  VEKXmlInput& input = tokenizer_.Input();
+  elementEnd_ = input.OffsetOf(input.FrameAt(0).pos);
+  handedOut_ = true;
+  element = done;
+  return true;
+}
+
 HRESULT VEKXmlStreamReaderImpl::Next(const VEKLightXmlParsedElement*& element) {
   element = nullptr;
   switch (state_) {
@@ -126,55 +178,16 @@ HRESULT VEKXmlStreamReaderImpl::Next(const VEKLightXmlParsedElement*& element) {
     handedOut_ = false;
     for (;;) {
       switch (tokenizer_.Next()) {
-      case VEKXmlEvent::START: {
-        const VEKXmlName& tag = tokenizer_.GetTag();
-        const VEKXmlPlace& place = tokenizer_.GetPlace();
-        const VEKXmlAttributeView* attributes = tokenizer_.GetAttributes();
-        const std::size_t count = tokenizer_.GetAttributeCount();
-        if (!chosen_.empty()) {
-          Open& parent = chosen_.back();
-          VEKLightXmlParsedElement* added =
-              tree_->Add(tag, place, attributes, count, parent.element, parent.last);
-          chosen_.push_back(Open{added, nullptr});
-          break;
-        }
-        bool chosen = false;
-        VEKXmlLoneElement* lone = nullptr;
-        if (selector_ != nullptr) {
-          lone = &Spare();
-          lone->Assign(tag, place, attributes, count);
-          chosen = selector_(context_, lone->element, tokenizer_.GetDepth());
-        } else {
-          chosen = tokenizer_.GetDepth() == depth_;
-        }
-        if (chosen) {
-          VEKLightXmlParsedElement* last = nullptr;
-          VEKLightXmlParsedElement* added =
-              tree_->Add(tag, place, attributes, count, nullptr, last);
-          chosen_.push_back(Open{added, nullptr});
-        } else {
-          if (lone == nullptr) {
-            Spare().Assign(tag, place, attributes, count);
-          }
-          ++open_;
+      case VEKXmlEvent::START:
+        Started();
+        // An empty element's end is taken at once, without another step.
+        if (tokenizer_.TakeEmptyEnd() && Ended(element)) {
+          return S_OK;
         }
         break;
-      }
       case VEKXmlEvent::END:
-        if (!chosen_.empty()) {
-          VEKLightXmlParsedElement* done = chosen_.back().element;
-          chosen_.pop_back();
-          if (chosen_.empty()) {
-            // The document's own frame is past the end tag, or past the reference whose
-            // replacement text held the element.
-            VEKXmlInput& input = tokenizer_.Input();
-            elementEnd_ = input.OffsetOf(input.FrameAt(0).pos);
-            handedOut_ = true;
-            element = done;
-            return S_OK;
-          }
-        } else {
-          --open_;
+        if (Ended(element)) {
+          return S_OK;
         }
         break;
       case VEKXmlEvent::DONE:

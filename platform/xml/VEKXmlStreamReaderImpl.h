@@ -70,6 +70,11 @@ private:
   // through elements at any depth allocates nothing once the deepest has been seen.
   VEKXmlLoneElement& Spare();
   HRESULT Fail(VEKXmlError error, const char* message, const VEKXmlPlace& place);
+  // The tokenizer's start tag: added to the element being built, begins one, or is an open
+  // ancestor outside.
+  void Started();
+  // The tokenizer's end tag: true when it ends the element being built, which is `element`.
+  bool Ended(const VEKLightXmlParsedElement*& element);
 
   VEKXmlSource source_;
   VEKXmlTokenizer tokenizer_;

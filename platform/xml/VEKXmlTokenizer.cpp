@@ -27,7 +27,7 @@ bool IsXmlInAnyCase(std::string_view name) {
 }
 
 std::string Quote(const VEKXmlName& name) {
-  return VEKXmlQuote(std::string_view(name.text.ToUtf8(), name.text.GetSizeInBytes()));
+  return VEKXmlQuote(name.bytes);
 }
 
 } // namespace
@@ -52,29 +52,25 @@ void VEKXmlTokenizer::Reset(VEKXmlSource* source, std::size_t chunk,
 }
 
 VEKXmlEvent VEKXmlTokenizer::Next() {
+  if (pendingEnd_) {
+    pendingEnd_ = false;
+    Close();
+    return VEKXmlEvent::END;
+  }
   for (;;) {
-    if (state_ == State::DONE) {
-      return VEKXmlEvent::DONE;
-    }
-    if (state_ == State::FAILED) {
-      return VEKXmlEvent::FAIL;
-    }
-    if (pendingEnd_) {
-      pendingEnd_ = false;
-      Close();
-      return VEKXmlEvent::END;
-    }
     const VEKXmlInput::Mark mark = input_.GetMark();
     const VEKXmlEvent event = Step();
-    if (event == VEKXmlEvent::MORE) {
+    switch (event) {
+    case VEKXmlEvent::MORE:
       input_.Rewind(mark);
       input_.Resume();
       input_.Refill();
       continue;
-    }
-    if (event == VEKXmlEvent::FAIL) {
+    case VEKXmlEvent::FAIL:
       state_ = State::FAILED;
       return event;
+    default:
+      break;
     }
     if (input_.SkippedCount() != mark.skipped) {
       input_.PlaceSkipped();
@@ -86,6 +82,15 @@ VEKXmlEvent VEKXmlTokenizer::Next() {
 }
 
 VEKXmlEvent VEKXmlTokenizer::Step() {
+  if (state_ == State::CONTENT && body_ == Body::NONE) {
+    return Content();
+  }
+  if (state_ == State::DONE) {
+    return VEKXmlEvent::DONE;
+  }
+  if (state_ == State::FAILED) {
+    return VEKXmlEvent::FAIL;
+  }
   if (body_ != Body::NONE) {
     return Scan();
   }
@@ -547,8 +552,8 @@ VEKXmlName* VEKXmlTokenizer::Name(const char* p, std::size_t size) {
   };
   VEKXmlName*& known =
       known_[(size * 31 + byte(0) * 7 + byte(size / 2) * 13 + byte(size - 1)) % KNOWN_S];
-  if (known != nullptr && known->text.GetSizeInBytes() == size &&
-      VEKSameBytes(known->text.ToUtf8(), p, size)) {
+  if (known != nullptr && known->bytes.size() == size &&
+      VEKSameBytes(known->bytes.data(), p, size)) {
     return known;
   }
   if (!VEKIsXmlName(p, size)) {
@@ -569,8 +574,8 @@ inline VEKXmlName* VEKXmlTokenizer::NameAt(const char* q, const char* end, const
   const auto left = static_cast<std::size_t>(end - q);
   for (std::size_t way = 0; way < WAYS_S && ways[way] != nullptr; ++way) {
     VEKXmlName* name = ways[way];
-    const std::size_t size = name->text.GetSizeInBytes();
-    if (left > size && !IsNameByte(q[size]) && VEKSameBytes(name->text.ToUtf8(), q, size)) {
+    const std::size_t size = name->bytes.size();
+    if (left > size && !IsNameByte(q[size]) && VEKSameBytes(name->bytes.data(), q, size)) {
       r = q + size;
       if (way != 0) { // the latest first
         ways[way] = ways[0];
@@ -663,32 +668,37 @@ VEKXmlEvent VEKXmlTokenizer::StartTag(const char* p) {
     }
     name->mark = generation_;
     q = r;
-    while (IsBlank(*q)) {
+    // Most often the value's quote follows at once: `name="`.
+    if (*q != '=' || (q[1] != '"' && q[1] != '\'')) {
+      while (IsBlank(*q)) {
+        ++q;
+      }
+      if (q == end) {
+        return Short(p, "A start tag");
+      }
+      if (*q != '=') {
+        return Fail(q, VEKXmlError::SYNTAX, "Expected '=' after an attribute name");
+      }
       ++q;
-    }
-    if (q == end) {
-      return Short(p, "A start tag");
-    }
-    if (*q != '=') {
-      return Fail(q, VEKXmlError::SYNTAX, "Expected '=' after an attribute name");
-    }
-    ++q;
-    while (IsBlank(*q)) {
+      while (IsBlank(*q)) {
+        ++q;
+      }
+      if (q == end) {
+        return Short(p, "A start tag");
+      }
+      if (*q != '"' && *q != '\'') {
+        return Fail(q, VEKXmlError::SYNTAX, "Expected a quoted attribute value");
+      }
+    } else {
       ++q;
-    }
-    if (q == end) {
-      return Short(p, "A start tag");
     }
     const char quote = *q;
-    if (quote != '"' && quote != '\'') {
-      return Fail(q, VEKXmlError::SYNTAX, "Expected a quoted attribute value");
-    }
     const char* value = ++q;
     for (;;) {
       while (XML_CHAR_CLASS_S.Is(*q, VEKXmlCharClass::VALUE_S)) {
         ++q;
       }
-      if (q < end && (*q == '"' || *q == '\'') && *q != quote) {
+      if (*q != quote && q < end && (*q == '"' || *q == '\'')) {
         ++q;
         continue;
       }
@@ -742,9 +752,7 @@ VEKXmlEvent VEKXmlTokenizer::StartTag(const char* p) {
         supplied += def.value.size();
       }
     }
-    if (supplied != 0 &&
-        !input_.Expand(supplied, p,
-                       std::string_view(tag->text.ToUtf8(), tag->text.GetSizeInBytes()))) {
+    if (supplied != 0 && !input_.Expand(supplied, p, tag->bytes)) {
       return Stopped();
     }
   }
@@ -781,23 +789,23 @@ VEKXmlEvent VEKXmlTokenizer::EndTag(const char* p) {
   const char* q = p + 2;
   const char* r = q;
   // Fast path: the open element's name at `q`, and no name byte after it, needs no scan.
-  const std::size_t expectedSize = expected.text.GetSizeInBytes();
+  const std::size_t expectedSize = expected.bytes.size();
   if (static_cast<std::size_t>(end - q) > expectedSize && !IsNameByte(q[expectedSize]) &&
-      VEKSameBytes(expected.text.ToUtf8(), q, expectedSize)) {
+      VEKSameBytes(expected.bytes.data(), q, expectedSize)) {
     r = q + expectedSize;
   } else {
     while (IsNameByte(*r)) {
       ++r;
     }
-  }
-  if (r == end) {
-    return Short(p, "An end tag");
-  }
-  const auto size = static_cast<std::size_t>(r - q);
-  if (size != expected.text.GetSizeInBytes() || std::memcmp(q, expected.text.ToUtf8(), size) != 0) {
-    return Fail(p, VEKXmlError::TAG_MISMATCH,
-                "End tag </" + VEKXmlQuote(std::string_view(q, size)) +
-                    "> does not match start tag <" + Quote(expected) + ">");
+    if (r == end) {
+      return Short(p, "An end tag");
+    }
+    const auto size = static_cast<std::size_t>(r - q);
+    if (std::string_view(q, size) != expected.bytes) {
+      return Fail(p, VEKXmlError::TAG_MISMATCH,
+                  "End tag </" + VEKXmlQuote(std::string_view(q, size)) +
+                      "> does not match start tag <" + Quote(expected) + ">");
+    }
   }
   while (IsBlank(*r)) {
     ++r;

@@ -30,6 +30,17 @@ public:
   // well-formed end of the document (DONE) or a failure (FAIL: see Input()).
   VEKXmlEvent Next();
 
+  // After a START of an empty element: takes its END now (true: GetTag and GetDepth are those
+  // of the END), so that it needs no call of Next. False otherwise.
+  bool TakeEmptyEnd() {
+    if (!pendingEnd_) {
+      return false;
+    }
+    pendingEnd_ = false;
+    Close();
+    return true;
+  }
+
   // The element of the last START or END, its depth (0: the root) and, for START, its place
   // and attributes (valid until the next call).
   const VEKXmlName& GetTag() const { return *tag_; }

@@ -13,7 +13,8 @@ VEKXmlName* VEKXmlNameTable::Intern(const char* text, std::size_t size) {
   VEKXmlName* name = &names_.back();
   try {
     name->text = VEKUnicodeString(text, size);
-    index_.emplace(std::string_view(name->text.ToUtf8(), size), name);
+    name->bytes = std::string_view(name->text.ToUtf8(), size);
+    index_.emplace(name->bytes, name);
   } catch (...) {
     names_.pop_back();
     throw;

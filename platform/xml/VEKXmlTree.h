@@ -20,10 +20,12 @@
 #include <unordered_map>
 #include <vector>
 
-// A name as the reader keeps it: its text, once for all its uses, and the mark of the last
-// start tag that gave an attribute of this name (duplicates are found in one pass).
+// A name as the reader keeps it: its text, once for all its uses, its bytes at hand for the
+// tokenizer's compares (the text's own accessors test its storage each time), and the mark of
+// the last start tag that gave an attribute of this name (duplicates are found in one pass).
 struct VEKXmlName {
   VEKUnicodeString text;
+  std::string_view bytes; // the text's bytes, set once the text is
   std::uint64_t mark = 0;
 };
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -28,6 +29,13 @@ void ByBytes(const char* p, const char* end, const char*, VEKLineCount& count) {
 
 void ByWords(const char* p, const char* end, const char*, VEKLineCount& count) {
   VEKCountLinesByWords(p, end, count);
+}
+
+// The reader's way: a short clean stretch at once, anything else by the widest count.
+void ByStretch(const char* p, const char* end, const char* readable, VEKLineCount& count) {
+  if (!VEKCountCleanStretch(p, end, readable, count)) {
+    VEKCountLines(p, end, readable, count);
+  }
 }
 
 std::string Describe(const VEKLineCount& count) {
@@ -77,7 +85,8 @@ TEST(LineCount, WideWaysAgreeWithTheCountByBytes) {
     {"vectors, the last block gathered", VEKCountLinesByVectors, 0},
     {"vectors, the last block loaded in place", VEKCountLinesByVectors, 15},
 #endif
-    {"widest", VEKCountLines, 16}
+    {"widest", VEKCountLines, 16},
+    {"a short clean stretch at once", ByStretch, 64},
   };
   std::mt19937 random(21);
   for (int round = 0; round < 300; ++round) {
@@ -99,6 +108,41 @@ TEST(LineCount, WideWaysAgreeWithTheCountByBytes) {
             << way.name << " on " << testing::PrintToString(text) << " cut at " << cut;
       }
     }
+  }
+}
+
+// A short stretch is counted at once only when it is clean, 1 to 64 bytes long and 64 bytes
+// from its start can be loaded; nothing is counted otherwise.
+TEST(LineCount, ACleanStretchIsCountedAtOnce) {
+  const std::string clean(64, 'x');
+  const struct {
+    std::string text;
+    std::size_t size;     // of the stretch counted
+    std::size_t readable; // bytes from its start that may be loaded
+    bool taken;
+  } cases[] = {
+      {clean, 1, 64, true},
+      {clean, 17, 64, true},
+      {clean, 64, 64, true},
+      {clean, 0, 64, false},
+      {clean + "x", 65, 65, false},
+      {clean, 20, 63, false},
+      {"abc\ndef" + clean, 7, 64, false},
+      {"abc\rdef" + clean, 7, 64, false},
+      {"abc\tdef" + clean, 7, 64, false},
+      {"ab\xC3\xA9" + clean, 4, 64, false},
+      {"abc\n\xC3\xA9" + clean, 3, 64, true}, // what lies past the stretch does not count
+  };
+  for (const auto& c : cases) {
+    std::string text = c.text;
+    text.resize(std::max<std::size_t>(text.size(), 64), '\n');
+    const std::unique_ptr<char[]> bytes(new char[text.size()]);
+    text.copy(bytes.get(), text.size());
+    VEKLineCount count{3, 5, true};
+    const bool taken =
+        VEKCountCleanStretch(bytes.get(), bytes.get() + c.size, bytes.get() + c.readable, count);
+    EXPECT_EQ(taken, c.taken && VEK_LINE_COUNT_SSE2) << c.size << " of " << c.text;
+    EXPECT_EQ(Describe(count), taken ? "3:" + std::to_string(5 + c.size) : "3:5 after CR");
   }
 }
 
