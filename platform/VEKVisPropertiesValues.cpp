@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "VEKVisPropertiesValues.h"
 
+#include "VEKThicknessTable.h"
+
 VEKVisPropertiesValues::VEKVisPropertiesValues() = default;
 VEKVisPropertiesValues::VEKVisPropertiesValues(const VEKVisPropertiesValues& other) = default;
 VEKVisPropertiesValues&
@@ -168,3 +170,24 @@ float VEKGetMMThickness(int index, int /*mode*/) {
   const auto entry = static_cast<unsigned int>(index);
   return entry <= 63 ? THICKNESS_MM_S[entry] : 0.0f;
 }
+
+// The address of the function in the table is that of the definition above, through a hidden
+// alias: never that of a definition that interposes VEKGetMMThickness.
+extern "C" float VEKOwnMMThickness(int index, int mode) noexcept
+    __attribute__((alias("_Z17VEKGetMMThicknessii"), visibility("hidden")));
+
+namespace {
+
+// The table of the function above, entry for entry; VEKGetMMThickness keeps its own array so that
+// a program that defines VEK_THICKNESS_TABLE_S (a test) does not change what it answers.
+constexpr VEKThicknessTable VEKMakeThicknessTable() {
+  VEKThicknessTable table{&VEKOwnMMThickness, {}};
+  for (int index = 0; index < 64; ++index) {
+    table.mm[index] = THICKNESS_MM_S[index];
+  }
+  return table;
+}
+
+} // namespace
+
+constexpr VEKThicknessTable VEK_THICKNESS_TABLE_S = VEKMakeThicknessTable();
