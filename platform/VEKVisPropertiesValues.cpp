@@ -166,15 +166,19 @@ constexpr float THICKNESS_MM_S[64] = {
 } // namespace
 
 // One unsigned comparison covers both ends: a negative index wraps above 63, and entry 0 is 0.
-float VEKGetMMThickness(int index, int /*mode*/) {
+// The definition is hidden and VEKGetMMThickness the exported name of the same code, so that the
+// table below holds its address by a reference that binds inside the library: never that of a
+// definition that interposes VEKGetMMThickness.
+extern "C" VEKPLATFORM_LOCAL float VEKOwnMMThickness(int index, int /*mode*/) {
   const auto entry = static_cast<unsigned int>(index);
   return entry <= 63 ? THICKNESS_MM_S[entry] : 0.0f;
 }
-
-// The address of the function in the table is that of the definition above, through a hidden
-// alias: never that of a definition that interposes VEKGetMMThickness.
-extern "C" float VEKOwnMMThickness(int index, int mode) noexcept
-    __attribute__((alias("_Z17VEKGetMMThicknessii"), visibility("hidden")));
+#if defined(__clang__)
+float VEKGetMMThickness(int index, int mode) __attribute__((alias("VEKOwnMMThickness")));
+#else
+// g++ wants the alias to say what it sees of the definition: that it throws nothing.
+float VEKGetMMThickness(int index, int mode) __attribute__((alias("VEKOwnMMThickness"), nothrow));
+#endif
 
 namespace {
 
