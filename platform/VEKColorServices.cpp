@@ -38,7 +38,7 @@ const VEKUnicodeString& ComponentText(int value) {
 // Reads a component text: -1 when empty, its value when ASCII digits only of value 0..255;
 // false otherwise.
 [[gnu::always_inline]] inline bool ReadComponent(const VEKUnicodeString& text, int emptyValue,
-                                              int& value) {
+                                                 int& value) {
   const char* p = text.ToUtf8();
   const std::size_t size = text.GetSizeInBytes();
   if (size == 0) {

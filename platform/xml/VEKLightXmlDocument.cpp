@@ -88,9 +88,9 @@ namespace {
 // The search for a long name (a rare one), out of line so that the short names' search saves no
 // registers.
 template <typename Attribute>
-[[gnu::noinline]] const VEKUnicodeString&
-VEKFindAttributeOfLongName(const Attribute* attribute, const Attribute* end,
-                           const VEKUnicodeString& name) {
+[[gnu::noinline]] const VEKUnicodeString& VEKFindAttributeOfLongName(const Attribute* attribute,
+                                                                     const Attribute* end,
+                                                                     const VEKUnicodeString& name) {
   for (; attribute != end; ++attribute) {
     if (*attribute->name == name) {
       return attribute->value;

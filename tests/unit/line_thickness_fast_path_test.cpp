@@ -128,10 +128,10 @@ TEST(LineThicknessFastPath, AgreesWithTheCallsForTextsBeyondTheNumbers) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   const std::pair<const char*, float> rows[] = {
-      {"nan", nan},    {"-nan", nan},      {"inf", inf},    {"-inf", -inf},
-      {"1e39", inf},   {"-1e39", -inf},    {"abc", nan},    {" ", nan},
-      {"0.5mm", 0.5f}, {" +0.35", 0.35f},  {"5e-1", 0.5f},  {"1e-50", 0.0f},
-      {"-0", -0.0f},   {"0x1p-1", 0.5f},   {"16", 16.0f},   {"16.000001", 16.000001f},
+      {"nan", nan},    {"-nan", nan},     {"inf", inf},   {"-inf", -inf},
+      {"1e39", inf},   {"-1e39", -inf},   {"abc", nan},   {" ", nan},
+      {"0.5mm", 0.5f}, {" +0.35", 0.35f}, {"5e-1", 0.5f}, {"1e-50", 0.0f},
+      {"-0", -0.0f},   {"0x1p-1", 0.5f},  {"16", 16.0f},  {"16.000001", 16.000001f},
   };
   for (const auto& row : rows) {
     ExpectAsTheCalls(row.first, row.second);

@@ -44,8 +44,8 @@ TEST(LineThicknessTable, TheTablesWayIsTakenForThePlatformsOwnFunction) {
   VEKFakeElement element("Line", {{"thickness", "0.13"}});
   VEKRecordDouble logged;
   EXPECT_EQ(VEKOrvoTranslatorServices::TranslateOrvoLineAttributes(&element, logged), S_OK);
-  EXPECT_EQ(logged.calls, (std::vector<std::string>{"SetLineType(1,0)", "SetWidth(1,0)",
-                                                     "SetWidth(2,0)"}));
+  EXPECT_EQ(logged.calls,
+            (std::vector<std::string>{"SetLineType(1,0)", "SetWidth(1,0)", "SetWidth(2,0)"}));
   // Beyond 16 mm the calls answer: the same nearest index as the table's here, 63 or 1.
   EXPECT_EQ(WidthRead("20"), 63u);
   EXPECT_EQ(WidthRead("-20"), 1u);

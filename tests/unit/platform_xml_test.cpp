@@ -364,7 +364,7 @@ TEST(ParsedElement, GetAttributeFindsWhatThePlainSearchFinds) {
   std::vector<std::string> asked = {"", "x", "zz"};
   for (const std::string& name : names) {
     asked.push_back(name);
-    asked.push_back(name + "a"); // one longer
+    asked.push_back(name + "a");                      // one longer
     asked.push_back(name.substr(0, name.size() - 1)); // one shorter
     for (std::size_t i = 0; i < name.size(); i += 5) {
       std::string changed = name;
