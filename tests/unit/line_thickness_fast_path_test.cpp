@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The line reader's nearest-width search on the platform's own thickness table (the table's way,
-// taken in this program, which defines no VEKGetMMThickness of its own) against the search by 63
-// calls of the plain search, for every index, the values between and around them, and numbers
+// taken in this program, which defines no VEKGetMMThickness of its own) against the plain
+// search by 63 calls, for every index, the values between and around them, and numbers
 // beyond the table's way: the same SetWidth calls on a record that logs them, and the same width
 // on the platform's record, which the table's way sets once.
 #include "VEKElementDouble.h"
