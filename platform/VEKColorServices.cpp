@@ -37,11 +37,34 @@ const VEKUnicodeString& ComponentText(int value) {
 
 // Reads a component text: -1 when empty, its value when ASCII digits only of value 0..255;
 // false otherwise.
-bool ReadComponent(const VEKUnicodeString& text, int emptyValue, int& value) {
+[[gnu::always_inline]] inline bool ReadComponent(const VEKUnicodeString& text, int emptyValue,
+                                                 int& value) {
   const char* p = text.ToUtf8();
   const std::size_t size = text.GetSizeInBytes();
   if (size == 0) {
     value = emptyValue;
+    return true;
+  }
+  if (size <= 3) {
+    // One to three digits, the colour writers' texts, without the loop: the same value and the
+    // same refusals (a byte that is no digit, a value above 255).
+    const unsigned int first = static_cast<unsigned char>(p[0]) - unsigned{'0'};
+    unsigned int parsed = first;
+    bool digits = first <= 9;
+    if (size >= 2) {
+      const unsigned int second = static_cast<unsigned char>(p[1]) - unsigned{'0'};
+      digits = digits && second <= 9;
+      parsed = parsed * 10 + second;
+    }
+    if (size == 3) {
+      const unsigned int third = static_cast<unsigned char>(p[2]) - unsigned{'0'};
+      digits = digits && third <= 9;
+      parsed = parsed * 10 + third;
+    }
+    if (!digits || parsed > 255) {
+      return false;
+    }
+    value = static_cast<int>(parsed);
     return true;
   }
   int parsed = 0;

@@ -90,6 +90,35 @@ char* WriteDigits(std::uint64_t number, int count, char* out) {
 // correctly rounded value in one operation, as from_chars would. False for anything else,
 // which the general path takes.
 bool ScanPlainDecimal(const char* p, const char* end, double& magnitude) {
+  // The common text first: digits, an optional point and digits, 15 digits at most in all
+  // (leading zeros included), then the end or a byte that is no digit, point or exponent. Its
+  // value is the loop's below: leading zeros add nothing to the digits and count as fraction
+  // digits alike. Any other text goes to the loop.
+  {
+    const char* q = p;
+    std::uint64_t value = 0;
+    int count = 0;
+    while (q < end && IsDigit(*q)) {
+      value = value * 10 + static_cast<std::uint64_t>(*q - '0');
+      ++q;
+      ++count;
+    }
+    int places = 0;
+    if (q < end && *q == '.') {
+      ++q;
+      while (q < end && IsDigit(*q)) {
+        value = value * 10 + static_cast<std::uint64_t>(*q - '0');
+        ++q;
+        ++places;
+      }
+    }
+    count += places;
+    if (count != 0 && count <= 15 &&
+        !(q < end && (*q == 'e' || *q == 'E' || *q == '.' || IsDigit(*q)))) {
+      magnitude = static_cast<double>(value) / EXACT_POWERS_OF_TEN_S[places];
+      return true;
+    }
+  }
   std::uint64_t digits = 0;
   int significant = 0;
   int fraction = 0; // digits after the point
@@ -273,6 +302,10 @@ std::size_t VEKFormatFloat(double value, const char* format, char* buffer) {
 bool VEKParseScanfFloatFormat(const char* format, std::size_t& width) {
   if (format == nullptr || *format != '%') {
     return false;
+  }
+  if (format[1] == 'l' && format[2] == 'e' && format[3] == '\0') {
+    width = 0; // "%le", the readers' format, without the field scan
+    return true;
   }
   const char* p = format + 1;
   int parsed = 0;

@@ -100,6 +100,10 @@ public:
   HRESULT ConvertToNum(double* out, const char* format = "%le") const;
 
 private:
+  // The parsed element's attribute search compares a short name's words with each attribute's
+  // name itself, the name's loaded once.
+  friend class VEKLightXmlParsedElement;
+
   // Storage: a short text (0 to 23 bytes) lies in raw_ itself, zero-padded, and its last byte
   // holds 23 minus the size (so that a 23-byte text ends with its null). A long text (24 bytes
   // or more, never fewer) lives on the heap: raw_ holds its address and size, and its last byte

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "VEKVisPropertiesValues.h"
 
+#include "VEKThicknessTable.h"
+
 VEKVisPropertiesValues::VEKVisPropertiesValues() = default;
 VEKVisPropertiesValues::VEKVisPropertiesValues(const VEKVisPropertiesValues& other) = default;
 VEKVisPropertiesValues&
@@ -164,7 +166,32 @@ constexpr float THICKNESS_MM_S[64] = {
 } // namespace
 
 // One unsigned comparison covers both ends: a negative index wraps above 63, and entry 0 is 0.
-float VEKGetMMThickness(int index, int /*mode*/) {
+// The definition is hidden and VEKGetMMThickness the exported name of the same code, so that the
+// table below holds its address by a reference that binds inside the library: never that of a
+// definition that interposes VEKGetMMThickness.
+extern "C" VEKPLATFORM_LOCAL float VEKOwnMMThickness(int index, int /*mode*/) {
   const auto entry = static_cast<unsigned int>(index);
   return entry <= 63 ? THICKNESS_MM_S[entry] : 0.0f;
 }
+#if defined(__clang__)
+float VEKGetMMThickness(int index, int mode) __attribute__((alias("VEKOwnMMThickness")));
+#else
+// g++ wants the alias to say what it sees of the definition: that it throws nothing.
+float VEKGetMMThickness(int index, int mode) __attribute__((alias("VEKOwnMMThickness"), nothrow));
+#endif
+
+namespace {
+
+// The table of the function above, entry for entry; VEKGetMMThickness keeps its own array so that
+// a program that defines VEK_THICKNESS_TABLE_S (a test) does not change what it answers.
+constexpr VEKThicknessTable VEKMakeThicknessTable() {
+  VEKThicknessTable table{&VEKOwnMMThickness, {}};
+  for (int index = 0; index < 64; ++index) {
+    table.mm[index] = THICKNESS_MM_S[index];
+  }
+  return table;
+}
+
+} // namespace
+
+constexpr VEKThicknessTable VEK_THICKNESS_TABLE_S = VEKMakeThicknessTable();

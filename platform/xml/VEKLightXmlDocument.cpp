@@ -83,6 +83,24 @@ void VEKLightXmlDocumentImpl::TakeSkipped(const VEKXmlStreamReaderImpl& reader) 
   skippedCount += reader.GetSkippedEntityCount();
 }
 
+namespace {
+
+// The search for a long name (a rare one), out of line so that the short names' search saves no
+// registers.
+template <typename Attribute>
+[[gnu::noinline]] const VEKUnicodeString& VEKFindAttributeOfLongName(const Attribute* attribute,
+                                                                     const Attribute* end,
+                                                                     const VEKUnicodeString& name) {
+  for (; attribute != end; ++attribute) {
+    if (*attribute->name == name) {
+      return attribute->value;
+    }
+  }
+  return VEKEmptyString();
+}
+
+} // namespace
+
 ChildPosition VEKLightXmlParsedElement::GetFirstChildPosition() const {
   return reinterpret_cast<ChildPosition>(firstChild_);
 }
@@ -100,12 +118,25 @@ const VEKUnicodeString& VEKLightXmlParsedElement::GetTagName() const {
 }
 
 const VEKUnicodeString& VEKLightXmlParsedElement::GetAttribute(const VEKUnicodeString& name) const {
-  for (std::uint32_t i = 0; i < attributeCount_; ++i) {
-    if (*attributes_[i].name == name) {
-      return attributes_[i].value;
+  const Attribute* attribute = attributes_;
+  const Attribute* const end = attributes_ + attributeCount_;
+  if (name.IsShort()) {
+    // The string's comparison with the short name's words held in registers: the last word (size
+    // and tail) first, which a name of another size, or a long one (its mark is no size), fails.
+    const std::uint64_t tail = VEKUnicodeString::LoadWord(name.raw_ + 16);
+    const std::uint64_t head = VEKUnicodeString::LoadWord(name.raw_);
+    const std::uint64_t middle = VEKUnicodeString::LoadWord(name.raw_ + 8);
+    for (; attribute != end; ++attribute) {
+      const char* other = attribute->name->raw_;
+      if (VEKUnicodeString::LoadWord(other + 16) == tail &&
+          VEKUnicodeString::LoadWord(other) == head &&
+          VEKUnicodeString::LoadWord(other + 8) == middle) {
+        return attribute->value;
+      }
     }
+    return VEKEmptyString();
   }
-  return VEKEmptyString();
+  return VEKFindAttributeOfLongName(attribute, end, name);
 }
 
 int VEKLightXmlParsedElement::GetAttributeCount() const {

@@ -437,3 +437,65 @@ TEST(Vocabulary, TextsAreDistinctXmlNames) {
 }
 
 } // namespace
+
+// The component reader's short way (one to three bytes, no loop) against the decimal rule by
+// the loop, for every text of one to four bytes over digits, their neighbours and other bytes,
+// in the colour and the alpha, on a written element and on a parsed one.
+TEST(TranslateOrvoRGBAColor, ShortComponentsReadAsTheDecimalRuleByTheLoop) {
+  const std::string alphabet = std::string("0123456789/:a -+\x80", 17);
+  const auto byTheLoop = [](const std::string& text, int& value) {
+    int parsed = 0;
+    for (char c : text) {
+      if (c < '0' || c > '9') {
+        return false;
+      }
+      parsed = parsed * 10 + (c - '0');
+      if (parsed > 255) {
+        return false;
+      }
+    }
+    value = parsed;
+    return true;
+  };
+  std::vector<std::string> texts;
+  for (std::size_t size = 1; size <= 4; ++size) {
+    std::vector<std::size_t> digit(size, 0);
+    for (;;) {
+      std::string text;
+      for (std::size_t d : digit) {
+        text += alphabet[d];
+      }
+      texts.push_back(text);
+      std::size_t i = 0;
+      while (i < size && ++digit[i] == alphabet.size()) {
+        digit[i++] = 0;
+      }
+      if (i == size) {
+        break;
+      }
+    }
+  }
+  int mismatches = 0;
+  for (const std::string& text : texts) {
+    int expected = 0;
+    const bool accepted = byTheLoop(text, expected);
+    for (int position = 0; position < 4; ++position) {
+      VEKLightXmlElement element;
+      element.SetTagName(COLOR_S);
+      const VEKUnicodeString* names[4] = {&RED_S, &GREEN_S, &BLUE_S, &ALPHA_S};
+      for (int i = 0; i < 4; ++i) {
+        element.SetAttribute(*names[i], i == position ? VEKUnicodeString(text.data(), text.size())
+                                                      : VEKUnicodeString("7"));
+      }
+      int read[4] = {SENTINEL_S, SENTINEL_S, SENTINEL_S, SENTINEL_S};
+      const HRESULT hr = VEKOrvoLightTranslatorServices::TranslateOrvoRGBAColor(
+          &element, read[0], read[1], read[2], read[3]);
+      const bool same = accepted ? hr == S_OK && read[position] == expected
+                                 : hr == E_INVALIDARG && read[position] == SENTINEL_S;
+      if (!same && ++mismatches <= 20) {
+        ADD_FAILURE() << '"' << text << "\" at " << position << ": " << read[position];
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}

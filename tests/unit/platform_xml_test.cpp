@@ -338,3 +338,52 @@ TEST(WriteXml, RefusesWhatCannotBeWrittenAsXml) {
 }
 
 } // namespace
+
+// The parsed element's attribute search (short names compared by their words, long names out of
+// line) against the plain search over its attributes by index, for names of every size across
+// the string's short capacity, names asked for that differ from them in one byte or in size, and
+// names that are absent.
+TEST(ParsedElement, GetAttributeFindsWhatThePlainSearchFinds) {
+  std::vector<std::string> names;
+  for (std::size_t size = 1; size <= 40; size += (size < 26 ? 1 : 7)) {
+    std::string name;
+    for (std::size_t i = 0; i < size; ++i) {
+      name += static_cast<char>('a' + (i * 7 + size) % 26);
+    }
+    names.push_back(name);
+  }
+  std::string text = "<e";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += " " + names[i] + "=\"v" + std::to_string(i) + "\"";
+  }
+  text += "/>";
+  VEKLightXmlDocument document;
+  ASSERT_EQ(document.Parse(text.data(), text.size()), S_OK);
+  const VEKLightXmlParsedElement& element = *document.GetRoot();
+  ASSERT_EQ(element.GetAttributeCount(), static_cast<int>(names.size()));
+  std::vector<std::string> asked = {"", "x", "zz"};
+  for (const std::string& name : names) {
+    asked.push_back(name);
+    asked.push_back(name + "a");                      // one longer
+    asked.push_back(name.substr(0, name.size() - 1)); // one shorter
+    for (std::size_t i = 0; i < name.size(); i += 5) {
+      std::string changed = name;
+      changed[i] = 'Z'; // a byte of any of the three words
+      asked.push_back(changed);
+    }
+    std::string last = name;
+    last.back() = 'Z';
+    asked.push_back(last);
+  }
+  for (const std::string& name : asked) {
+    const VEKUnicodeString wanted(name.data(), name.size());
+    const VEKUnicodeString* plain = &VEKEmptyString();
+    for (int i = 0; i < element.GetAttributeCount(); ++i) {
+      if (element.GetAttributeName(i) == wanted) {
+        plain = &element.GetAttributeValue(i);
+        break;
+      }
+    }
+    EXPECT_EQ(&element.GetAttribute(wanted), plain) << '"' << name << '"';
+  }
+}
