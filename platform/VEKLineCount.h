@@ -177,24 +177,37 @@ inline void VEKCountLinesByVectors(const char* p, const char* end, const char* r
 }
 #endif
 
-// Counts the short stretch [p, end) (1 to 64 bytes) onto `count` when none of its bytes is below
-// 0x0E (so no line end) or above 0x7F: four loads and a test, no loop; true then. False, with
-// nothing counted, otherwise, or when the 64 bytes from `p` are not all before `readable`.
+// Counts the short stretch [p, end) (1 to 128 bytes) onto `count` when none of its bytes is
+// below 0x0E (so no line end) or above 0x7F: four loads and a test for each 64 bytes, no loop;
+// true then. False, with nothing counted, otherwise, or when the 128 bytes from `p` are not all
+// before `readable`.
 inline bool VEKCountCleanStretch(const char* p, const char* end, const char* readable,
                                  VEKLineCount& count) {
 #if VEK_LINE_COUNT_SSE2
   const auto size = static_cast<std::size_t>(end - p);
-  if (size == 0 || size > 64 || readable - p < 64) {
+  if (size == 0 || size > 128 || readable - p < 128) {
     return false;
   }
-  const auto block = [p](int i) {
-    return static_cast<std::uint64_t>(
-               VEKUncleanBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i))))
-           << (16 * i);
+  // The bytes of the 64 at `from` that are not clean, as the bits of a word.
+  const auto unclean = [](const char* from) {
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 4; ++i) {
+      bits |= static_cast<std::uint64_t>(
+                  VEKUncleanBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * i))))
+              << (16 * i);
+    }
+    return bits;
   };
-  const std::uint64_t valid = size == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << size) - 1;
-  if (((block(0) | block(1) | block(2) | block(3)) & valid) != 0) {
+  const auto first = (size >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << size) - 1);
+  if ((unclean(p) & first) != 0) {
     return false;
+  }
+  if (size > 64) {
+    const std::size_t rest = size - 64;
+    const auto second = (rest == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << rest) - 1);
+    if ((unclean(p + 64) & second) != 0) {
+      return false;
+    }
   }
   count.column += size;
   count.afterReturn = false;

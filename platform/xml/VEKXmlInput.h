@@ -68,7 +68,8 @@ public:
   bool Expand(std::size_t bytes, const char* at, std::string_view defaultsOf = {});
 
   // The place of `at` in the top frame: in an entity, the place of the outermost reference.
-  // Fast path: the few bytes since the last place, with no line end and nothing but ASCII, are
+  // Fast path: the few bytes since the last place (up to 128), with no line end and nothing but
+  // ASCII, are
   // that many columns; a call and a count of them took a ninth of a streamed scene's read.
   VEKXmlPlace PlaceOf(const char* at) {
     if (frames_.size() == 1 && counted_ != 0) {

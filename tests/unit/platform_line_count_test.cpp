@@ -86,7 +86,7 @@ TEST(LineCount, WideWaysAgreeWithTheCountByBytes) {
     {"vectors, the last block loaded in place", VEKCountLinesByVectors, 15},
 #endif
     {"widest", VEKCountLines, 16},
-    {"a short clean stretch at once", ByStretch, 64},
+    {"a short clean stretch at once", ByStretch, 128},
   };
   std::mt19937 random(21);
   for (int round = 0; round < 300; ++round) {
@@ -111,31 +111,36 @@ TEST(LineCount, WideWaysAgreeWithTheCountByBytes) {
   }
 }
 
-// A short stretch is counted at once only when it is clean, 1 to 64 bytes long and 64 bytes
+// A short stretch is counted at once only when it is clean, 1 to 128 bytes long and 128 bytes
 // from its start can be loaded; nothing is counted otherwise.
 TEST(LineCount, ACleanStretchIsCountedAtOnce) {
-  const std::string clean(64, 'x');
+  const std::string clean(128, 'x');
   const struct {
     std::string text;
     std::size_t size;     // of the stretch counted
     std::size_t readable; // bytes from its start that may be loaded
     bool taken;
   } cases[] = {
-      {clean, 1, 64, true},
-      {clean, 17, 64, true},
-      {clean, 64, 64, true},
-      {clean, 0, 64, false},
-      {clean + "x", 65, 65, false},
-      {clean, 20, 63, false},
-      {"abc\ndef" + clean, 7, 64, false},
-      {"abc\rdef" + clean, 7, 64, false},
-      {"abc\tdef" + clean, 7, 64, false},
-      {"ab\xC3\xA9" + clean, 4, 64, false},
-      {"abc\n\xC3\xA9" + clean, 3, 64, true}, // what lies past the stretch does not count
+      {clean, 1, 128, true},
+      {clean, 17, 128, true},
+      {clean, 64, 128, true},
+      {clean, 65, 128, true},
+      {clean, 128, 128, true},
+      {clean, 0, 128, false},
+      {clean + "x", 129, 129, false},
+      {clean, 20, 127, false},
+      {"abc\ndef" + clean, 7, 128, false},
+      {"abc\rdef" + clean, 7, 128, false},
+      {"abc\tdef" + clean, 7, 128, false},
+      {"ab\xC3\xA9" + clean, 4, 128, false},
+      {std::string(70, 'x') + "\n" + clean, 71, 128, false}, // in the second 64 bytes
+      {std::string(127, 'x') + "\x80" + clean, 128, 128, false},
+      {"abc\n\xC3\xA9" + clean, 3, 128, true}, // what lies past the stretch does not count
+      {std::string(70, 'x') + "\n" + clean, 70, 128, true},
   };
   for (const auto& c : cases) {
     std::string text = c.text;
-    text.resize(std::max<std::size_t>(text.size(), 64), '\n');
+    text.resize(std::max<std::size_t>(text.size(), 128), '\n');
     const std::unique_ptr<char[]> bytes(new char[text.size()]);
     text.copy(bytes.get(), text.size());
     VEKLineCount count{3, 5, true};
