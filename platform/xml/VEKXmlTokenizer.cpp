@@ -625,6 +625,7 @@ VEKXmlEvent VEKXmlTokenizer::StartTag(const char* p) {
   scratch_.clear();
   q = r;
   bool empty = false;
+  std::size_t named = 0; // attributes named so far, as the slot of the next name counts them
   for (;;) {
     r = q;
     while (IsBlank(*r)) {
@@ -654,8 +655,7 @@ VEKXmlEvent VEKXmlTokenizer::StartTag(const char* p) {
       return Fail(q, VEKXmlError::SYNTAX, "Expected a blank before an attribute");
     }
     // The attribute's name.
-    VEKXmlName* name =
-        NameAt(q, end, r, slot + std::min<std::size_t>(attributes_.size() + 1, RECENT_S - 1));
+    VEKXmlName* name = NameAt(q, end, r, slot + std::min<std::size_t>(++named, RECENT_S - 1));
     if (name == nullptr && r == end) {
       return Short(p, "A start tag");
     }
