@@ -12,7 +12,7 @@
 
 class VEKLightXmlElementCopiesImpl;
 class VEKXmlTree;
-struct VEKXmlLoneElement;
+class VEKXmlAncestors;
 
 // A read-only element of a parsed document: its tag name, its attributes in document order and
 // its children. Owned by its document and valid while the document lives and is not parsed again.
@@ -39,7 +39,7 @@ public:
 
 private:
   friend class VEKXmlTree;
-  friend struct VEKXmlLoneElement;
+  friend class VEKXmlAncestors;
   friend class VEKLightXmlElementCopiesImpl;
   VEKLightXmlParsedElement() = default;
 

@@ -93,6 +93,13 @@ public:
     }
   }
 
+  // Destroys the last item, which exists; its block stays for the items that come next, so that
+  // a list that shrinks and grows again across the edge of a block allocates nothing.
+  void Pop() noexcept {
+    --table_.count;
+    (*this)[table_.count].~T();
+  }
+
   // Destroys the last item, which exists; a block left empty is freed.
   void PopBack() noexcept {
     --table_.count;

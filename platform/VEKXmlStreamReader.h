@@ -40,7 +40,8 @@ class VEKXmlStreamReaderImpl;
 // Memory: the text is held a chunk at a time (with a second chunk of raw bytes for a document
 // not in UTF-8); a tag or a declaration longer than half a chunk grows that to about twice its
 // size while it is read (character data, comments and the like never do). Beside it: the
-// element being handed out, the open ancestors and the DTD's declarations.
+// element being handed out, the open ancestors (at most 64 bytes each, and 32 for each of their
+// attributes beside a value's bytes past 23), the names met and the DTD's declarations.
 class VEKPLATFORM_API VEKXmlStreamReader {
 public:
   // Chooses which elements are handed out. Called at each start tag outside an element already
@@ -95,7 +96,9 @@ public:
   HRESULT Next(const VEKLightXmlParsedElement*& element);
 
   // The open ancestors of the element last handed out, the root first: tag names and
-  // attributes, no children. Valid until the next call of Next.
+  // attributes, no children. Valid until the next call of Next. An ancestor is made into an
+  // element when first asked for (72 bytes, kept for its depth); null past the last, or when
+  // the room for it cannot be had.
   std::size_t GetAncestorCount() const;
   const VEKLightXmlParsedElement* GetAncestor(std::size_t i) const;
 

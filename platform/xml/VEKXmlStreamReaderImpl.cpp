@@ -23,8 +23,7 @@ void VEKXmlStreamReaderImpl::Begin() {
   names_ = std::make_shared<VEKXmlNameTable>();
   tree_ = std::make_unique<VEKXmlTree>(names_);
   tokenizer_.Reset(&source_, chunk_, names_);
-  ancestors_.clear();
-  open_ = 0;
+  ancestors_.Clear();
   chosen_.clear();
   handedOut_ = false;
   elementEnd_ = 0;
@@ -90,20 +89,12 @@ HRESULT VEKXmlStreamReaderImpl::Fail(VEKXmlError error, const char* message,
   // Quoted text is escaped where it is quoted; this keeps any other byte out as well.
   message_ = VEKUnicodeString(VEKXmlMessageText(message).c_str());
   place_ = place;
-  ancestors_.clear();
-  open_ = 0;
+  ancestors_.Clear();
   chosen_.clear();
   if (tree_) {
     tree_->Clear();
   }
   return E_FAIL;
-}
-
-VEKXmlLoneElement& VEKXmlStreamReaderImpl::Spare() {
-  if (open_ == ancestors_.size()) {
-    ancestors_.push_back(std::make_unique<VEKXmlLoneElement>());
-  }
-  return *ancestors_[open_];
 }
 
 inline void VEKXmlStreamReaderImpl::Started() {
@@ -118,30 +109,30 @@ inline void VEKXmlStreamReaderImpl::Started() {
     chosen_.push_back(Open{added, nullptr});
     return;
   }
+  // An element the selector is to see is opened as an ancestor first, and taken back if chosen.
   bool chosen = false;
-  VEKXmlLoneElement* lone = nullptr;
   if (selector_ != nullptr) {
-    lone = &Spare();
-    lone->Assign(tag, place, attributes, count);
-    chosen = selector_(context_, lone->element, tokenizer_.GetDepth());
+    const VEKLightXmlParsedElement& element = ancestors_.Open(tag, place, attributes, count);
+    chosen = selector_(context_, element, tokenizer_.GetDepth());
+    if (chosen) {
+      ancestors_.Close();
+    }
   } else {
     chosen = tokenizer_.GetDepth() == depth_;
+    if (!chosen) {
+      ancestors_.Open(tag, place, attributes, count);
+    }
   }
   if (chosen) {
     VEKLightXmlParsedElement* last = nullptr;
     VEKLightXmlParsedElement* added = tree_->Add(tag, place, attributes, count, nullptr, last);
     chosen_.push_back(Open{added, nullptr});
-  } else {
-    if (lone == nullptr) {
-      Spare().Assign(tag, place, attributes, count);
-    }
-    ++open_;
   }
 }
 
 inline bool VEKXmlStreamReaderImpl::Ended(const VEKLightXmlParsedElement*& element) {
   if (chosen_.empty()) {
-    --open_;
+    ancestors_.Close();
     return false;
   }
   VEKLightXmlParsedElement* done = chosen_.back().element;

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The stream reader's inside: the tokenizer's start and end tags made into the elements it hands
-// out (built in the tree) and the open ancestors outside them (kept one by one).
+// out (built in the tree) and the open ancestors outside them.
 #ifndef VEK_XML_STREAM_READER_IMPL_H
 #define VEK_XML_STREAM_READER_IMPL_H
 
 #include "VEKLightXmlParsedElement.h"
 #include "VEKResult.h"
+#include "VEKXmlAncestors.h"
 #include "VEKXmlTokenizer.h"
 #include "VEKXmlTree.h"
 
@@ -32,10 +33,8 @@ public:
   void SetChunkSize(std::size_t size);
   HRESULT Next(const VEKLightXmlParsedElement*& element);
 
-  std::size_t GetAncestorCount() const { return open_; }
-  const VEKLightXmlParsedElement* GetAncestor(std::size_t i) const {
-    return i < open_ ? &ancestors_[i]->element : nullptr;
-  }
+  std::size_t GetAncestorCount() const { return ancestors_.GetCount(); }
+  const VEKLightXmlParsedElement* GetAncestor(std::size_t i) const { return ancestors_.Get(i); }
   std::uint64_t GetElementEnd() const { return elementEnd_; }
   bool IsTranscoded() const { return tokenizer_.Input().Decoder().IsTranscoded(); }
   std::uint64_t GetBytesRead() const { return source_.GetBytesRead(); }
@@ -66,9 +65,6 @@ private:
   // cannot be had.
   HRESULT Start();
   void Begin();
-  // The lone element after the open ancestors, made once and then reused, so that reading on
-  // through elements at any depth allocates nothing once the deepest has been seen.
-  VEKXmlLoneElement& Spare();
   HRESULT Fail(VEKXmlError error, const char* message, const VEKXmlPlace& place);
   // The tokenizer's start tag: added to the element being built, begins one, or is an open
   // ancestor outside.
@@ -87,8 +83,7 @@ private:
   std::size_t chunk_;
   bool keep_ = false;
   bool handedOut_ = false;
-  std::vector<std::unique_ptr<VEKXmlLoneElement>> ancestors_; // the first open_ are open
-  std::size_t open_ = 0;
+  VEKXmlAncestors ancestors_;
   std::vector<Open> chosen_; // the open elements of the element being built, itself first
   VEKUnicodeString message_;
   VEKXmlPlace place_;

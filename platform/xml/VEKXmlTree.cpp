@@ -22,22 +22,6 @@ VEKXmlName* VEKXmlNameTable::Intern(const char* text, std::size_t size) {
   return name;
 }
 
-VEKXmlLoneElement::VEKXmlLoneElement(const VEKXmlName& tag, const VEKXmlPlace& place,
-                                     const VEKXmlAttributeView* views, std::size_t count) {
-  Assign(tag, place, views, count);
-}
-
-void VEKXmlLoneElement::Assign(const VEKXmlName& tag, const VEKXmlPlace& place,
-                               const VEKXmlAttributeView* views, std::size_t count) {
-  attributes.clear();
-  attributes.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    attributes.push_back(VEKLightXmlParsedElement::Attribute{
-        &views[i].name->text, VEKUnicodeString(views[i].value, views[i].size)});
-  }
-  VEKXmlTree::Fill(element, tag, place, attributes.data(), count);
-}
-
 void VEKXmlTree::Fill(VEKLightXmlParsedElement& element, const VEKXmlName& tag,
                       const VEKXmlPlace& place, const Attribute* attributes, std::size_t count) {
   element.tagName_ = &tag.text;

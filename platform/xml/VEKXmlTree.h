@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The parsed tree's storage: elements and attributes in blocks that never move (the platform's
-// VEKStableBlocks), names kept once in a table that the tree and its reader share; and the lone
-// elements (open ancestors outside any element handed out) that the stream reader keeps one by
-// one.
+// VEKStableBlocks), names kept once in a table that the tree and its reader share.
 #ifndef VEK_XML_TREE_H
 #define VEK_XML_TREE_H
 
@@ -44,18 +42,6 @@ struct VEKXmlAttributeView {
   const VEKXmlName* name;
   const char* value;
   std::size_t size;
-};
-
-// An open element outside every element handed out: tag and attributes, no children.
-struct VEKXmlLoneElement {
-  VEKXmlLoneElement(const VEKXmlName& tag, const VEKXmlPlace& place,
-                    const VEKXmlAttributeView* views, std::size_t count);
-  VEKXmlLoneElement() = default;
-  // Makes this the element of `tag`, reusing the room its attributes had.
-  void Assign(const VEKXmlName& tag, const VEKXmlPlace& place, const VEKXmlAttributeView* views,
-              std::size_t count);
-  VEKLightXmlParsedElement element;
-  std::vector<VEKLightXmlParsedElement::Attribute> attributes;
 };
 
 class VEKXmlTree {

@@ -113,6 +113,40 @@ TEST(HostileInput, NestedAMillionDeep) {
   ExpectRefused(cut);
 }
 
+// The stream reader's heap beyond its text for `depth` open ancestors, each an <a> with `open`
+// as the rest of its start tag, around the one element handed out.
+std::size_t AncestorBytes(std::size_t depth, const std::string& open) {
+  const std::string text = Repeat("<a" + open + ">", depth) + "<b/>" + Repeat("</a>", depth);
+  VEKResetPeakHeapBytes();
+  const std::size_t before = VEKLiveHeapBytes();
+  VEKXmlStreamReader reader;
+  EXPECT_EQ(reader.OpenText(text.data(), text.size()), S_OK);
+  reader.SetDepth(depth);
+  const VEKLightXmlParsedElement* element = nullptr;
+  EXPECT_EQ(reader.Next(element), S_OK) << reader.GetErrorMessage().ToUtf8();
+  EXPECT_EQ(reader.GetAncestorCount(), depth);
+  EXPECT_EQ(reader.Next(element), S_FALSE);
+  return VEKPeakHeapBytes() - before;
+}
+
+// An open ancestor costs the stream reader at most 64 bytes, and an attribute of one the room
+// of its name and value (32 bytes, the value inside them when short): measured between two
+// depths, so that the chunk and the rest do not count.
+TEST(HostileInput, AnOpenAncestorCostsAFewDozenBytes) {
+  const std::size_t depth = ASAN_S ? 50000 : 250000;
+  const struct {
+    const char* open;
+    std::size_t bound;
+  } cases[] = {{"", 64}, {" k='v'", 64 + 32}, {" k='v' l='w'", 64 + 2 * 32}};
+  for (const auto& c : cases) {
+    const std::size_t once = AncestorBytes(depth, c.open);
+    const std::size_t four = AncestorBytes(4 * depth, c.open);
+    const double each = static_cast<double>(four - once) / static_cast<double>(3 * depth);
+    std::printf("open ancestors <a%s>: %.1f bytes each\n", c.open, each);
+    EXPECT_LE(each, static_cast<double>(c.bound)) << c.open;
+  }
+}
+
 TEST(HostileInput, AMillionAttributes) {
   // A tenth under AddressSanitizer: the name index still grows and is rebuilt many times over
   // and the duplicate is still one among many, at a tenth of the time; the other builds run
