@@ -398,24 +398,15 @@ VEKXmlEvent VEKXmlTokenizer::Subset() {
   return Fail(p, VEKXmlError::SYNTAX, "Unexpected text in the internal subset");
 }
 
+// The dispatch alone, so that a step to a tag costs no frame of its own: what is rare and
+// builds messages is in functions of its own.
 VEKXmlEvent VEKXmlTokenizer::Content() {
-  VEKXmlInput::Frame& frame = input_.Top();
+  const VEKXmlInput::Frame& frame = input_.Top();
   const char* p = frame.pos;
   if (p == frame.end) {
-    if (!input_.InDocument()) {
-      if (depth_ != frame.depth) {
-        return Fail(p, VEKXmlError::SYNTAX,
-                    "Element <" + Quote(*open_.back()) +
-                        "> not closed within the replacement text of entity '" +
-                        VEKXmlQuote(frame.entity->name) + "'");
-      }
-      input_.Leave();
-      return VEKXmlEvent::NONE;
-    }
-    return Short(p, ("Element <" + Quote(*open_.back()) + ">").c_str());
+    return ContentEnd(p);
   }
-  const char c = *p;
-  if (c == '<') {
+  if (*p == '<') {
     if (frame.end - p < 2) {
       return Short(p, "Markup");
     }
@@ -424,31 +415,48 @@ VEKXmlEvent VEKXmlTokenizer::Content() {
       return EndTag(p);
     case '?':
       return Instruction(p);
-    case '!': {
-      const char* q = p;
-      VEKXmlScan scan = expect_.Match(q, "<!--");
-      if (scan == VEKXmlScan::MATCHED) {
-        return Comment(q);
-      }
-      if (scan == VEKXmlScan::NO && (scan = expect_.Match(q, "<![CDATA[")) == VEKXmlScan::MATCHED) {
-        frame.pos = q;
-        body_ = Body::CDATA;
-        return Scan();
-      }
-      if (VEKXmlStops(scan)) {
-        return Stopped();
-      }
-      return Fail(p, VEKXmlError::SYNTAX,
-                  "'<!' not starting a comment or a CDATA section in content");
-    }
+    case '!':
+      return ContentDeclaration(p);
     default:
       return StartTag(p);
     }
   }
-  if (c == '&') {
+  if (*p == '&') {
     return Reference(p);
   }
   return CharData(p);
+}
+
+VEKXmlEvent VEKXmlTokenizer::ContentEnd(const char* p) {
+  const VEKXmlInput::Frame& frame = input_.Top();
+  if (!input_.InDocument()) {
+    if (depth_ != frame.depth) {
+      return Fail(p, VEKXmlError::SYNTAX,
+                  "Element <" + Quote(*open_.back()) +
+                      "> not closed within the replacement text of entity '" +
+                      VEKXmlQuote(frame.entity->name) + "'");
+    }
+    input_.Leave();
+    return VEKXmlEvent::NONE;
+  }
+  return Short(p, ("Element <" + Quote(*open_.back()) + ">").c_str());
+}
+
+VEKXmlEvent VEKXmlTokenizer::ContentDeclaration(const char* p) {
+  const char* q = p;
+  VEKXmlScan scan = expect_.Match(q, "<!--");
+  if (scan == VEKXmlScan::MATCHED) {
+    return Comment(q);
+  }
+  if (scan == VEKXmlScan::NO && (scan = expect_.Match(q, "<![CDATA[")) == VEKXmlScan::MATCHED) {
+    input_.Top().pos = q;
+    body_ = Body::CDATA;
+    return Scan();
+  }
+  if (VEKXmlStops(scan)) {
+    return Stopped();
+  }
+  return Fail(p, VEKXmlError::SYNTAX, "'<!' not starting a comment or a CDATA section in content");
 }
 
 VEKXmlEvent VEKXmlTokenizer::CharData(const char* p) {

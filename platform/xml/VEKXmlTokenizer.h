@@ -65,6 +65,9 @@ private:
   VEKXmlEvent Doctype(const char* p, const char* q);
   VEKXmlEvent Subset();
   VEKXmlEvent Content();
+  // Content at the end of its frame (`p`), and at "<!" (a comment or a CDATA section).
+  [[gnu::noinline]] VEKXmlEvent ContentEnd(const char* p);
+  [[gnu::noinline]] VEKXmlEvent ContentDeclaration(const char* p);
   VEKXmlEvent StartTag(const char* p);
   VEKXmlEvent EndTag(const char* p);
   VEKXmlEvent Reference(const char* p);
