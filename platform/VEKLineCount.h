@@ -9,6 +9,7 @@
 
 #include "VEKSmallBytes.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -177,41 +178,97 @@ inline void VEKCountLinesByVectors(const char* p, const char* end, const char* r
 }
 #endif
 
-// Counts the short stretch [p, end) (1 to 128 bytes) onto `count` when none of its bytes is
-// below 0x0E (so no line end) or above 0x7F: four loads and a test for each 64 bytes, no loop;
-// true then. False, with nothing counted, otherwise, or when the 128 bytes from `p` are not all
-// before `readable`.
-inline bool VEKCountCleanStretch(const char* p, const char* end, const char* readable,
+// The bits set in `bits`, a few at most most often: one step a bit.
+inline unsigned VEKBitsSetSparse(std::uint64_t bits) {
+  unsigned n = 0;
+  for (; bits != 0; bits &= bits - 1) {
+    ++n;
+  }
+  return n;
+}
+
+#if VEK_LINE_COUNT_SSE2
+// The bits of 64 bytes at `from` (`blocks` blocks of 16, the rest 0) for which `test` holds.
+template <typename Test>
+inline std::uint64_t VEKByteBits(const char* from, std::size_t blocks, Test test) {
+  std::uint64_t word = 0;
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * b));
+    word |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(test(v))))
+            << (16 * b);
+  }
+  return word;
+}
+
+// The rest of VEKCountShortStretch, for a stretch with a byte below 0x0E or above 0x7F: masks
+// of its bytes above 0x7F, CRs and LFs in one pass over its blocks; the lines and the columns
+// after the last line end from them. False when a byte is above 0x7F.
+inline bool VEKCountStretchLines(const char* p, std::size_t size, const std::uint64_t (&valid)[2],
+                                 VEKLineCount& count) {
+  std::uint64_t high[2] = {0, 0};
+  std::uint64_t lfs[2] = {0, 0};
+  std::uint64_t crs[2] = {0, 0};
+  const auto bits = [](__m128i test, std::size_t b) {
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(test)))
+           << (16 * (b % 4));
+  };
+  for (std::size_t b = 0; b < (size + 15) / 16; ++b) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * b));
+    high[b / 4] |= bits(v, b);
+    lfs[b / 4] |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), b);
+    crs[b / 4] |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), b);
+  }
+  if (((high[0] & valid[0]) | (high[1] & valid[1])) != 0) {
+    return false; // continuation bytes are no columns: counted the long way
+  }
+  for (std::size_t half = 0; half < 2; ++half) {
+    lfs[half] &= valid[half];
+    crs[half] &= valid[half];
+  }
+  const std::uint64_t ends[2] = {lfs[0] | crs[0], lfs[1] | crs[1]};
+  if ((ends[0] | ends[1]) == 0) { // tabs and the like, but no line end
+    count.column += size;
+    count.afterReturn = false;
+    return true;
+  }
+  // An LF right after a CR (in the stretch, or the last byte counted before it) ends no line.
+  const std::uint64_t joined[2] = {lfs[0] & ((crs[0] << 1) | (count.afterReturn ? 1u : 0u)),
+                                   lfs[1] & ((crs[1] << 1) | (crs[0] >> 63))};
+  count.line += VEKBitsSetSparse(ends[0]) + VEKBitsSetSparse(ends[1]) -
+                VEKBitsSetSparse(joined[0]) - VEKBitsSetSparse(joined[1]);
+  const std::size_t last = ends[1] != 0 ? 127 - static_cast<std::size_t>(__builtin_clzll(ends[1]))
+                                        : 63 - static_cast<std::size_t>(__builtin_clzll(ends[0]));
+  count.column = size - 1 - last;
+  const std::size_t final = size - 1;
+  count.afterReturn = ((crs[final / 64] >> (final % 64)) & 1u) != 0;
+  return true;
+}
+#endif
+
+// Counts the short stretch [p, end) (1 to 128 bytes) onto `count` when all of its bytes are
+// ASCII, without a loop over its bytes: four loads and a test for each 64 bytes when none is
+// below 0x0E or above 0x7F (the columns are the bytes); otherwise VEKCountStretchLines. True
+// then. False, with nothing counted, when a byte is above 0x7F or when the 128 bytes from `p`
+// are not all before `readable`.
+inline bool VEKCountShortStretch(const char* p, const char* end, const char* readable,
                                  VEKLineCount& count) {
 #if VEK_LINE_COUNT_SSE2
   const auto size = static_cast<std::size_t>(end - p);
   if (size == 0 || size > 128 || readable - p < 128) {
     return false;
   }
-  // The bytes of the 64 at `from` that are not clean, as the bits of a word.
-  const auto unclean = [](const char* from) {
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 4; ++i) {
-      bits |= static_cast<std::uint64_t>(
-                  VEKUncleanBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * i))))
-              << (16 * i);
-    }
-    return bits;
+  const auto mask = [](std::size_t n) {
+    return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
   };
-  const auto first = (size >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << size) - 1);
-  if ((unclean(p) & first) != 0) {
-    return false;
+  const std::uint64_t valid[2] = {mask(size), size > 64 ? mask(size - 64) : 0};
+  const auto unclean = [](__m128i v) { return _mm_cmpgt_epi8(_mm_set1_epi8(0x0E), v); };
+  if ((VEKByteBits(p, 4, unclean) & valid[0]) == 0 &&
+      (size <= 64 || (VEKByteBits(p + 64, 4, unclean) & valid[1]) == 0)) {
+    count.column += size;
+    count.afterReturn = false;
+    return true;
   }
-  if (size > 64) {
-    const std::size_t rest = size - 64;
-    const auto second = (rest == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << rest) - 1);
-    if ((unclean(p + 64) & second) != 0) {
-      return false;
-    }
-  }
-  count.column += size;
-  count.afterReturn = false;
-  return true;
+  return VEKCountStretchLines(p, size, valid, count);
 #else
   (void)p;
   (void)end;

@@ -68,13 +68,13 @@ public:
   bool Expand(std::size_t bytes, const char* at, std::string_view defaultsOf = {});
 
   // The place of `at` in the top frame: in an entity, the place of the outermost reference.
-  // Fast path: the few bytes since the last place (up to 128), with no line end and nothing but
-  // ASCII, are
-  // that many columns; a call and a count of them took a ninth of a streamed scene's read.
+  // Fast path: the few bytes since the last place (up to 128), all ASCII, counted from masks of
+  // them without a loop; the call and the count of them took a ninth of a streamed scene's read,
+  // and more of an indented one.
   VEKXmlPlace PlaceOf(const char* at) {
     if (frames_.size() == 1 && counted_ != 0) {
       const char* const from = data_ + (counted_ - base_);
-      if (at > from && VEKCountCleanStretch(from, at, data_ + capacity_ + 1, lines_)) {
+      if (at > from && VEKCountShortStretch(from, at, data_ + capacity_ + 1, lines_)) {
         counted_ = OffsetOf(at);
         return VEKXmlPlace{counted_, lines_.line, lines_.column + 1};
       }

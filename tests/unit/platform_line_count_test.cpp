@@ -31,9 +31,9 @@ void ByWords(const char* p, const char* end, const char*, VEKLineCount& count) {
   VEKCountLinesByWords(p, end, count);
 }
 
-// The reader's way: a short clean stretch at once, anything else by the widest count.
+// The reader's way: a short stretch at once, anything else by the widest count.
 void ByStretch(const char* p, const char* end, const char* readable, VEKLineCount& count) {
-  if (!VEKCountCleanStretch(p, end, readable, count)) {
+  if (!VEKCountShortStretch(p, end, readable, count)) {
     VEKCountLines(p, end, readable, count);
   }
 }
@@ -86,7 +86,7 @@ TEST(LineCount, WideWaysAgreeWithTheCountByBytes) {
     {"vectors, the last block loaded in place", VEKCountLinesByVectors, 15},
 #endif
     {"widest", VEKCountLines, 16},
-    {"a short clean stretch at once", ByStretch, 128},
+    {"a short stretch at once", ByStretch, 128},
   };
   std::mt19937 random(21);
   for (int round = 0; round < 300; ++round) {
@@ -111,32 +111,38 @@ TEST(LineCount, WideWaysAgreeWithTheCountByBytes) {
   }
 }
 
-// A short stretch is counted at once only when it is clean, 1 to 128 bytes long and 128 bytes
-// from its start can be loaded; nothing is counted otherwise.
-TEST(LineCount, ACleanStretchIsCountedAtOnce) {
+// A short stretch is counted at once only when it is ASCII, 1 to 128 bytes long and 128 bytes
+// from its start can be loaded; nothing is counted otherwise. Its line ends from its masks, in
+// the first 64 bytes and the second, a CR LF across them, and an LF after a CR counted before.
+TEST(LineCount, AShortStretchIsCountedAtOnce) {
   const std::string clean(128, 'x');
   const struct {
     std::string text;
     std::size_t size;     // of the stretch counted
     std::size_t readable; // bytes from its start that may be loaded
-    bool taken;
+    const char* expected; // the count after it, from 3:5 after a CR; empty: not taken
   } cases[] = {
-      {clean, 1, 128, true},
-      {clean, 17, 128, true},
-      {clean, 64, 128, true},
-      {clean, 65, 128, true},
-      {clean, 128, 128, true},
-      {clean, 0, 128, false},
-      {clean + "x", 129, 129, false},
-      {clean, 20, 127, false},
-      {"abc\ndef" + clean, 7, 128, false},
-      {"abc\rdef" + clean, 7, 128, false},
-      {"abc\tdef" + clean, 7, 128, false},
-      {"ab\xC3\xA9" + clean, 4, 128, false},
-      {std::string(70, 'x') + "\n" + clean, 71, 128, false}, // in the second 64 bytes
-      {std::string(127, 'x') + "\x80" + clean, 128, 128, false},
-      {"abc\n\xC3\xA9" + clean, 3, 128, true}, // what lies past the stretch does not count
-      {std::string(70, 'x') + "\n" + clean, 70, 128, true},
+      {clean, 1, 128, "3:6"},
+      {clean, 64, 128, "3:69"},
+      {clean, 65, 128, "3:70"},
+      {clean, 128, 128, "3:133"},
+      {clean, 0, 128, ""},
+      {clean + "x", 129, 129, ""},
+      {clean, 20, 127, ""},
+      {"ab\xC3\xA9" + clean, 4, 128, ""},
+      {std::string(100, 'x') + "\xC3\xA9" + clean, 102, 128, ""},
+      {"abc\tdef" + clean, 7, 128, "3:12"},
+      {"abc\ndef" + clean, 7, 128, "4:3"},
+      {"abc\rdef" + clean, 7, 128, "4:3"},
+      {"abc\r\ndef" + clean, 8, 128, "4:3"},
+      {"\nabc" + clean, 4, 128, "3:3"}, // the LF of the CR counted before
+      {"\rabc" + clean, 4, 128, "4:3"},
+      {"ab\r" + clean, 3, 128, "4:0 after CR"},
+      {"a\nb\n\nc" + clean, 6, 128, "6:1"},
+      {std::string(63, 'x') + "\r\n" + clean, 66, 128, "4:1"}, // CR LF across the halves
+      {std::string(70, 'x') + "\n" + clean, 71, 128, "4:0"},
+      {std::string(70, 'x') + "\n" + clean, 70, 128, "3:75"},
+      {"abc\n\xC3\xA9" + clean, 3, 128, "3:8"}, // what lies past the stretch does not count
   };
   for (const auto& c : cases) {
     std::string text = c.text;
@@ -145,9 +151,11 @@ TEST(LineCount, ACleanStretchIsCountedAtOnce) {
     text.copy(bytes.get(), text.size());
     VEKLineCount count{3, 5, true};
     const bool taken =
-        VEKCountCleanStretch(bytes.get(), bytes.get() + c.size, bytes.get() + c.readable, count);
-    EXPECT_EQ(taken, c.taken && VEK_LINE_COUNT_SSE2) << c.size << " of " << c.text;
-    EXPECT_EQ(Describe(count), taken ? "3:" + std::to_string(5 + c.size) : "3:5 after CR");
+        VEKCountShortStretch(bytes.get(), bytes.get() + c.size, bytes.get() + c.readable, count);
+    const std::string expected = VEK_LINE_COUNT_SSE2 ? c.expected : "";
+    EXPECT_EQ(taken, !expected.empty()) << c.size << " of " << testing::PrintToString(c.text);
+    EXPECT_EQ(Describe(count), taken ? expected : "3:5 after CR")
+        << c.size << " of " << testing::PrintToString(c.text);
   }
 }
 
