@@ -51,36 +51,6 @@ void VEKXmlTokenizer::Reset(VEKXmlSource* source, std::size_t chunk,
   scratch_.clear();
 }
 
-VEKXmlEvent VEKXmlTokenizer::Next() {
-  if (pendingEnd_) {
-    pendingEnd_ = false;
-    Close();
-    return VEKXmlEvent::END;
-  }
-  for (;;) {
-    const VEKXmlInput::Mark mark = input_.GetMark();
-    const VEKXmlEvent event = Step();
-    switch (event) {
-    case VEKXmlEvent::MORE:
-      input_.Rewind(mark);
-      input_.Resume();
-      input_.Refill();
-      continue;
-    case VEKXmlEvent::FAIL:
-      state_ = State::FAILED;
-      return event;
-    default:
-      break;
-    }
-    if (input_.SkippedCount() != mark.skipped) {
-      input_.PlaceSkipped();
-    }
-    if (event != VEKXmlEvent::NONE) {
-      return event;
-    }
-  }
-}
-
 VEKXmlEvent VEKXmlTokenizer::Step() {
   if (state_ == State::CONTENT && body_ == Body::NONE) {
     return Content();

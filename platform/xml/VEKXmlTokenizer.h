@@ -27,8 +27,37 @@ public:
   void Reset(VEKXmlSource* source, std::size_t chunk, std::shared_ptr<VEKXmlNameTable> names);
 
   // Reads on to the next start tag (START), end tag (END; an empty element gives both), the
-  // well-formed end of the document (DONE) or a failure (FAIL: see Input()).
-  VEKXmlEvent Next();
+  // well-formed end of the document (DONE) or a failure (FAIL: see Input()). Inline: it is
+  // taken for every tag, and the step it calls does the work.
+  VEKXmlEvent Next() {
+    if (pendingEnd_) {
+      pendingEnd_ = false;
+      Close();
+      return VEKXmlEvent::END;
+    }
+    for (;;) {
+      const VEKXmlInput::Mark mark = input_.GetMark();
+      const VEKXmlEvent event = Step();
+      switch (event) {
+      case VEKXmlEvent::MORE:
+        input_.Rewind(mark);
+        input_.Resume();
+        input_.Refill();
+        continue;
+      case VEKXmlEvent::FAIL:
+        state_ = State::FAILED;
+        return event;
+      default:
+        break;
+      }
+      if (input_.SkippedCount() != mark.skipped) {
+        input_.PlaceSkipped();
+      }
+      if (event != VEKXmlEvent::NONE) {
+        return event;
+      }
+    }
+  }
 
   // After a START of an empty element: takes its END now (true: GetTag and GetDepth are those
   // of the END), so that it needs no call of Next. False otherwise.
