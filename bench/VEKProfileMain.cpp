@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -200,17 +201,21 @@ int ReadStream(const std::string& group, bool module, long count) {
     });
   } else if (group == "stream_parse" && module) {
     Timed(count, [&] {
-      std::string text;
+      // The file read whole into room of its size, as pugixml's load_file reads it into its
+      // buffer: no copy or fill in between (callgrind counts a `rep movsb` or `rep stosb` a
+      // byte an instruction).
+      std::unique_ptr<char[]> text;
+      std::size_t size = 0;
       if (std::FILE* file = std::fopen(scene.path.c_str(), "rb")) {
-        char chunk[65536];
-        std::size_t got = 0;
-        while ((got = std::fread(chunk, 1, sizeof chunk, file)) != 0) {
-          text.append(chunk, got);
-        }
+        std::fseek(file, 0, SEEK_END);
+        const auto length = static_cast<std::size_t>(std::ftell(file));
+        std::fseek(file, 0, SEEK_SET);
+        text.reset(new char[length]);
+        size = std::fread(text.get(), 1, length, file);
         std::fclose(file);
       }
       VEKLightXmlDocument document;
-      document.Parse(text.data(), text.size());
+      document.Parse(text.get(), size);
       ChildPosition position = document.GetRoot()->GetFirstChildPosition();
       while (position != nullptr && i < n) {
         VEKLightXmlElementItf* object = document.GetRoot()->GetNextChild(position);
