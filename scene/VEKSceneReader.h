@@ -62,10 +62,11 @@ enum class VEKSceneStatus { Loaded, Unreadable, NotXml };
 
 // Reads the attribute elements of a scene. Allocation failure throws std::bad_alloc.
 //
-// Memory beyond the stream reader's: each open element costs the reader 24 bytes, 16 more for
-// each tag name among its children so far when paths are built, and, when it has a name
-// attribute, 16 and the name's bytes; the first walk of an attribute element with attribute
-// elements inside it adds the same for its levels.
+// Memory beyond the stream reader's, for each open element (tests/robustness/hostile_input_test
+// measures it): 24 bytes, 16 more for each tag name among its children so far when paths are
+// built, and for one with a name attribute 16 more and about twice the name's bytes (its text
+// kept with the other open elements' names, in one string that grows by doubling). Elements
+// inside a chosen one, walked for the attribute elements within, are open levels alike.
 class VEKSCENE_API VEKSceneReader {
 public:
   // The most steps a path has, and of them the first and the last kept of a longer one.
