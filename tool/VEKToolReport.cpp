@@ -61,6 +61,17 @@ constexpr std::uint64_t BATCH_BYTES_S = std::uint64_t{1} << 20;
 // batches ahead of each thread keep them all busy.
 constexpr std::size_t MOST_BATCHES_S = 16;
 
+// About the bytes `element` holds: the text it spans, and its own attributes' values, which
+// entity references may make far longer than their text.
+std::uint64_t BytesHeld(const VEKSceneElement& element) {
+  std::uint64_t bytes = element.end - element.place.offset;
+  const int count = element.element->GetAttributeCount();
+  for (int i = 0; i < count; ++i) {
+    bytes += element.element->GetAttributeValue(i).GetSizeInBytes();
+  }
+  return bytes;
+}
+
 bool IsDump(const VEKRunSettings& settings) {
   return settings.command == "dump";
 }
@@ -263,9 +274,10 @@ bool Pipeline::Fill(Batch& batch) {
     ConvertHere(batch);
   }
   while (!batch.converted && batch.items.size() < BATCH_ELEMENTS_S && (more = scene_.Next(next_))) {
-    if (next_.end - next_.place.offset >= BATCH_BYTES_S) {
+    if (BytesHeld(next_) >= BATCH_BYTES_S) {
       // A large element is converted here in a batch of its own, while the reader still holds
-      // it: a copy for another thread would double what it costs (a million attributes).
+      // it: a copy for another thread would double what it costs (a million attributes, or a
+      // value that entities made large).
       if (batch.items.empty()) {
         ConvertHere(batch);
       } else {
