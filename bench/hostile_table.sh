@@ -134,7 +134,7 @@ row "streaming memory: n distinct element names (dump)" distinct-names 1000000 4
 row "streaming memory: n open ancestors (dump)" nesting 250000 1000000 "$limit" tool dump FILE
 row "streaming memory: n attributes on one element (roundtrip)" attributes 250000 1000000 "$limit" tool roundtrip FILE
 row "streaming memory: n elements skipped for their type (dump)" skipped 250000 1000000 "$limit" tool dump FILE
-row "tool paths: an owner of 100·n bytes over n elements (dump)" long-owner 1000 4000 "$limit" tool dump FILE
+row "tool paths: an owner of 100·n bytes over n elements (dump)" long-owner 2000 8000 "$limit" tool dump FILE
 row "tool paths: an attribute element at each of n levels (dump)" deep-paths 2000 8000 "$limit" tool dump FILE
 row "tool paths: the same (roundtrip --json)" deep-paths 2000 8000 "$limit" tool roundtrip --json FILE
 row "preview: an owner of 1 MB for each of n elements" preview-owners 50 200 "$limit" tool preview FILE

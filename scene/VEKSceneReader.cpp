@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -253,8 +254,9 @@ void VEKSceneReader::AppendPath(std::size_t count, std::string& path) const {
   char* const end = p + most;
   for (std::size_t i = 0; i < count; ++i) {
     if (i == head && shortened) {
-      std::memcpy(p, "/...", 4);
-      p = std::to_chars(p + 4, end, tail - head).ptr;
+      const std::string_view elision = "/...";
+      p = std::copy(elision.begin(), elision.end(), p);
+      p = std::to_chars(p, end, tail - head).ptr;
       i = tail;
     }
     *p++ = '/';
