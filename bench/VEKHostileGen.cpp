@@ -3,6 +3,8 @@
 // at size N to standard output. Names meant to collide share their bucket under the standard
 // library's unkeyed string hash at the table size N names reach, the hash that the reader's
 // tables used before they were keyed; a keyed reader spreads them as any other names.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -81,11 +83,11 @@ std::vector<std::string> NamesOfOneHash(std::size_t n) {
   return names;
 }
 
+// `piece` `times` over, made in place.
 std::string Repeat(const std::string& piece, std::size_t times) {
-  std::string text;
-  text.reserve(piece.size() * times);
-  for (std::size_t i = 0; i < times; ++i) {
-    text += piece;
+  std::string text(piece.size() * times, ' ');
+  for (auto at = text.begin(); at != text.end(); at += static_cast<std::ptrdiff_t>(piece.size())) {
+    std::copy(piece.begin(), piece.end(), at);
   }
   return text;
 }
