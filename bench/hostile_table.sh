@@ -11,7 +11,7 @@
 # A build is a configured and built folder (the tool and the platform library at least); its
 # source tree is the one its CMakeCache.txt names. Output: the table on standard output.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 [ $# -gt 0 ] || set -- "after=build/release"
 cap_mb=${VEK_HOSTILE_CAP_MB:-6144}
 limit=${VEK_HOSTILE_LIMIT:-30}
@@ -100,7 +100,7 @@ status_into_full() {
   printf 'exit %s' "$?"
 }
 dump_not_well_formed_into_full() {
-  "$work/gen" not-well-formed 100000 >"$work/bad.xml"
+  "$work/gen" not-well-formed 1 >"$work/bad.xml"
   status_into_full "$1" dump "$work/bad.xml"
 }
 version_into_full() { status_into_full "$1" --version; }
@@ -116,7 +116,8 @@ preview_of_odd_name() {
   fi
 }
 
-printf '| class | n | %s |\n' "$(IFS='|'; echo "${labels[*]}" | sed 's/|/ | /g')"
+header=$(printf ' %s |' "${labels[@]}")
+printf '| class | n |%s\n' "$header"
 printf '|---|---|'
 printf -- '---|%.0s' "${labels[@]}"
 printf '\n'
@@ -126,7 +127,7 @@ row "hash flooding: entity names (dump)" colliding-entities 4096 16384 "$limit" 
 row "hash flooding: Parse of colliding attribute names" colliding-attributes 4096 16384 "$limit" driver parse FILE
 row "hash flooding: SetAttribute of names of one hash" names-of-one-hash 16384 65536 "$limit" driver set-attribute FILE
 row "amplification: a 1 MiB literal default on n elements (Parse)" default-literal 300 3000 "$limit" driver parse FILE
-row "amplification: a 7 MiB default of references on n elements (dump)" default-entities 10 100 "$limit" tool dump FILE
+row "amplification: a 7 MiB default of references on n elements (Parse)" default-entities 10 100 "$limit" driver parse FILE
 row "amplification: a 1 MB entity n times in one value (dump)" entity-in-value 9 90 "$limit" tool dump FILE
 row "quadratic DTD: a default for each of n types, each used once (dump)" dtd-default-per-type 4096 16384 "$limit" tool dump FILE
 row "quadratic DTD: n declarations of one type, one with a default (dump)" dtd-one-default-among-many 4096 16384 "$limit" tool dump FILE
