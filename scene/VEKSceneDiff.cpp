@@ -3,6 +3,7 @@
 
 #include "VEKKeyedHash.h"
 
+#include <charconv>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -149,15 +150,36 @@ struct Item {
   Values values;
 };
 
-// Where the step after the first `steps` steps of `path` starts (its size past the last).
-std::size_t StepStart(const std::string& path, std::size_t steps) {
-  std::size_t at = 0;
-  for (std::size_t seen = 0; at < path.size(); ++at) {
-    if (path[at] == '/' && seen++ == steps) {
-      return at;
+// Appends the steps of `path` below its first `steps` steps, counted in the whole path: all of
+// them up to the most a shortened path keeps at its end, else those last ones after a step
+// "...N" that counts the others, so that an element below a named object keeps its key
+// wherever the object stands and however the path above it was shortened.
+void AppendStepsBelow(const std::string& path, std::size_t steps, std::string& key) {
+  constexpr std::size_t HEAD_S = VEKSceneReader::PATH_HEAD_STEPS_S;
+  constexpr std::size_t TAIL_S = VEKSceneReader::PATH_TAIL_STEPS_S;
+  std::size_t slashes = 0;
+  std::size_t elision = path.size(); // where the step HEAD_S + 1 starts
+  for (std::size_t at = 0; at < path.size(); ++at) {
+    if (path[at] == '/' && slashes++ == HEAD_S) {
+      elision = at;
     }
   }
-  return path.size();
+  std::uint64_t left = 0; // steps left out of a shortened path
+  if (elision + 4 < path.size() && path.compare(elision, 4, "/...") == 0) {
+    std::from_chars(path.data() + elision + 4, path.data() + path.size(), left);
+  }
+  const std::size_t whole = slashes + (left == 0 ? 0 : left - 1);
+  const std::size_t below = whole > steps ? whole - steps : 0;
+  const std::size_t kept = below < TAIL_S ? below : TAIL_S;
+  if (below > kept) {
+    key += "/...";
+    key += std::to_string(below - kept);
+  }
+  std::size_t from = path.size();
+  for (std::size_t seen = 0; seen < kept && from != 0;) {
+    seen += path[--from] == '/';
+  }
+  key.append(path, from, std::string::npos);
 }
 
 // Takes `element` into `item` and its key into `key`, both assigned in place. An owned element
@@ -175,7 +197,7 @@ void Take(const VEKSceneElement& element, Item& item, std::string& key) {
     key.assign(1, '\0');
     key += element.owner;
     key += '\0';
-    key.append(element.path, StepStart(element.path, element.ownerSteps), std::string::npos);
+    AppendStepsBelow(element.path, element.ownerSteps, key);
   } else {
     item.object.clear();
     key = element.path;

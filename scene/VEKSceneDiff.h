@@ -6,6 +6,8 @@
 // has one) is named matches by that name and its path below the owner, so that named objects
 // moved about still match; an element without an owner, or whose owner is the root, matches by
 // its whole path (/Scene/Object[2]/LineAttributes[1]), so that a renamed scene still matches.
+// Below an owner, a path of more than VEKSceneReader::PATH_TAIL_STEPS_S steps keys by its last
+// ones and how many come before them, as a path shortened past its bound keeps no more.
 // Several elements with one key match in document order: the n-th with a key in the first scene
 // matches the n-th with that key in the second.
 //

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -102,6 +103,9 @@ VEKSceneReader::~VEKSceneReader() = default;
 
 VEKSceneStatus VEKSceneReader::Opened(HRESULT result) {
   depth_ = 0;
+  indexesUsed_ = 0;
+  named_.clear();
+  names_.clear();
   chosen_ = false;
   queue_.clear();
   skipped_.clear();
@@ -149,120 +153,142 @@ VEKSceneStatus VEKSceneReader::OpenText(const std::string& name, std::string tex
   return Opened(reader_.OpenText(text_.data(), text_.size()));
 }
 
-// The counts of an element's children by tag name, once the kinds are many.
+// The counts of an open element's children by tag name, once the kinds are many.
 struct VEKSceneReader::CountIndex {
-  std::unordered_map<std::string_view, std::size_t, VEKKeyedTextHash> at; // into counts
+  std::size_t depth = 0; // of the level whose counts it finds
+  std::unordered_map<std::string_view, std::size_t, VEKKeyedTextHash> at; // into counts_
 };
 
-inline VEKSceneReader::Level::Count& VEKSceneReader::CountOf(Level& parent,
-                                                             const VEKUnicodeString& tag) {
-  if (parent.countsUsed <= LISTED_COUNTS_S) {
+inline VEKSceneReader::Count& VEKSceneReader::CountOf(std::size_t parent,
+                                                      const VEKUnicodeString& tag) {
+  const std::size_t from = parent == 0 ? 0 : levels_[parent - 1].countsEnd;
+  const std::size_t end = levels_[parent].countsEnd;
+  if (end - from <= LISTED_COUNTS_S) {
     // Children of one element are few kinds as a rule: a short list beats a hash table.
-    for (std::size_t i = 0; i < parent.countsUsed; ++i) {
+    for (std::size_t i = from; i < end; ++i) {
       // Tag names are shared texts of the reader's name table: the same address is the same
       // name, and the text decides only when they differ.
-      if (parent.counts[i].tag == &tag || *parent.counts[i].tag == tag) {
-        return parent.counts[i];
+      if (counts_[i].tag == &tag || *counts_[i].tag == tag) {
+        return counts_[i];
       }
     }
     return NewCount(parent, tag);
   }
-  const auto found = parent.byTag->at.find(std::string_view(tag.ToUtf8(), tag.GetSizeInBytes()));
-  return found != parent.byTag->at.end() ? parent.counts[found->second] : NewCount(parent, tag);
+  const auto& at = indexes_[indexesUsed_ - 1].at; // the parent's: every deeper one is closed
+  const auto found = at.find(std::string_view(tag.ToUtf8(), tag.GetSizeInBytes()));
+  return found != at.end() ? counts_[found->second] : NewCount(parent, tag);
 }
 
-VEKSceneReader::Level::Count& VEKSceneReader::NewCount(Level& parent, const VEKUnicodeString& tag) {
-  if (parent.countsUsed == parent.counts.size()) {
-    parent.counts.push_back({nullptr, 0});
+VEKSceneReader::Count& VEKSceneReader::NewCount(std::size_t parent, const VEKUnicodeString& tag) {
+  // The parent's counts end where the room past the open levels' begins.
+  const std::size_t from = parent == 0 ? 0 : levels_[parent - 1].countsEnd;
+  const std::size_t at = levels_[parent].countsEnd++;
+  if (at == counts_.size()) {
+    counts_.push_back({nullptr, 0});
   }
-  Level::Count& count = parent.counts[parent.countsUsed++];
+  Count& count = counts_[at];
   count.tag = &tag;
   count.count = 0;
-  if (parent.countsUsed > LISTED_COUNTS_S) {
-    if (!parent.byTag) {
-      parent.byTag = std::make_unique<CountIndex>();
+  if (at - from + 1 > LISTED_COUNTS_S) {
+    if (at - from == LISTED_COUNTS_S) {
+      // Past the list's last kind, every kind so far goes into a table; after it, each new one.
+      if (indexesUsed_ == indexes_.size()) {
+        indexes_.emplace_back();
+      }
+      indexes_[indexesUsed_].depth = parent;
+      indexes_[indexesUsed_++].at.clear();
     }
-    // Past the list's last kind, every kind so far goes into the table; after it, each new one.
-    for (std::size_t i = parent.countsUsed == LISTED_COUNTS_S + 1 ? 0 : parent.countsUsed - 1;
-         i < parent.countsUsed; ++i) {
-      const VEKUnicodeString& kind = *parent.counts[i].tag;
-      parent.byTag->at.emplace(std::string_view(kind.ToUtf8(), kind.GetSizeInBytes()), i);
+    auto& index = indexes_[indexesUsed_ - 1].at;
+    for (std::size_t i = at - from == LISTED_COUNTS_S ? from : at; i <= at; ++i) {
+      const VEKUnicodeString& kind = *counts_[i].tag;
+      index.emplace(std::string_view(kind.ToUtf8(), kind.GetSizeInBytes()), i);
     }
   }
   return count;
 }
 
-void VEKSceneReader::OpenLevel(std::vector<Level>& levels, std::size_t depth,
-                               const VEKLightXmlParsedElement& element, bool paths) {
-  if (levels.size() <= depth) {
-    levels.resize(depth + 1);
+void VEKSceneReader::OpenLevel(std::size_t depth, const VEKLightXmlParsedElement& element) {
+  if (levels_.size() <= depth) {
+    levels_.resize(depth + 1);
   }
-  Level& level = levels[depth];
-  level.named = depth == 0 ? NONE_S : levels[depth - 1].named;
+  // Every level at `depth` or deeper has closed, and with them their tables and names.
+  while (indexesUsed_ != 0 && indexes_[indexesUsed_ - 1].depth >= depth) {
+    --indexesUsed_;
+  }
+  while (!named_.empty() && named_.back().depth >= depth) {
+    named_.pop_back();
+  }
+  Level& level = levels_[depth];
   // Tags and sibling counts serve paths alone.
-  if (paths) {
+  if (paths_) {
     level.tag = &element.GetTagName();
-    ForgetCounts(level);
-    level.index = 0;
-  }
-  if (paths && depth != 0) {
-    level.index = ++CountOf(levels[depth - 1], *level.tag).count;
+    level.index = depth == 0 ? 0 : ++CountOf(depth - 1, *level.tag).count;
+    level.countsEnd = depth == 0 ? 0 : levels_[depth - 1].countsEnd;
   }
   const VEKUnicodeString& name = element.GetAttribute(NAME_S);
   if (name.GetSizeInBytes() != 0) {
-    level.name.assign(name.ToUtf8(), name.GetSizeInBytes());
-    level.named = depth;
+    // Without owners only where the name stands is kept, not its text.
+    names_.resize(named_.empty() ? 0 : named_.back().nameEnd);
+    if (owners_) {
+      names_.append(name.ToUtf8(), name.GetSizeInBytes());
+    }
+    named_.push_back({depth, names_.size()});
   }
 }
 
-void VEKSceneReader::ForgetCounts(Level& level) {
-  level.countsUsed = 0;
-  if (level.byTag) {
-    level.byTag->at.clear();
-  }
-}
-
-void VEKSceneReader::AppendPath(const std::vector<Level>& levels, std::size_t count,
-                                std::string& path) {
+void VEKSceneReader::AppendPath(std::size_t count, std::string& path) const {
+  // A long path keeps its first and last steps: the steps in between, which a deep scene
+  // would repeat for each element below them, are left out.
+  const bool shortened = count > MAX_PATH_STEPS_S;
+  const std::size_t head = shortened ? PATH_HEAD_STEPS_S : count;
+  const std::size_t tail = shortened ? count - PATH_TAIL_STEPS_S : count;
   // Room for every step at once, written through a pointer: an append of its own for each
   // of the five pieces of a step costs more than its bytes.
-  std::size_t most = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    most += levels[i].tag->GetSizeInBytes() + 23; // '/', '[', ']' and 20 digits
+  std::size_t most = shortened ? 24 : 0; // "/..." and 20 digits
+  for (std::size_t i = 0; i < count; i = i + 1 == head ? tail : i + 1) {
+    most += levels_[i].tag->GetSizeInBytes() + 23; // '/', '[', ']' and 20 digits
   }
   const std::size_t from = path.size();
   path.resize(from + most);
   char* p = &path[from];
   char* const end = p + most;
   for (std::size_t i = 0; i < count; ++i) {
+    if (i == head && shortened) {
+      const std::string_view elision = "/...";
+      p = std::copy(elision.begin(), elision.end(), p);
+      p = std::to_chars(p, end, tail - head).ptr;
+      i = tail;
+    }
     *p++ = '/';
-    const VEKUnicodeString& tag = *levels[i].tag;
+    const VEKUnicodeString& tag = *levels_[i].tag;
     std::memcpy(p, tag.ToUtf8(), tag.GetSizeInBytes());
     p += tag.GetSizeInBytes();
     if (i != 0) {
       *p++ = '[';
-      p = std::to_chars(p, end, levels[i].index).ptr;
+      p = std::to_chars(p, end, levels_[i].index).ptr;
       *p++ = ']';
     }
   }
   path.resize(static_cast<std::size_t>(p - path.data()));
 }
 
-const std::string* VEKSceneReader::OwnerOf(const std::vector<Level>& levels, std::size_t count) {
-  const std::size_t named = count == 0 ? NONE_S : levels[count - 1].named;
-  return named == NONE_S ? nullptr : &levels[named].name;
+std::string_view VEKSceneReader::Owner() const {
+  if (named_.empty()) {
+    return {};
+  }
+  const std::size_t from = named_.size() == 1 ? 0 : named_[named_.size() - 2].nameEnd;
+  return std::string_view(names_.data() + from, named_.back().nameEnd - from);
 }
 
-std::size_t VEKSceneReader::OwnerStepsOf(const std::vector<Level>& levels, std::size_t count) {
-  const std::size_t named = count == 0 ? NONE_S : levels[count - 1].named;
-  return named == NONE_S ? 0 : named + 1;
+std::size_t VEKSceneReader::OwnerSteps() const {
+  return named_.empty() ? 0 : named_.back().depth + 1;
 }
 
 void VEKSceneReader::Skip(const VEKLightXmlParsedElement& element, std::string& why,
-                          const std::vector<Level>& levels, std::size_t count) {
+                          std::size_t count) {
   VEKSkippedElement skipped;
   if (paths_) {
-    AppendPath(levels, count, skipped.path);
+    AppendPath(count, skipped.path);
   }
   skipped.place = PlaceOf(element);
   skipped.why = std::move(why);
@@ -282,7 +308,7 @@ bool VEKSceneReader::Select(void* context, const VEKLightXmlParsedElement& eleme
     self.ticker_(self.tickerContext_);
   }
   // A start tag at `depth` closes every level at that depth or deeper.
-  OpenLevel(self.levels_, depth, element, self.paths_);
+  self.OpenLevel(depth, element);
   self.depth_ = depth + 1;
   VEKAttributeKind kind;
   if (!MayMatter(element)) {
@@ -295,7 +321,7 @@ bool VEKSceneReader::Select(void* context, const VEKLightXmlParsedElement& eleme
     return true;
   }
   if (VEKSkippedForType(element, self.why_)) {
-    self.Skip(element, self.why_, self.levels_, self.depth_);
+    self.Skip(element, self.why_, self.depth_);
   }
   return false;
 }
@@ -335,44 +361,31 @@ bool VEKSceneReader::HoldsAny(const VEKLightXmlParsedElement& chosen) {
 }
 
 void VEKSceneReader::WalkSubtree(const VEKLightXmlParsedElement& chosen) {
-  // A walk in document order without recursion, that keeps one level a depth as the scene's
-  // own levels are kept; inner_[0] stands for the chosen element itself.
+  // A walk in document order without recursion, whose levels go on from the chosen element's
+  // own, so that paths and owners inside it carry on from its ancestors'. The next start tag
+  // the stream reader meets lies outside the chosen element and reopens its levels.
   frames_.clear();
   if (chosen.GetFirstChildPosition() == nullptr || !HoldsAny(chosen)) {
     return;
-  }
-  if (inner_.size() < depth_) {
-    inner_.resize(depth_);
-  }
-  // The chosen element's own level and its ancestors, so that paths and owners inside it
-  // carry on from them.
-  for (std::size_t i = 0; i < depth_; ++i) {
-    Level& level = inner_[i];
-    level.tag = levels_[i].tag;
-    level.index = levels_[i].index;
-    level.name = levels_[i].name;
-    level.named = levels_[i].named;
-    ForgetCounts(level);
   }
   frames_.push_back({&chosen, chosen.GetFirstChildPosition()});
   std::vector<Queued> found;
   while (const VEKLightXmlParsedElement* child = NextInWalk()) {
     // frames_ holds the chosen element, the child's ancestors below it and the child.
     const std::size_t depth = depth_ - 2 + frames_.size();
-    OpenLevel(inner_, depth, *child, true);
+    OpenLevel(depth, *child);
     VEKAttributeKind kind;
     if (VEKAttributeKindOf(*child, kind)) {
-      Queued queued{kind, child, PlaceOf(*child), std::string(), 0, std::string()};
-      queued.ownerSteps = OwnerStepsOf(inner_, depth + 1);
-      if (const std::string* owner = owners_ ? OwnerOf(inner_, depth + 1) : nullptr) {
-        queued.owner = *owner;
+      Queued queued{kind, child, PlaceOf(*child), std::string(), OwnerSteps(), std::string()};
+      if (owners_) {
+        queued.owner = Owner();
       }
       if (paths_) {
-        AppendPath(inner_, depth + 1, queued.path);
+        AppendPath(depth + 1, queued.path);
       }
       found.push_back(std::move(queued));
     } else if (VEKSkippedForType(*child, why_)) {
-      Skip(*child, why_, inner_, depth + 1);
+      Skip(*child, why_, depth + 1);
     }
   }
   queue_.assign(std::make_move_iterator(found.rbegin()), std::make_move_iterator(found.rend()));
@@ -441,16 +454,11 @@ bool VEKSceneReader::Next(VEKSceneElement& element) {
   element.element = chosen;
   element.place = PlaceOf(*chosen);
   element.end = chosenEnd_ = reader_.GetElementEnd();
-  const std::string* owner = owners_ ? OwnerOf(levels_, depth_) : nullptr;
-  if (owner != nullptr) {
-    element.owner.assign(*owner);
-  } else {
-    element.owner.clear();
-  }
-  element.ownerSteps = OwnerStepsOf(levels_, depth_);
+  element.owner.assign(Owner());
+  element.ownerSteps = OwnerSteps();
   element.path.clear();
   if (paths_) {
-    AppendPath(levels_, depth_, element.path);
+    AppendPath(depth_, element.path);
   }
   element.nested = false;
   // The chosen element is closed once handed out: its level stays for the walk below, and the

@@ -13,8 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // An attribute element of a scene. `element` is borrowed from the reader until its next call
@@ -32,11 +33,17 @@ struct VEKSceneElement {
   std::uint64_t end = 0;
   // The name attribute of the element or of its nearest ancestor that has one; empty if none.
   std::string owner;
-  // How many steps of the path lead to the owner, the owner's own step included (the root is
-  // the first step); 0 without an owner. Set whether or not paths are built.
+  // How many steps lead from the root to the owner, the owner's own step included (the root is
+  // the first step), counted in the whole path before any shortening; 0 without an owner. Set
+  // whether or not paths are built.
   std::size_t ownerSteps = 0;
   // e.g. /Scene/Object[2]/LineAttributes[1]: every element below the root indexed among its
-  // same-named siblings. Empty unless paths are asked for (SetPaths).
+  // same-named siblings. Empty unless paths are asked for (SetPaths). A path of more than
+  // VEKSceneReader::MAX_PATH_STEPS_S steps is shortened to that many: its first
+  // PATH_HEAD_STEPS_S steps, the step "...N" for the N steps left out, and its last
+  // PATH_TAIL_STEPS_S steps (/Scene/Object[1]/.../...9936/Object[1]/LineAttributes[1]), so that
+  // the paths of a deep scene cost in proportion to it. No tag name starts with '.', so that the
+  // step never reads as an element's; a shortened path may stand for several elements.
   std::string path;
   // True for an attribute element inside another attribute element.
   bool nested = false;
@@ -54,8 +61,19 @@ struct VEKSkippedElement {
 enum class VEKSceneStatus { Loaded, Unreadable, NotXml };
 
 // Reads the attribute elements of a scene. Allocation failure throws std::bad_alloc.
+//
+// Memory beyond the stream reader's, for each open element (tests/robustness/hostile_input_test
+// measures it): 24 bytes, 16 more for each tag name among its children so far when paths are
+// built, and for one with a name attribute 16 more and about twice the name's bytes (its text
+// kept with the other open elements' names, in one string that grows by doubling). Elements
+// inside a chosen one, walked for the attribute elements within, are open levels alike.
 class VEKSCENE_API VEKSceneReader {
 public:
+  // The most steps a path has, and of them the first and the last kept of a longer one.
+  static constexpr std::size_t MAX_PATH_STEPS_S = 64;
+  static constexpr std::size_t PATH_HEAD_STEPS_S = 32;
+  static constexpr std::size_t PATH_TAIL_STEPS_S = MAX_PATH_STEPS_S - PATH_HEAD_STEPS_S - 1;
+
   VEKSceneReader();
   ~VEKSceneReader();
   VEKSceneReader(const VEKSceneReader&) = delete;
@@ -134,25 +152,28 @@ public:
   bool Transcoded() const { return reader_.IsTranscoded(); }
 
 private:
-  // One open element: its step in a path, how many children of each tag name it has had so
-  // far, and its name attribute. Levels are kept when they close, so that their texts keep
-  // their room.
-  struct CountIndex;
+  // One open element: its step in a path, and where the counts of its children by tag name end
+  // in counts_ (they start where its parent's end: a level gains a kind of child only while
+  // every level below it is closed, so that the open levels' counts lie end to end). Levels
+  // are kept when they close, and overwritten by the next element at their depth.
   struct Level {
     const VEKUnicodeString* tag = nullptr; // the element's tag name, the reader's own text
     std::uint64_t index = 0;               // among its same-named siblings, from 1; 0 for the root
-    // How many children of one tag name the element has had.
-    struct Count {
-      const VEKUnicodeString* tag; // a child's tag name
-      std::uint64_t count;         // how many children of that name so far
-    };
-    std::vector<Count> counts;
-    std::size_t countsUsed = 0;
-    // Past a few kinds of child, where each count is by name: a list alone would be searched
-    // whole for every child of an element with many kinds.
-    std::unique_ptr<CountIndex> byTag;
-    std::string name;      // the element's name attribute
-    std::size_t named = 0; // the nearest level with a name, or NONE_S
+    std::size_t countsEnd = 0;
+  };
+  // How many children of one tag name an open element has had.
+  struct Count {
+    const VEKUnicodeString* tag; // a child's tag name
+    std::uint64_t count;         // how many children of that name so far
+  };
+  // Past a few kinds of child, the counts of an open element found by name: a list alone
+  // would be searched whole for every child of an element with many kinds.
+  struct CountIndex;
+  // An open element with a name attribute: its depth and where its name ends in names_ (it
+  // starts where the one before it ends).
+  struct Named {
+    std::size_t depth;
+    std::size_t nameEnd;
   };
   // An attribute element found inside the subtree of the one handed out.
   struct Queued {
@@ -163,34 +184,29 @@ private:
     std::size_t ownerSteps;
     std::string path;
   };
-  static constexpr std::size_t NONE_S = static_cast<std::size_t>(-1);
 
   VEKSCENE_LOCAL static bool Select(void* context, const VEKLightXmlParsedElement& element,
                                     std::size_t depth);
   VEKSCENE_LOCAL VEKSceneStatus Opened(HRESULT result);
-  // Opens `level` (at depth `depth` of `levels`, which holds `depth` open levels before it)
-  // for `element`: its step, its index among its siblings and its owner.
-  VEKSCENE_LOCAL static void OpenLevel(std::vector<Level>& levels, std::size_t depth,
-                                       const VEKLightXmlParsedElement& element, bool paths);
-  VEKSCENE_LOCAL static void AppendPath(const std::vector<Level>& levels, std::size_t count,
-                                        std::string& path);
-  VEKSCENE_LOCAL static const std::string* OwnerOf(const std::vector<Level>& levels,
-                                                   std::size_t count);
-  VEKSCENE_LOCAL static std::size_t OwnerStepsOf(const std::vector<Level>& levels,
-                                                 std::size_t count);
+  // Opens the level at `depth` (every level at that depth or deeper closes) for `element`: its
+  // step, its index among its siblings and its name.
+  VEKSCENE_LOCAL void OpenLevel(std::size_t depth, const VEKLightXmlParsedElement& element);
+  // The path of the element whose level is the last of `count` open ones.
+  VEKSCENE_LOCAL void AppendPath(std::size_t count, std::string& path) const;
+  // The owner's name and steps of that element (empty and 0 without one).
+  VEKSCENE_LOCAL std::string_view Owner() const;
+  VEKSCENE_LOCAL std::size_t OwnerSteps() const;
   VEKSCENE_LOCAL void Skip(const VEKLightXmlParsedElement& element, std::string& why,
-                           const std::vector<Level>& levels, std::size_t count);
+                           std::size_t count);
   // Finds the attribute elements and the skipped elements inside `chosen`, in document order.
   // The next element below the walk's top in document order (frames_ then ends with it); null
   // once the walk is done.
   VEKSCENE_LOCAL const VEKLightXmlParsedElement* NextInWalk();
   VEKSCENE_LOCAL bool HoldsAny(const VEKLightXmlParsedElement& chosen);
   VEKSCENE_LOCAL void WalkSubtree(const VEKLightXmlParsedElement& chosen);
-  // Forgets the counts of `level`'s children, for an element newly at that level.
-  VEKSCENE_LOCAL static void ForgetCounts(Level& level);
-  // The count of `parent`'s children named `tag`, made when there is none (NewCount).
-  VEKSCENE_LOCAL static Level::Count& CountOf(Level& parent, const VEKUnicodeString& tag);
-  VEKSCENE_LOCAL static Level::Count& NewCount(Level& parent, const VEKUnicodeString& tag);
+  // The count of the children named `tag` of the open level `parent`, made when there is none.
+  VEKSCENE_LOCAL Count& CountOf(std::size_t parent, const VEKUnicodeString& tag);
+  VEKSCENE_LOCAL Count& NewCount(std::size_t parent, const VEKUnicodeString& tag);
   static constexpr std::size_t LISTED_COUNTS_S = 16;
   VEKSCENE_LOCAL void Fail();
 
@@ -204,11 +220,18 @@ private:
   VEKXmlPlace errorPlace_;
   std::string errorReason_;
   VEKXmlError errorCode_ = VEKXmlError::NONE;
-  std::vector<Level> levels_; // the open elements outside the one handed out, the root first
-  std::size_t depth_ = 0;     // how many of levels_ are open
-  bool chosen_ = false;       // the last start tag seen was chosen
+  // The open elements, the root first: those outside the one handed out, then while a chosen
+  // element's subtree is walked those inside it. Blocks that never move, so that a deep scene
+  // costs each level its own bytes and no copy of the others when it grows.
+  std::deque<Level> levels_;
+  std::deque<Count> counts_; // the open levels' counts, end to end; past the last level's, room
+  std::vector<CountIndex> indexes_; // of the open levels with many kinds, the deepest last
+  std::size_t indexesUsed_ = 0;     // how many of indexes_ are open; the rest keep their room
+  std::vector<Named> named_;        // the open levels with a name, the deepest last
+  std::string names_;               // their names, end to end
+  std::size_t depth_ = 0;           // how many levels are open outside the one handed out
+  bool chosen_ = false;             // the last start tag seen was chosen
   VEKAttributeKind chosenKind_ = VEKAttributeKind::General;
-  std::vector<Level> inner_; // the walk inside a chosen element
   struct Frame {
     const VEKLightXmlParsedElement* element;
     ChildPosition next;

@@ -61,6 +61,17 @@ constexpr std::uint64_t BATCH_BYTES_S = std::uint64_t{1} << 20;
 // batches ahead of each thread keep them all busy.
 constexpr std::size_t MOST_BATCHES_S = 16;
 
+// About the bytes `element` holds: the text it spans, and its own attributes' values, which
+// entity references may make far longer than their text.
+std::uint64_t BytesHeld(const VEKSceneElement& element) {
+  std::uint64_t bytes = element.end - element.place.offset;
+  const int count = element.element->GetAttributeCount();
+  for (int i = 0; i < count; ++i) {
+    bytes += element.element->GetAttributeValue(i).GetSizeInBytes();
+  }
+  return bytes;
+}
+
 bool IsDump(const VEKRunSettings& settings) {
   return settings.command == "dump";
 }
@@ -208,11 +219,14 @@ private:
     std::string messages;            // lines for standard error
     VEKRunCounts counts;
     std::uint64_t bytesRead = 0; // of the scene when the batch was filled
+    bool converted = false;      // its one large element converted into `text` as it was read
     State state = State::Free;
   };
 
   // Fills `batch` with the next elements; false when the scene has no more after them.
   bool Fill(Batch& batch);
+  // Converts and formats the reader's element into `batch`, on the reading thread.
+  void ConvertHere(Batch& batch);
   void Work();
   void Convert(Batch& batch, VEKElementReport& report);
   // Writes the done batches from the oldest unwritten on, unless another thread is at it.
@@ -225,8 +239,10 @@ private:
   unsigned workers_;
   VEKReportSink& sink_;
   std::vector<Batch> ring_;
-  VEKProgress progress_; // drawn by the thread writing
-  VEKSceneElement next_; // the reader's element, its texts reused
+  VEKProgress progress_;  // drawn by the thread writing
+  VEKSceneElement next_;  // the reader's element, its texts reused
+  bool held_ = false;     // next_ is a large element that waits for a batch of its own
+  VEKElementReport here_; // the report of a large element, made on the reading thread
   VEKSkippedList skipped_;
 
   std::mutex mutex_; // guards what follows, and the states of the batches
@@ -250,9 +266,25 @@ bool Pipeline::Fill(Batch& batch) {
   batch.text.clear();
   batch.messages.clear();
   batch.counts = VEKRunCounts();
+  batch.converted = false;
   bool more = true;
   std::uint64_t from = 0; // where the batch's first element starts
-  while (batch.items.size() < BATCH_ELEMENTS_S && (more = scene_.Next(next_))) {
+  if (held_) {
+    held_ = false;
+    ConvertHere(batch);
+  }
+  while (!batch.converted && batch.items.size() < BATCH_ELEMENTS_S && (more = scene_.Next(next_))) {
+    if (BytesHeld(next_) >= BATCH_BYTES_S) {
+      // A large element is converted here in a batch of its own, while the reader still holds
+      // it: a copy for another thread would double what it costs (a million attributes, or a
+      // value that entities made large).
+      if (batch.items.empty()) {
+        ConvertHere(batch);
+      } else {
+        held_ = true;
+      }
+      break;
+    }
     // Member by member: an item made aside and copied in would wait for the copy's stores.
     batch.items.emplace_back();
     Item& item = batch.items.back();
@@ -273,6 +305,21 @@ bool Pipeline::Fill(Batch& batch) {
   }
   batch.bytesRead = scene_.BytesRead();
   return more;
+}
+
+void Pipeline::ConvertHere(Batch& batch) {
+  VEKSceneElement& element = here_.element;
+  element.kind = next_.kind;
+  element.element = next_.element;
+  element.place = next_.place;
+  element.end = next_.end;
+  element.owner.swap(next_.owner);
+  element.ownerSteps = next_.ownerSteps;
+  element.path.swap(next_.path);
+  element.nested = next_.nested;
+  VEKAnalyseElement(element, here_);
+  AppendElement(name_, settings_, here_, batch.counts, batch.text, batch.messages);
+  batch.converted = true;
 }
 
 void Pipeline::Convert(Batch& batch, VEKElementReport& report) {
@@ -381,7 +428,7 @@ VEKReportOutcome Pipeline::Run() {
       lock.unlock();
       more = Fill(batch); // the batch is free: no other thread looks at it
       lock.lock();
-      if (!batch.items.empty()) {
+      if (!batch.items.empty() || batch.converted) {
         batch.state = State::Filled;
         ++filled_;
         workerWait_.notify_one();

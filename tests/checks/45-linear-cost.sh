@@ -22,9 +22,11 @@ program="$build/tests/robustness/hostile_cost"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The instructions of VEKMeasured for class $1 at size $2.
+# The instructions of VEKMeasured for class $1 at size $2, and of the threads a comparison of
+# scenes reads each scene on.
 instructions() {
-  valgrind --tool=callgrind --toggle-collect='*VEKMeasured*' --callgrind-out-file="$work/out" \
+  valgrind --tool=callgrind --toggle-collect='*VEKMeasured*' --toggle-collect='*Feed::Produce*' \
+    --callgrind-out-file="$work/out" \
     "$program" "$1" "$2" >/dev/null 2>"$work/log"
   sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/log"
 }

@@ -5,7 +5,12 @@
 // that once made some part of the reader or the element do work out of proportion.
 #include "VEKLightXmlDocument.h"
 #include "VEKLightXmlElement.h"
+#include "VEKSceneDiff.h"
+#include "VEKSceneEditor.h"
 #include "VEKSceneReader.h"
+#ifdef VEK_COST_TOOL
+#include "VEKToolRun.h"
+#endif
 #include "VEKXmlStreamReader.h"
 
 #include <cstdio>
@@ -15,7 +20,10 @@
 
 namespace {
 
-enum class Way { STREAM, PARSE, ELEMENT, SCENE };
+// The reader or element that takes the input; the tool's commands dump, roundtrip and preview
+// into /dev/null (when the tool is built), a scene compared with itself, and an edit of every
+// attribute element.
+enum class Way { STREAM, PARSE, ELEMENT, SCENE, DUMP, ROUNDTRIP, PREVIEW, DIFF, EDIT };
 
 struct Class {
   const char* name;
@@ -34,6 +42,19 @@ std::string Siblings(const std::string& root, std::size_t n) {
     text += "<" + Name("e", i) + "/>";
   }
   return text + "</" + root + ">";
+}
+
+// A scene of n levels, an attribute element at every one, so that each element's path would
+// be as long as its depth.
+std::string DeepPaths(std::size_t n) {
+  std::string text = "<Scene>";
+  for (std::size_t i = 0; i < n; ++i) {
+    text += "<Object><LineAttributes xsi:type='LineAttributes' thickness='0.5'/>";
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    text += "</Object>";
+  }
+  return text + "</Scene>";
 }
 
 const Class CLASSES_S[] = {
@@ -102,6 +123,16 @@ const Class CLASSES_S[] = {
        }
        return text;
      }},
+    // An attribute element at each of n levels, read with paths and by each of the tool's
+    // commands.
+    {"scene-deep-paths", Way::SCENE, DeepPaths},
+    {"scene-diff-deep-paths", Way::DIFF, DeepPaths},
+    {"scene-edit-deep-paths", Way::EDIT, DeepPaths},
+#ifdef VEK_COST_TOOL
+    {"tool-dump-deep-paths", Way::DUMP, DeepPaths},
+    {"tool-roundtrip-deep-paths", Way::ROUNDTRIP, DeepPaths},
+    {"tool-preview-deep-paths", Way::PREVIEW, DeepPaths},
+#endif
     // n attribute names set on one built element (the input is the names, a line each).
     {"set-attribute", Way::ELEMENT,
      [](std::size_t n) {
@@ -134,6 +165,37 @@ __attribute__((noinline)) int VEKMeasured(Way way, const std::string& input) {
       ++found;
     }
     found += static_cast<int>(reader.SkippedCount()) + (reader.Status() == VEKSceneStatus::Loaded);
+#ifdef VEK_COST_TOOL
+  } else if (way == Way::DUMP || way == Way::ROUNDTRIP || way == Way::PREVIEW) {
+    VEKSceneReader reader;
+    reader.SetPaths(true);
+    reader.OpenText("t.xml", input);
+    VEKRunSettings settings;
+    settings.command = way == Way::DUMP ? "dump" : way == Way::ROUNDTRIP ? "roundtrip" : "preview";
+    settings.json = way == Way::ROUNDTRIP;
+    settings.rows = 200;
+    std::FILE* out = std::fopen("/dev/null", "w");
+    found = out != nullptr && VEKRunCommand(reader, "t.xml", settings, out).status == 0;
+    if (out != nullptr) {
+      std::fclose(out);
+    }
+#endif
+  } else if (way == Way::DIFF) {
+    VEKSceneReader a;
+    VEKSceneReader b;
+    a.OpenText("a.xml", input);
+    b.OpenText("b.xml", input);
+    const VEKSceneDiffOutcome outcome = VEKCompareScenes(a, b);
+    found = outcome.status == VEKSceneStatus::Loaded && outcome.changes.empty();
+  } else if (way == Way::EDIT) {
+    VEKSceneEditor editor;
+    std::string out;
+    const VEKSceneEditOutcome outcome = editor.EditText(
+        "t.xml", input, &out,
+        [](const VEKSceneElement& element, const VEKReadout&, VEKVisPropertiesValues& record) {
+          record.SetWidth(element.path.size() % 2 == 0 ? 20 : 21, 0);
+        });
+    found = outcome.status == VEKSceneEditStatus::Done && outcome.changed != 0;
   } else if (way == Way::PARSE) {
     VEKLightXmlDocument document;
     found = document.Parse(input.data(), input.size()) == S_OK ? 1 : 0;

@@ -4,11 +4,13 @@
 // siblings, a 100 MB attribute value, entity expansion bombs, endless zeros and
 // random bytes, broken UTF-8 and NUL bytes. Each must be read or refused with a
 // message, without a crash, a stack overflow or an endless read; and streaming
-// a large scene must hold little more than a chunk of the heap at a time, which
-// the replaced operator new of this program counts.
+// a large scene must hold little more than a chunk of the heap at a time, and
+// the scene reader little more than the stream reader for each open level,
+// which the replaced operator new of this program counts.
 #include "VEKCountingAllocator.h"
 
 #include "VEKLightXmlDocument.h"
+#include "VEKSceneReader.h"
 #include "VEKXmlStreamReader.h"
 
 #include <gtest/gtest.h>
@@ -431,6 +433,80 @@ TEST(HostileInput, StreamingALargeSceneHoldsAChunk) {
   const std::vector<std::size_t> chunks = {std::size_t{1} << 20};
   const std::vector<std::size_t> peaks = StreamingPeaks(chunks);
   EXPECT_LT(peaks[0], chunks[0] + 256 * 1024);
+}
+
+// A scene `depth` levels deep with an attribute element at every level, and a name on each
+// level when `named`.
+std::string DeepScene(std::size_t depth, bool named) {
+  return "<Scene xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'>" +
+         Repeat(std::string(named ? "<Object name='part'>" : "<Object>") +
+                    "<LineAttributes xsi:type='LineAttributes' thickness='0.5'/>",
+                depth) +
+         Repeat("</Object>", depth) + "</Scene>";
+}
+
+// The peak heap bytes of reading `text` with the scene reader, paths and owners and all
+// (`scene`), or with the stream reader choosing the same elements.
+std::size_t PeakOfReading(const std::string& text, bool scene) {
+  VEKResetPeakHeapBytes();
+  const std::size_t before = VEKLiveHeapBytes();
+  std::size_t count = 0;
+  if (scene) {
+    VEKSceneReader reader;
+    reader.SetPaths(true);
+    EXPECT_EQ(reader.OpenText("t.xml", text), VEKSceneStatus::Loaded);
+    VEKSceneElement element;
+    while (reader.Next(element)) {
+      ++count;
+    }
+    EXPECT_EQ(reader.Status(), VEKSceneStatus::Loaded) << reader.Message();
+  } else {
+    const std::string copy = text; // as the scene reader reads a copy of its own
+    VEKXmlStreamReader reader;
+    EXPECT_EQ(reader.OpenText(copy.data(), copy.size()), S_OK);
+    reader.SetSelector(
+        [](void*, const VEKLightXmlParsedElement& element, std::size_t) {
+          return element.GetTagName() == VEKUnicodeString("LineAttributes");
+        },
+        nullptr);
+    const VEKLightXmlParsedElement* element = nullptr;
+    while (reader.Next(element) == S_OK) {
+      ++count;
+    }
+  }
+  EXPECT_GT(count, 1000u);
+  return VEKPeakHeapBytes() - before;
+}
+
+// The scene reader's own heap for each open level, beyond the stream reader's: measured as the
+// growth of the difference of their peaks between two depths, in a scene of an attribute
+// element at every level (two kinds of child a level), with no names and with one on each.
+TEST(HostileInput, TheSceneReaderCostsAFewDozenBytesAnOpenLevel) {
+  const std::size_t small = ASAN_S ? 20000 : 100000;
+  const std::size_t large = 3 * small;
+  struct Case {
+    bool named;
+    double bound; // bytes a level
+  };
+  // 24 a level and two kinds of child of 16; a name of 4 bytes adds 16 and about twice its
+  // bytes, thrice while the names' text moves. Beyond that, a margin of 8 bytes, and of 16 more
+  // with names, whose growth shifts the peak against the stream reader's own.
+  const Case cases[] = {{false, 24 + 2 * 16 + 8}, {true, 24 + 2 * 16 + 16 + 3 * 4 + 24}};
+  for (const Case& c : cases) {
+    std::size_t own[2];
+    for (const std::size_t depth : {small, large}) {
+      const std::string text = DeepScene(depth, c.named);
+      const std::size_t scene = PeakOfReading(text, true);
+      const std::size_t stream = PeakOfReading(text, false);
+      own[depth == small ? 0 : 1] = scene > stream ? scene - stream : 0;
+      std::printf("%s depth %zu: scene reader %zu, stream reader %zu bytes\n",
+                  c.named ? "named" : "unnamed", depth, scene, stream);
+    }
+    const double perLevel = (static_cast<double>(own[1]) - static_cast<double>(own[0])) /
+                            static_cast<double>(large - small);
+    std::printf("%s: %.1f bytes a level\n", c.named ? "named" : "unnamed", perLevel);
+    EXPECT_LE(perLevel, c.bound) << (c.named ? "named" : "unnamed");
+  }
 }
 
 } // namespace

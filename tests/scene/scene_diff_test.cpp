@@ -156,6 +156,40 @@ TEST(SceneDiff, MatchesAndListsChanges) {
   }
 }
 
+// `inner` inside `levels` levels of E.
+std::string Nested(std::size_t levels, const std::string& inner) {
+  std::string text;
+  for (std::size_t i = 0; i < levels; ++i) {
+    text += "<E>";
+  }
+  text += inner;
+  for (std::size_t i = 0; i < levels; ++i) {
+    text += "</E>";
+  }
+  return text;
+}
+
+// A named object moved one level deeper still matches by its name and the path below it, when
+// the paths are shortened past their bound: the owner's step kept at the start, left out, or
+// kept at the end, and the path below it short or shortened itself.
+TEST(SceneDiff, ANamedObjectMatchesBelowItsOwnerInShortenedPaths) {
+  for (const std::size_t above : {5, 40, 100}) {
+    for (const std::size_t below : {3, 30, 100}) {
+      const std::string a = InScene(Nested(above, "<O name='a'>" + Nested(below, Line("")) +
+                                                      "</O><O name='b'>" + Line("") + "</O>"));
+      const std::string b =
+          InScene(Nested(above + 1, "<O name='a'>" + Nested(below, Line("", "1,2,4")) + "</O>") +
+                  "<O name='b'>" + Line("") + "</O>");
+      const VEKSceneDiffOutcome outcome = Compare(a, b);
+      const std::vector<std::string> changes = Describe(outcome.changes);
+      ASSERT_EQ(changes.size(), 1u) << above << " " << below << ": " << changes.back();
+      EXPECT_EQ(changes[0].rfind("changed ", 0), 0u) << changes[0];
+      const std::string tail = " [a]: colour 1,2,3>1,2,4";
+      EXPECT_EQ(changes[0].substr(changes[0].size() - tail.size()), tail) << changes[0];
+    }
+  }
+}
+
 // An object named `name` holding a line of colour `colour`.
 std::string Named(const std::string& name, const std::string& colour) {
   return "<O name='" + name + "'>" + Line("", colour) + "</O>";

@@ -234,6 +234,20 @@ TEST(SceneReader, TheTickerRunsThroughAStretchWithoutAttributeElements) {
   EXPECT_LT(ticks.read.back(), text.size());
 }
 
+// `steps` as a path, shortened as the reader shortens one past its bound.
+std::string Shortened(const std::vector<std::string>& steps) {
+  std::string path;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (steps.size() > VEKSceneReader::MAX_PATH_STEPS_S && i == VEKSceneReader::PATH_HEAD_STEPS_S) {
+      const std::size_t left = steps.size() - VEKSceneReader::MAX_PATH_STEPS_S + 1;
+      path += "/..." + std::to_string(left);
+      i += left;
+    }
+    path += "/" + steps[i];
+  }
+  return path;
+}
+
 TEST(SceneReader, DeepNestingCostsTimeAndMemoryInItsDepth) {
   // Paths kept whole for every open level would take the square of the depth; 200,000 levels
   // would then need some 10^11 bytes. Inside a reported element as outside it.
@@ -251,11 +265,67 @@ TEST(SceneReader, DeepNestingCostsTimeAndMemoryInItsDepth) {
       levels + line + ends + "<G xsi:type=\"GeneralAttributes\">" + levels + line + ends + "</G>"));
   ASSERT_EQ(seen.size(), 3u);
   for (std::size_t i : {0, 2}) {
-    EXPECT_EQ(seen[i].path.size(),
-              std::string("/Scene").size() + depth * std::string("/E[1]").size() +
-                  std::string(i == 0 ? "" : "/G[1]").size() + std::string("/L[1]").size());
+    std::vector<std::string> steps{"Scene"};
+    if (i == 2) {
+      steps.push_back("G[1]");
+    }
+    steps.resize(steps.size() + depth, "E[1]");
+    steps.push_back("L[1]");
+    EXPECT_EQ(seen[i].path, Shortened(steps));
     EXPECT_EQ(seen[i].owner, "deep");
   }
+}
+
+// A path of more steps than the bound keeps its first and last steps around one that counts
+// those left out: at the bound and past it, for elements handed out, found inside one and
+// skipped, with indexes in the kept steps and in those left out.
+TEST(SceneReader, PathsPastTheBoundKeepTheirFirstAndLastSteps) {
+  const std::size_t bound = VEKSceneReader::MAX_PATH_STEPS_S;
+  for (const std::size_t depth : {bound - 3, bound - 2, bound - 1, bound + 5}) {
+    // Levels named by their depth, each after a sibling of its name at every third one.
+    std::string body;
+    std::vector<std::string> steps{"Scene"};
+    for (std::size_t i = 1; i <= depth; ++i) {
+      const std::string tag = "T" + std::to_string(i);
+      const bool second = i % 3 == 0;
+      body += (second ? "<" + tag + "/>" : std::string()) + "<" + tag + ">";
+      steps.push_back(tag + (second ? "[2]" : "[1]"));
+    }
+    body += "<L xsi:type=\"LineAttributes\"><PointAttributes/></L>"
+            "<M xsi:type=\"MeshAttributes\"/>";
+    for (std::size_t i = depth; i >= 1; --i) {
+      body += "</T" + std::to_string(i) + ">";
+    }
+    VEKSceneReader reader;
+    reader.SetPaths(true);
+    ASSERT_EQ(reader.OpenText("t.xml", InScene(body)), VEKSceneStatus::Loaded);
+    VEKSceneElement element;
+    std::vector<std::string> paths;
+    while (reader.Next(element)) {
+      paths.push_back(element.path);
+    }
+    ASSERT_EQ(reader.Skipped().size(), 1u);
+    paths.push_back(reader.Skipped()[0].path);
+    std::vector<std::string> line = steps, point = steps, mesh = steps;
+    line.push_back("L[1]");
+    point.push_back("L[1]");
+    point.push_back("PointAttributes[1]");
+    mesh.push_back("M[1]");
+    const std::vector<std::string> expected{Shortened(line), Shortened(point), Shortened(mesh)};
+    EXPECT_EQ(paths, expected) << depth;
+    for (const std::string& path : paths) {
+      EXPECT_LE(static_cast<std::size_t>(std::count(path.begin(), path.end(), '/')), bound);
+    }
+  }
+  // The form itself, once written out: 70 levels and the line make 72 steps, 9 left out.
+  std::vector<std::string> steps{"Scene"};
+  for (int i = 1; i <= 70; ++i) {
+    steps.push_back("T" + std::to_string(i) + "[1]");
+  }
+  steps.push_back("L[1]");
+  const std::string path = Shortened(steps);
+  EXPECT_NE(path.find("/T31[1]/...9/T41[1]/"), std::string::npos) << path;
+  EXPECT_EQ(path.rfind("/T70[1]/L[1]"), path.size() - 12);
 }
 
 // A scene that names an external document type may use entities declared there: the reader

@@ -76,6 +76,32 @@ std::string LargeElements() {
   return text + "</Scene>\n";
 }
 
+// Small elements and elements of over a batch's bytes, one after another and with attribute
+// elements inside them, which the threaded run converts as they are read instead of copying.
+std::string OverABatchEach() {
+  const std::string note(1200000, 'n');
+  const std::string small = "<PointAttributes symbol=\"dot\"/>\n";
+  const std::string large =
+      "<L xsi:type=\"LineAttributes\" note=\"" + note +
+      "\"><PointAttributes symbol=\"star\"/><G xsi:type=\"GeneralAttributes\" "
+      "visible=\"no\"/></L>\n";
+  return HEAD_S + small + small + large + large + small + large + "</Scene>\n";
+}
+
+// Line elements of a few bytes of text whose values an entity makes over a batch's bytes.
+std::string ValuesMadeLarge() {
+  std::string text = "<!DOCTYPE Scene [<!ENTITY big '" + std::string(100000, 'b') +
+                     "'>]>\n<Scene xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n";
+  std::string refs;
+  for (int i = 0; i < 12; ++i) {
+    refs += "&big;";
+  }
+  for (int i = 0; i < 3; ++i) {
+    text += "<L xsi:type=\"LineAttributes\" note=\"" + refs + "\"/><PointAttributes/>\n";
+  }
+  return text + "</Scene>\n";
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream text;
@@ -152,6 +178,8 @@ TEST(ThreadedReport, SameAsTheSerialReportWhateverTheThreads) {
       {"a scene without attribute elements", "<Scene/>", 0},
       // Elements large enough that a batch is full by its bytes before its count.
       {"a scene of large elements", LargeElements(), 0},
+      {"a scene of elements over a batch's bytes", OverABatchEach(), 0},
+      {"a scene of values that an entity makes large", ValuesMadeLarge(), 0},
   };
   for (const Case& c : cases) {
     for (const char* command : {"dump", "roundtrip"}) {

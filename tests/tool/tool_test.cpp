@@ -1050,6 +1050,47 @@ TEST_F(ToolRun, EditWritesTheSceneWithOnlyTheChangedElementsNew) {
   EXPECT_EQ(Listing(dir_), "err out red.xml scene.xml ");
 }
 
+// A line at every level of a deep scene: dump gives each a path of at most 64 steps, and a
+// path shortened so, its brackets escaped, still picks out its element for edit here (each
+// depth leaves out another count of steps), as the step that marks it picks out all of them.
+TEST_F(ToolRun, ShortenedPathsOfADeepSceneAreBoundedAndStillSelect) {
+  const int levels = 100;
+  std::string body;
+  for (int i = 0; i < levels; ++i) {
+    body += "<Object><LineAttributes xsi:type=\"LineAttributes\" thickness=\"0.5\"/>";
+  }
+  for (int i = 0; i < levels; ++i) {
+    body += "</Object>";
+  }
+  Write("deep.xml", InScene(body));
+  ToolOutput run = Tool("dump deep.xml --json");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> paths;
+  for (std::size_t at = run.out.find("\"path\":\""); at != std::string::npos;
+       at = run.out.find("\"path\":\"", at + 1)) {
+    const std::size_t from = at + 8;
+    paths.push_back(run.out.substr(from, run.out.find('"', from) - from));
+  }
+  ASSERT_EQ(paths.size(), static_cast<std::size_t>(levels));
+  for (const std::string& path : paths) {
+    EXPECT_LE(std::count(path.begin(), path.end(), '/'), 64) << path;
+  }
+  // The element at level d has d + 2 steps: past 64 from the 63rd level on, 39 left out at
+  // the 100th.
+  const std::string deepest = paths.back();
+  EXPECT_TRUE(Has(deepest, "/Object[1]/...39/Object[1]/")) << deepest;
+  std::string glob;
+  for (const char c : deepest) {
+    glob += c == '[' || c == ']' ? std::string("\\") + c : std::string(1, c);
+  }
+  run = Tool("edit deep.xml --set width=0.7 --where 'path=" + glob + "' --dry-run");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Has(run.out, "deep.xml: 100 attribute elements, 1 would change")) << run.out;
+  EXPECT_TRUE(Has(run.out, " " + deepest + " line: ")) << run.out;
+  run = Tool("edit deep.xml --set width=0.7 --where 'path=*/...[0-9]*' --dry-run");
+  EXPECT_TRUE(Has(run.out, "deep.xml: 100 attribute elements, 38 would change")) << run.out;
+}
+
 TEST_F(ToolRun, EditInPlaceLeavesTheSceneAsItWasOnAnyFailure) {
   const std::string sample = ReadFile(VEK_SOURCE_DIR "/examples/data/scene.xml");
   const std::string entity =
