@@ -41,7 +41,12 @@ class VEKXmlStreamReaderImpl;
 // not in UTF-8); a tag or a declaration longer than half a chunk grows that to about twice its
 // size while it is read (character data, comments and the like never do). Beside it: the
 // element being handed out, the open ancestors (at most 64 bytes each, and 32 for each of their
-// attributes beside a value's bytes past 23), the names met and the DTD's declarations.
+// attributes beside a value's bytes past 23), the DTD's declarations and their names, and the
+// names met in the content: between the elements handed out those that no open element holds
+// are forgotten once they pass 16,384 names or 1 MiB of their bytes (and twice what the last
+// such sweep kept), so that a stream of ever new names costs a bounded table. A name's text
+// (GetTagName, GetAttributeName) is valid until the next call of Next, as its element is; an
+// open ancestor's as long as it is open.
 class VEKPLATFORM_API VEKXmlStreamReader {
 public:
   // Chooses which elements are handed out. Called at each start tag outside an element already

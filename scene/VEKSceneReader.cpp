@@ -166,9 +166,7 @@ inline VEKSceneReader::Count& VEKSceneReader::CountOf(std::size_t parent,
   if (end - from <= LISTED_COUNTS_S) {
     // Children of one element are few kinds as a rule: a short list beats a hash table.
     for (std::size_t i = from; i < end; ++i) {
-      // Tag names are shared texts of the reader's name table: the same address is the same
-      // name, and the text decides only when they differ.
-      if (counts_[i].tag == &tag || *counts_[i].tag == tag) {
+      if (counts_[i].tag == tag) {
         return counts_[i];
       }
     }
@@ -184,10 +182,10 @@ VEKSceneReader::Count& VEKSceneReader::NewCount(std::size_t parent, const VEKUni
   const std::size_t from = parent == 0 ? 0 : levels_[parent - 1].countsEnd;
   const std::size_t at = levels_[parent].countsEnd++;
   if (at == counts_.size()) {
-    counts_.push_back({nullptr, 0});
+    counts_.push_back({VEKUnicodeString(), 0});
   }
   Count& count = counts_[at];
-  count.tag = &tag;
+  count.tag = tag;
   count.count = 0;
   if (at - from + 1 > LISTED_COUNTS_S) {
     if (at - from == LISTED_COUNTS_S) {
@@ -200,7 +198,7 @@ VEKSceneReader::Count& VEKSceneReader::NewCount(std::size_t parent, const VEKUni
     }
     auto& index = indexes_[indexesUsed_ - 1].at;
     for (std::size_t i = at - from == LISTED_COUNTS_S ? from : at; i <= at; ++i) {
-      const VEKUnicodeString& kind = *counts_[i].tag;
+      const VEKUnicodeString& kind = counts_[i].tag;
       index.emplace(std::string_view(kind.ToUtf8(), kind.GetSizeInBytes()), i);
     }
   }

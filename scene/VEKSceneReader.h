@@ -63,10 +63,11 @@ enum class VEKSceneStatus { Loaded, Unreadable, NotXml };
 // Reads the attribute elements of a scene. Allocation failure throws std::bad_alloc.
 //
 // Memory beyond the stream reader's, for each open element (tests/robustness/hostile_input_test
-// measures it): 24 bytes, 16 more for each tag name among its children so far when paths are
-// built, and for one with a name attribute 16 more and about twice the name's bytes (its text
-// kept with the other open elements' names, in one string that grows by doubling). Elements
-// inside a chosen one, walked for the attribute elements within, are open levels alike.
+// measures it): 24 bytes, 32 more for each tag name among its children so far when paths are
+// built (and the name's bytes past 23), and for one with a name attribute 16 more and about twice
+// the name's bytes (its text kept with the other open elements' names, in one string that grows by
+// doubling). Elements inside a chosen one, walked for the attribute elements within, are open
+// levels alike.
 class VEKSCENE_API VEKSceneReader {
 public:
   // The most steps a path has, and of them the first and the last kept of a longer one.
@@ -161,10 +162,11 @@ private:
     std::uint64_t index = 0;               // among its same-named siblings, from 1; 0 for the root
     std::size_t countsEnd = 0;
   };
-  // How many children of one tag name an open element has had.
+  // How many children of one tag name an open element has had. The name is a copy: the stream
+  // reader may forget a name once no open element holds it.
   struct Count {
-    const VEKUnicodeString* tag; // a child's tag name
-    std::uint64_t count;         // how many children of that name so far
+    VEKUnicodeString tag; // a child's tag name
+    std::uint64_t count;  // how many children of that name so far
   };
   // Past a few kinds of child, the counts of an open element found by name: a list alone
   // would be searched whole for every child of an element with many kinds.

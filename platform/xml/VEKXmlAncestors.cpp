@@ -47,6 +47,19 @@ void VEKXmlAncestors::Close() noexcept {
   }
 }
 
+void VEKXmlAncestors::KeepNames(const VEKXmlNameTable& names) const {
+  const ConstRecords records(records_);
+  for (std::uint32_t i = 0; i < records.GetSize(); ++i) {
+    names.Keep(*records[i].tag);
+  }
+  const ConstAttributes attributes(attributes_);
+  for (std::uint32_t i = 0; i < attributes.GetSize(); ++i) {
+    if (const VEKUnicodeString* name = attributes[i].name) { // null: padding before a run
+      names.Keep(*names.Find(std::string_view(name->ToUtf8(), name->GetSizeInBytes())));
+    }
+  }
+}
+
 void VEKXmlAncestors::Clear() noexcept {
   Records(records_).Clear();
   Attributes(attributes_).Clear();

@@ -28,6 +28,8 @@ public:
   void Close() noexcept;
   // Closes every ancestor; the first blocks stay for reuse.
   void Clear() noexcept;
+  // Keeps the names of the ancestors and of their attributes through the next sweep of `names`.
+  void KeepNames(const VEKXmlNameTable& names) const;
 
   std::size_t GetCount() const { return records_.count; }
   // Ancestor `i` (the outermost first) as an element, made when asked for (72 bytes kept for

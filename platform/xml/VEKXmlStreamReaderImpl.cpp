@@ -167,6 +167,13 @@ HRESULT VEKXmlStreamReaderImpl::Next(const VEKLightXmlParsedElement*& element) {
       tree_->Clear();
     }
     handedOut_ = false;
+    // Between elements nothing but the open ancestors holds a name of the content: the names
+    // met since are forgotten once they are many.
+    if (!keep_ && names_->WantsSweep()) {
+      tokenizer_.KeepNames();
+      ancestors_.KeepNames(*names_);
+      names_->Sweep();
+    }
     for (;;) {
       switch (tokenizer_.Next()) {
       case VEKXmlEvent::START:

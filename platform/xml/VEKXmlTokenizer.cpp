@@ -240,6 +240,7 @@ VEKXmlEvent VEKXmlTokenizer::Outside() {
       return Fail(p, VEKXmlError::DOCUMENT,
                   "A second element after the root element: a document has one root");
     }
+    names_->SetTransient(true); // the declarations' names stay; the content's may go
     return StartTag(p);
   }
   if (*p == '&') {
@@ -743,6 +744,16 @@ VEKXmlEvent VEKXmlTokenizer::StartTag(const char* p) {
   state_ = State::CONTENT;
   pendingEnd_ = empty;
   return VEKXmlEvent::START;
+}
+
+void VEKXmlTokenizer::KeepNames() {
+  for (const VEKXmlName* name : open_) {
+    names_->Keep(*name);
+  }
+  std::fill(&recent_[0][0], &recent_[0][0] + RECENT_S * RECENT_S * WAYS_S, nullptr);
+  std::fill(std::begin(known_), std::end(known_), nullptr);
+  tag_ = nullptr;
+  attributes_.clear();
 }
 
 void VEKXmlTokenizer::Close() {

@@ -59,6 +59,10 @@ public:
     }
   }
 
+  // Before a sweep of the name table: keeps the names of the open elements, and forgets every
+  // other name it holds (its caches, the last tag and attributes).
+  void KeepNames();
+
   // After a START of an empty element: takes its END now (true: GetTag and GetDepth are those
   // of the END), so that it needs no call of Next. False otherwise.
   bool TakeEmptyEnd() {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "VEKXmlTree.h"
 
+#include <algorithm>
+
 // The parsed element's installed layout, which the tree fills.
 static_assert(sizeof(VEKLightXmlParsedElement) == 72, "the parsed element's layout is fixed");
 
@@ -9,17 +11,67 @@ VEKXmlName* VEKXmlNameTable::Intern(const char* text, std::size_t size) {
   if (found != index_.end()) {
     return found->second;
   }
-  names_.emplace_back();
-  VEKXmlName* name = &names_.back();
+  const bool reused = !free_.empty();
+  if (!reused) {
+    names_.emplace_back();
+  }
+  VEKXmlName* name = reused ? free_.back() : &names_.back();
   try {
     name->text = VEKUnicodeString(text, size);
     name->bytes = std::string_view(name->text.ToUtf8(), size);
     index_.emplace(name->bytes, name);
   } catch (...) {
-    names_.pop_back();
+    name->text = VEKUnicodeString();
+    name->bytes = std::string_view();
+    if (!reused) {
+      names_.pop_back();
+    }
     throw;
   }
+  if (reused) {
+    free_.pop_back();
+  }
+  name->mark = 0;
+  name->kept = 0;
+  name->transient = transient_;
+  if (transient_) {
+    ++transientNames_;
+    transientBytes_ += size;
+  }
   return name;
+}
+
+const VEKXmlName* VEKXmlNameTable::Find(std::string_view text) const {
+  const auto found = index_.find(text);
+  return found != index_.end() ? found->second : nullptr;
+}
+
+bool VEKXmlNameTable::WantsSweep() const {
+  return transientNames_ > std::max(SWEEP_NAMES_S, 2 * keptNames_) ||
+         transientBytes_ > std::max(SWEEP_BYTES_S, 2 * keptBytes_);
+}
+
+void VEKXmlNameTable::Sweep() {
+  ++sweeps_;
+  free_.reserve(free_.size() + transientNames_); // so that no push below can fail
+  transientNames_ = 0;
+  transientBytes_ = 0;
+  for (VEKXmlName& name : names_) {
+    if (!name.transient || name.bytes.empty()) {
+      continue;
+    }
+    if (name.kept == sweeps_) {
+      ++transientNames_;
+      transientBytes_ += name.bytes.size();
+      continue;
+    }
+    index_.erase(name.bytes);
+    name.text = VEKUnicodeString();
+    name.bytes = std::string_view();
+    free_.push_back(&name);
+  }
+  keptNames_ = transientNames_;
+  keptBytes_ = transientBytes_;
 }
 
 void VEKXmlTree::Fill(VEKLightXmlParsedElement& element, const VEKXmlName& tag,

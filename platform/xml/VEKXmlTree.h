@@ -23,18 +23,46 @@
 // the last start tag that gave an attribute of this name (duplicates are found in one pass).
 struct VEKXmlName {
   VEKUnicodeString text;
-  std::string_view bytes; // the text's bytes, set once the text is
+  std::string_view bytes; // the text's bytes, set once the text is; empty for a free entry
   std::uint64_t mark = 0;
+  bool transient = false;         // met in the document's content: a sweep may forget it
+  mutable std::uint64_t kept = 0; // the sweep it is kept through
 };
 
+// The names a reader has met, each once. Names of the content may be forgotten by a sweep,
+// so that a stream of ever new names does not grow the table without end: the stream reader
+// sweeps, between the elements it hands out, once the transient names pass SWEEP_NAMES_S or
+// their bytes SWEEP_BYTES_S (and twice what the last sweep kept), keeping those still held.
 class VEKXmlNameTable {
 public:
+  static constexpr std::size_t SWEEP_NAMES_S = 16384;
+  static constexpr std::size_t SWEEP_BYTES_S = std::size_t{1} << 20;
+
   // The one entry of the `size` bytes at `text`.
   VEKXmlName* Intern(const char* text, std::size_t size);
+  // The entry of `text`, null when there is none.
+  const VEKXmlName* Find(std::string_view text) const;
+  // Names interned from now on are transient (the document's content) or stay for the table's
+  // life (its declarations: the default).
+  void SetTransient(bool transient) { transient_ = transient; }
+
+  // True when the transient names are past the bounds above.
+  bool WantsSweep() const;
+  // Keeps `name` through the next sweep.
+  void Keep(const VEKXmlName& name) const { name.kept = sweeps_ + 1; }
+  // Forgets every transient name not kept since the last sweep; their entries are reused.
+  void Sweep();
 
 private:
   std::deque<VEKXmlName> names_;
+  std::vector<VEKXmlName*> free_; // entries a sweep emptied
   std::unordered_map<std::string_view, VEKXmlName*, VEKKeyedTextHash> index_;
+  bool transient_ = false;
+  std::size_t transientNames_ = 0;
+  std::size_t transientBytes_ = 0;
+  std::size_t keptNames_ = 0; // the transient names the last sweep kept
+  std::size_t keptBytes_ = 0;
+  std::uint64_t sweeps_ = 0;
 };
 
 // An attribute as the tokenizer hands it over: its name and the bytes of its value.

@@ -149,6 +149,43 @@ TEST(HostileInput, AnOpenAncestorCostsAFewDozenBytes) {
   }
 }
 
+// The stream reader's heap beyond its text for `count` elements of names never met before,
+// each with an attribute of a new name too, handed out one by one.
+std::size_t NewNamesBytes(std::size_t count) {
+  std::string text = "<r>";
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    text += "<element" + n + " attribute" + n + "='v'/>";
+  }
+  text += "</r>";
+  VEKResetPeakHeapBytes();
+  const std::size_t before = VEKLiveHeapBytes();
+  std::size_t handed = 0;
+  {
+    VEKXmlStreamReader reader;
+    EXPECT_EQ(reader.OpenText(text.data(), text.size()), S_OK);
+    const VEKLightXmlParsedElement* element = nullptr;
+    while (reader.Next(element) == S_OK) {
+      ++handed;
+    }
+    EXPECT_EQ(reader.GetBytesRead(), text.size()) << reader.GetErrorMessage().ToUtf8();
+  }
+  EXPECT_EQ(handed, count);
+  return VEKPeakHeapBytes() - before;
+}
+
+// The names met are forgotten between the elements handed out once they are many: four times
+// the new names cost no more room (the table's bound is its own, a few megabytes).
+TEST(HostileInput, EverNewNamesKeepTheNameTableBounded) {
+  const std::size_t count = ASAN_S ? 100000 : 500000;
+  const std::size_t once = NewNamesBytes(count);
+  const std::size_t four = NewNamesBytes(4 * count);
+  std::printf("%zu and %zu new names: peak heap %zu and %zu bytes\n", 2 * count, 8 * count, once,
+              four);
+  EXPECT_LT(four, once + 512 * 1024);
+  EXPECT_LT(four, std::size_t{16} << 20);
+}
+
 TEST(HostileInput, AMillionAttributes) {
   // A tenth under AddressSanitizer: the name index still grows and is rebuilt many times over
   // and the duplicate is still one among many, at a tenth of the time; the other builds run
@@ -488,10 +525,10 @@ TEST(HostileInput, TheSceneReaderCostsAFewDozenBytesAnOpenLevel) {
     bool named;
     double bound; // bytes a level
   };
-  // 24 a level and two kinds of child of 16; a name of 4 bytes adds 16 and about twice its
+  // 24 a level and two kinds of child of 32; a name of 4 bytes adds 16 and about twice its
   // bytes, thrice while the names' text moves. Beyond that, a margin of 8 bytes, and of 16 more
   // with names, whose growth shifts the peak against the stream reader's own.
-  const Case cases[] = {{false, 24 + 2 * 16 + 8}, {true, 24 + 2 * 16 + 16 + 3 * 4 + 24}};
+  const Case cases[] = {{false, 24 + 2 * 32 + 8}, {true, 24 + 2 * 32 + 16 + 3 * 4 + 24}};
   for (const Case& c : cases) {
     std::size_t own[2];
     for (const std::size_t depth : {small, large}) {

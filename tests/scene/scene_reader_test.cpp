@@ -414,12 +414,17 @@ TEST(SceneReader, OwnersAreGivenUnlessNotWanted) {
   EXPECT_EQ(steps[0], steps[1]); // where the owner stands is said either way
 }
 
+// Between the rounds of the first object, elements of 40,000 names never met again: the stream
+// reader forgets names meanwhile, and the counts of the kinds met before still hold.
 TEST(SceneReader, PathsCountSiblingsOfManyNames) {
   std::string body;
   std::vector<std::string> expected;
   for (int group = 1; group <= 2; ++group) {
     body += "<Object>";
     for (int round = 1; round <= 3; ++round) {
+      for (int filler = 0; group == 1 && round > 1 && filler < 20000; ++filler) {
+        body += "<f" + std::to_string(round) + "_" + std::to_string(filler) + "/>";
+      }
       for (int kind = 0; kind < 100; ++kind) {
         const std::string name = "e" + std::to_string(kind);
         body += "<" + name + " xsi:type=\"GeneralAttributes\"/>";

@@ -472,6 +472,65 @@ TEST(XmlStreamReader, HandsOutChosenElementsWithTheirAncestors) {
   EXPECT_EQ(reader.Next(element), S_FALSE);
 }
 
+// Past a few ten thousand new names between the elements handed out the reader forgets those
+// no open element holds, and what it hands out is as before: the open ancestors' tags and
+// attribute names, the declarations' names (a default supplied by its type) and the names met
+// again after a sweep (a duplicate attribute still found, a selector still choosing by name).
+TEST(XmlStreamReader, ForgottenNamesLeaveWhatIsHandedOutAsItWas) {
+  constexpr int NEW_NAMES_S = 60000; // past the table's bound several times over
+  std::string text = "<!DOCTYPE r [<!ATTLIST x d CDATA 'dv'>]><r><o1 k1='v'><o2 k2='w'>";
+  for (int i = 0; i < NEW_NAMES_S; ++i) {
+    const std::string n = std::to_string(i);
+    text += "<e" + n + " a" + n + "='" + n + "'/>";
+    if (i % 20000 == 0) {
+      text += "<x/>";
+    }
+  }
+  text += "<x/><e7 a7='again'/></o2></o1><x d='own'/>";
+  const std::string good = text + "</r>";
+  std::size_t handed = 0;
+  bool again = false; // e7 met a second time
+  std::string odd;
+  VEKXmlStreamReader reader;
+  ASSERT_EQ(reader.OpenText(good.data(), good.size()), S_OK);
+  reader.SetSelector(
+      [](void*, const VEKLightXmlParsedElement& e, std::size_t) {
+        return e.GetTagName().ToUtf8()[0] != 'o' && e.GetTagName() != VEKUnicodeString("r");
+      },
+      nullptr);
+  const VEKLightXmlParsedElement* element = nullptr;
+  while (reader.Next(element) == S_OK) {
+    std::string line = Describe(*element) + " in";
+    for (std::size_t i = 0; i < reader.GetAncestorCount(); ++i) {
+      line += " " + Describe(*reader.GetAncestor(i));
+    }
+    const std::string tag = element->GetTagName().ToUtf8();
+    if (tag[0] == 'e') {
+      const std::string n = tag.substr(1);
+      const std::string value = n == "7" && again ? "again" : n;
+      again = again || n == "7";
+      const std::string expected =
+          "<e" + n + " a" + n + "=[" + value + "]></> in <r></> <o1 k1=[v]></> <o2 k2=[w]></>";
+      if (line != expected && odd.empty()) {
+        odd = line + " (expected " + expected + ")";
+      }
+    } else if (tag == "x" && line != "<x d=[dv]></> in <r></> <o1 k1=[v]></> <o2 k2=[w]></>" &&
+               line != "<x d=[own]></> in <r></>" && odd.empty()) {
+      odd = line;
+    }
+    ++handed;
+  }
+  EXPECT_EQ(odd, "");
+  EXPECT_EQ(handed, static_cast<std::size_t>(NEW_NAMES_S) + 1 + 3 + 2);
+  EXPECT_EQ(reader.Next(element), S_FALSE) << reader.GetErrorMessage().ToUtf8();
+
+  const std::string duplicate = text + "<b z='1' z='2'/></r>";
+  ASSERT_EQ(reader.OpenText(duplicate.data(), duplicate.size()), S_OK);
+  while (reader.Next(element) == S_OK) {
+  }
+  EXPECT_EQ(reader.GetErrorCode(), VEKXmlError::DUPLICATE_ATTRIBUTE);
+}
+
 // Names, values, references and markup cut at every place by the chunk size: the same outcome
 // as the whole text at once, for well-formed texts and faulty ones.
 TEST(XmlStreamReader, EveryChunkSizeGivesTheSameOutcome) {
