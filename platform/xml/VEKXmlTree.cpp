@@ -46,11 +46,6 @@ const VEKXmlName* VEKXmlNameTable::Find(std::string_view text) const {
   return found != index_.end() ? found->second : nullptr;
 }
 
-bool VEKXmlNameTable::WantsSweep() const {
-  return transientNames_ > std::max(SWEEP_NAMES_S, 2 * keptNames_) ||
-         transientBytes_ > std::max(SWEEP_BYTES_S, 2 * keptBytes_);
-}
-
 void VEKXmlNameTable::Sweep() {
   ++sweeps_;
   free_.reserve(free_.size() + transientNames_); // so that no push below can fail
@@ -70,8 +65,8 @@ void VEKXmlNameTable::Sweep() {
     name.bytes = std::string_view();
     free_.push_back(&name);
   }
-  keptNames_ = transientNames_;
-  keptBytes_ = transientBytes_;
+  sweepNames_ = std::max(SWEEP_NAMES_S, 2 * transientNames_);
+  sweepBytes_ = std::max(SWEEP_BYTES_S, 2 * transientBytes_);
 }
 
 void VEKXmlTree::Fill(VEKLightXmlParsedElement& element, const VEKXmlName& tag,

@@ -47,7 +47,7 @@ public:
   void SetTransient(bool transient) { transient_ = transient; }
 
   // True when the transient names are past the bounds above.
-  bool WantsSweep() const;
+  bool WantsSweep() const { return transientNames_ > sweepNames_ || transientBytes_ > sweepBytes_; }
   // Keeps `name` through the next sweep.
   void Keep(const VEKXmlName& name) const { name.kept = sweeps_ + 1; }
   // Forgets every transient name not kept since the last sweep; their entries are reused.
@@ -60,8 +60,9 @@ private:
   bool transient_ = false;
   std::size_t transientNames_ = 0;
   std::size_t transientBytes_ = 0;
-  std::size_t keptNames_ = 0; // the transient names the last sweep kept
-  std::size_t keptBytes_ = 0;
+  // Past these a sweep is due: the bounds above, or twice what the last sweep kept.
+  std::size_t sweepNames_ = SWEEP_NAMES_S;
+  std::size_t sweepBytes_ = SWEEP_BYTES_S;
   std::uint64_t sweeps_ = 0;
 };
 
