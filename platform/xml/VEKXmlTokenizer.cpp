@@ -756,17 +756,22 @@ void VEKXmlTokenizer::KeepNames() {
   attributes_.clear();
 }
 
-void VEKXmlTokenizer::Close() {
-  tag_ = open_.back();
-  open_.pop_back();
-  --depth_;
-  eventDepth_ = depth_;
-  if (depth_ == 0) {
-    state_ = State::EPILOG;
+// Fast path: in the document, the open element's name right after "</" and '>' at once: no
+// frame of its own for what is rare (blanks, a mismatch, an entity's end tag, their messages).
+VEKXmlEvent VEKXmlTokenizer::EndTag(const char* p) {
+  VEKXmlInput::Frame& frame = input_.Top();
+  const std::string_view expected = open_.back()->bytes;
+  const char* const q = p + 2;
+  if (input_.InDocument() && static_cast<std::size_t>(frame.end - q) > expected.size() &&
+      q[expected.size()] == '>' && VEKSameBytes(expected.data(), q, expected.size())) {
+    frame.pos = q + expected.size() + 1;
+    Close();
+    return VEKXmlEvent::END;
   }
+  return AnyEndTag(p);
 }
 
-VEKXmlEvent VEKXmlTokenizer::EndTag(const char* p) {
+VEKXmlEvent VEKXmlTokenizer::AnyEndTag(const char* p) {
   VEKXmlInput::Frame& frame = input_.Top();
   const char* const end = frame.end;
   if (!input_.InDocument() && depth_ == frame.depth) {

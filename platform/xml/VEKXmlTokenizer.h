@@ -103,6 +103,7 @@ private:
   [[gnu::noinline]] VEKXmlEvent ContentDeclaration(const char* p);
   VEKXmlEvent StartTag(const char* p);
   VEKXmlEvent EndTag(const char* p);
+  [[gnu::noinline]] VEKXmlEvent AnyEndTag(const char* p);
   VEKXmlEvent Reference(const char* p);
   VEKXmlEvent CharData(const char* p);
   // The comment whose body starts at `body`, past its "<!--".
@@ -119,7 +120,15 @@ private:
   // The XML declaration at `p`, read on from `q` (past "<?xml") to past its "?>"; false when
   // the step stops.
   bool XmlDeclaration(const char* p, const char*& q);
-  void Close();
+  void Close() {
+    tag_ = open_.back();
+    open_.pop_back();
+    --depth_;
+    eventDepth_ = depth_;
+    if (depth_ == 0) {
+      state_ = State::EPILOG;
+    }
+  }
   VEKXmlName* Name(const char* p, std::size_t size);
   VEKXmlName* NameAt(const char* q, const char* end, const char*& r, std::size_t slot);
 
