@@ -178,6 +178,59 @@ inline void VEKCountLinesByVectors(const char* p, const char* end, const char* r
 }
 #endif
 
+// The first byte of [p, end) below 0x0E (so a line end, or a tab) or above 0x7F, or `end` when
+// there is none, byte by byte from `p` (the plain way, and the end of the wider ways).
+inline const char* VEKFindUncleanByBytes(const char* p, const char* end) {
+  while (p < end && static_cast<unsigned char>(*p) >= 0x0E &&
+         static_cast<unsigned char>(*p) < 0x80) {
+    ++p;
+  }
+  return p;
+}
+
+// The same, eight bytes at a time (any machine).
+inline const char* VEKFindUncleanByWords(const char* p, const char* end) {
+  constexpr std::uint64_t low = 0x0101010101010101u;
+  constexpr std::uint64_t high = 0x8080808080808080u;
+  while (end - p >= 8) {
+    const auto word = VEKLoadWord<std::uint64_t>(p);
+    if (((word | ((word - low * 0x0E) & ~word)) & high) != 0) {
+      break;
+    }
+    p += 8;
+  }
+  return VEKFindUncleanByBytes(p, end);
+}
+
+#if VEK_LINE_COUNT_SSE2
+// The same, 64 bytes a test with SSE2; the bytes up to `readable` may be loaded.
+inline const char* VEKFindUncleanByVectors(const char* p, const char* end, const char* readable) {
+  const __m128i limit = _mm_set1_epi8(0x0E);
+  const auto unclean = [&limit](const char* at) {
+    return _mm_cmpgt_epi8(limit, _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+  };
+  while (end - p >= 64 || (end > p && readable - p >= 64)) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(unclean(p), unclean(p + 16)),
+                                     _mm_or_si128(unclean(p + 32), unclean(p + 48)));
+    if (_mm_movemask_epi8(any) != 0) {
+      break;
+    }
+    p += 64;
+  }
+  return VEKFindUncleanByBytes(p < end ? p : end, end);
+}
+#endif
+
+// The same, the widest way the machine has.
+inline const char* VEKFindUnclean(const char* p, const char* end, const char* readable) {
+#if VEK_LINE_COUNT_SSE2
+  return VEKFindUncleanByVectors(p, end, readable);
+#else
+  (void)readable;
+  return VEKFindUncleanByWords(p, end);
+#endif
+}
+
 // The bits set in `bits`, a few at most most often: one step a bit.
 inline unsigned VEKBitsSetSparse(std::uint64_t bits) {
   unsigned n = 0;

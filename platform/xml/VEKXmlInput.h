@@ -72,6 +72,16 @@ public:
   // them without a loop; the call and the count of them took a ninth of a streamed scene's read,
   // and more of an indented one.
   VEKXmlPlace PlaceOf(const char* at) {
+    if (frames_.size() == 1) {
+      // In the clean run at the buffer's start, the bytes since the last place are columns.
+      const std::uint64_t offset = OffsetOf(at);
+      if (offset <= cleanTo_ && counted_ >= cleanFrom_ && offset > counted_) {
+        lines_.column += offset - counted_;
+        lines_.afterReturn = false;
+        counted_ = offset;
+        return VEKXmlPlace{offset, lines_.line, lines_.column + 1};
+      }
+    }
     if (frames_.size() == 1 && counted_ != 0) {
       const char* const from = data_ + (counted_ - base_);
       if (at > from && VEKCountShortStretch(from, at, data_ + capacity_ + 1, lines_)) {
@@ -151,6 +161,11 @@ private:
 
   // Lines and columns are counted up to `counted_` (an offset in the decoded text).
   std::uint64_t counted_ = 0;
+  // The bytes from cleanFrom_ to cleanTo_ (offsets) are ASCII with no byte below 0x0E: found
+  // when the buffer is filled, so that a place in them costs no look at its bytes (a text of
+  // one long line, as written without indentation).
+  std::uint64_t cleanFrom_ = 0;
+  std::uint64_t cleanTo_ = 0;
   VEKLineCount lines_;
 
   std::uint64_t expanded_ = 0;

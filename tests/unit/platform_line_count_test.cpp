@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -156,6 +157,52 @@ TEST(LineCount, AShortStretchIsCountedAtOnce) {
     EXPECT_EQ(taken, !expected.empty()) << c.size << " of " << testing::PrintToString(c.text);
     EXPECT_EQ(Describe(count), taken ? expected : "3:5 after CR")
         << c.size << " of " << testing::PrintToString(c.text);
+  }
+}
+
+// The first byte that is a line end, another byte below 0x0E or one above 0x7F, eight and 64
+// bytes at a time against byte by byte: clean runs of every length up to 200 with one such byte at
+// every place or none, in a buffer that may be loaded past its end (whose bytes must not count) or
+// not.
+TEST(LineCount, TheFirstUncleanByteIsFoundAtOnce) {
+  const char odd[] = {'\n',
+                      '\r',
+                      '\t',
+                      '\x01',
+                      '\x0D',
+                      static_cast<char>(0x80),
+                      static_cast<char>(0xC3),
+                      static_cast<char>(0xFF)};
+  for (std::size_t size = 0; size <= 200; ++size) {
+    for (std::size_t at = 0; at <= size; at += 1 + at / 16) {
+      for (const char byte : odd) {
+        std::string text(size, 'x');
+        if (at < size) {
+          text[at] = byte;
+        }
+        for (const std::size_t slack : {0, 64}) {
+          std::unique_ptr<char[]> bytes(new char[size + slack + 1]);
+          text.copy(bytes.get(), size);
+          for (std::size_t i = 0; i <= slack; ++i) {
+            bytes[size + i] = i % 2 == 0 ? 'y' : '\n';
+          }
+          const char* const begin = bytes.get();
+          const char* const found[] = {
+            VEKFindUncleanByBytes(begin, begin + size),
+            VEKFindUncleanByWords(begin, begin + size),
+#if VEK_LINE_COUNT_SSE2
+            VEKFindUncleanByVectors(begin, begin + size, begin + size + slack),
+#endif
+            VEKFindUnclean(begin, begin + size, begin + size + slack),
+          };
+          for (std::size_t way = 0; way < std::size(found); ++way) {
+            ASSERT_EQ(static_cast<std::size_t>(found[way] - begin), at)
+                << "size " << size << ", byte " << static_cast<int>(byte) << ", slack " << slack
+                << ", way " << way;
+          }
+        }
+      }
+    }
   }
 }
 
