@@ -103,6 +103,15 @@ private:
   // The parsed element's attribute search compares a short name's words with each attribute's
   // name itself, the name's loaded once.
   friend class VEKLightXmlParsedElement;
+  // The parsed tree and the reader's ancestors make attribute values by the inline way below:
+  // the call of the exported constructor was a tenth of a streamed scene's tree.
+  friend class VEKXmlTree;
+  friend class VEKXmlAncestors;
+  struct Inline {};
+  VEKUnicodeString(const char* text, std::size_t size, Inline) {
+    raw_[SHORT_CAPACITY_S] = static_cast<char>(SHORT_CAPACITY_S); // nothing to release
+    Assign(text, size);
+  }
 
   // Storage: a short text (0 to 23 bytes) lies in raw_ itself, zero-padded, and its last byte
   // holds 23 minus the size (so that a 23-byte text ends with its null). A long text (24 bytes

@@ -17,7 +17,8 @@ const VEKLightXmlParsedElement& VEKXmlAncestors::Open(const VEKXmlName& tag,
   const std::uint32_t before = attributes.GetSize();
   const auto n = static_cast<std::uint32_t>(count);
   attributes.AppendRun(n, [views](std::uint32_t i) {
-    return Attribute{&views[i].name->text, VEKUnicodeString(views[i].value, views[i].size)};
+    return Attribute{&views[i].name->text,
+                     VEKUnicodeString(views[i].value, views[i].size, VEKUnicodeString::Inline())};
   });
   Records records(records_);
   try {

@@ -86,7 +86,8 @@ VEKLightXmlParsedElement* VEKXmlTree::Add(const VEKXmlName& tag, const VEKXmlPla
   return AddMade(
       tag, place, count,
       [views](std::size_t i) {
-        return Attribute{&views[i].name->text, VEKUnicodeString(views[i].value, views[i].size)};
+        return Attribute{&views[i].name->text, VEKUnicodeString(views[i].value, views[i].size,
+                                                                VEKUnicodeString::Inline())};
       },
       parent, last);
 }
