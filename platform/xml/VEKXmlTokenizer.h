@@ -37,7 +37,9 @@ public:
     }
     for (;;) {
       const VEKXmlInput::Mark mark = input_.GetMark();
-      const VEKXmlEvent event = Step();
+      // Content, by far the most steps, without the call that chooses it.
+      const VEKXmlEvent event =
+          state_ == State::CONTENT && body_ == Body::NONE ? Content() : Step();
       switch (event) {
       case VEKXmlEvent::MORE:
         input_.Rewind(mark);
