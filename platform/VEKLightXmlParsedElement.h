@@ -48,6 +48,12 @@ private:
     const VEKUnicodeString* name;
     VEKUnicodeString value;
   };
+  // An element with no children yet: `offset` is the tag name's (one past '<').
+  VEKLightXmlParsedElement(const VEKUnicodeString* tag, const Attribute* attributes,
+                           std::uint32_t count, std::uint64_t offset, std::uint64_t line,
+                           std::uint64_t column)
+      : tagName_(tag), attributes_(attributes), offset_(offset), line_(line), column_(column),
+        attributeCount_(count) {}
 
   const VEKUnicodeString* tagName_ = nullptr; // shared as the attribute names are
   const Attribute* attributes_ = nullptr;

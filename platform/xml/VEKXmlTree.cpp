@@ -71,12 +71,8 @@ void VEKXmlNameTable::Sweep() {
 
 void VEKXmlTree::Fill(VEKLightXmlParsedElement& element, const VEKXmlName& tag,
                       const VEKXmlPlace& place, const Attribute* attributes, std::size_t count) {
-  element.tagName_ = &tag.text;
-  element.attributes_ = attributes;
-  element.attributeCount_ = static_cast<std::uint32_t>(count);
-  element.offset_ = place.offset + 1; // the tag name, one past '<'
-  element.line_ = place.line;
-  element.column_ = place.column;
+  element = VEKLightXmlParsedElement(&tag.text, attributes, static_cast<std::uint32_t>(count),
+                                     place.offset + 1, place.line, place.column);
 }
 
 VEKLightXmlParsedElement* VEKXmlTree::Add(const VEKXmlName& tag, const VEKXmlPlace& place,
@@ -103,7 +99,7 @@ void VEKXmlTree::Forget() noexcept {
   longValues_ = 0;
 }
 
-void VEKXmlTree::Clear() {
+void VEKXmlTree::ClearAll() {
   Forget();
   Elements(elements_).Clear();
   Attributes(attributes_).Clear();

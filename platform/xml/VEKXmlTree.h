@@ -90,8 +90,17 @@ public:
   VEKLightXmlParsedElement*
   AddMade(const VEKXmlName& tag, const VEKXmlPlace& place, std::size_t count, Make&& make,
           VEKLightXmlParsedElement* parent, VEKLightXmlParsedElement*& last);
-  // Every element goes; the first blocks stay for reuse.
-  void Clear();
+  // Every element goes; the first blocks stay for reuse. Inline for the usual tree of an element
+  // handed out: in the first blocks, and no value that owns a heap block.
+  void Clear() {
+    if (longValues_ == 0 && elements_.more.empty() && attributes_.more.empty() &&
+        longRuns_.empty()) {
+      elements_.count = 0; // the items' destructors do nothing
+      attributes_.count = 0;
+      return;
+    }
+    ClearAll();
+  }
 
   // Sets the place and tag of `element`, whose attributes are `attributes`.
   static void Fill(VEKLightXmlParsedElement& element, const VEKXmlName& tag,
@@ -108,6 +117,7 @@ private:
   using Attributes = VEKStableBlocks<Attribute, ATTRIBUTE_BLOCK_S, ATTRIBUTE_BLOCK_S>;
   // Ends the items' lives in the blocks, with a pass over them only when one owns a heap block.
   void Forget() noexcept;
+  void ClearAll();
 
   std::shared_ptr<VEKXmlNameTable> names_;
   VEKBlockTable<VEKLightXmlParsedElement> elements_;
@@ -138,9 +148,10 @@ VEKXmlTree::AddMade(const VEKXmlName& tag, const VEKXmlPlace& place, std::size_t
   } else {
     attributes = Attributes(attributes_).AppendRun(static_cast<std::uint32_t>(count), counted);
   }
-  VEKLightXmlParsedElement& element =
-      Elements(elements_).AppendMade([] { return VEKLightXmlParsedElement(); });
-  Fill(element, tag, place, attributes, count);
+  VEKLightXmlParsedElement& element = Elements(elements_).AppendMade([&] {
+    return VEKLightXmlParsedElement(&tag.text, attributes, static_cast<std::uint32_t>(count),
+                                    place.offset + 1, place.line, place.column);
+  });
   if (parent != nullptr) {
     if (last == nullptr) {
       parent->firstChild_ = &element;
