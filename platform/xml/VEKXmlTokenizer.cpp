@@ -21,6 +21,21 @@ bool IsNameByte(char c) {
   return XML_CHAR_CLASS_S.Is(c, VEKXmlCharClass::NAME_S);
 }
 
+// Past the bytes of a value that the reader passes over without a look, two a turn of the loop
+// (a byte a turn took six instructions a byte). The byte after one of them is readable: the
+// null byte that ends every frame is not one.
+const char* PastPlainValue(const char* q) {
+  for (;;) {
+    if (!XML_CHAR_CLASS_S.Is(q[0], VEKXmlCharClass::VALUE_S)) {
+      return q;
+    }
+    if (!XML_CHAR_CLASS_S.Is(q[1], VEKXmlCharClass::VALUE_S)) {
+      return q + 1;
+    }
+    q += 2;
+  }
+}
+
 bool IsXmlInAnyCase(std::string_view name) {
   return name.size() == 3 && (name[0] | 0x20) == 'x' && (name[1] | 0x20) == 'm' &&
          (name[2] | 0x20) == 'l';
@@ -674,9 +689,7 @@ VEKXmlEvent VEKXmlTokenizer::StartTag(const char* p) {
     const char quote = *q;
     const char* value = ++q;
     for (;;) {
-      while (XML_CHAR_CLASS_S.Is(*q, VEKXmlCharClass::VALUE_S)) {
-        ++q;
-      }
+      q = PastPlainValue(q);
       if (*q != quote && q < end && (*q == '"' || *q == '\'')) {
         ++q;
         continue;
