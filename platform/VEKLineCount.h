@@ -205,14 +205,16 @@ inline const char* VEKFindUncleanByWords(const char* p, const char* end) {
 #if VEK_LINE_COUNT_SSE2
 // The same, 64 bytes a test with SSE2; the bytes up to `readable` may be loaded.
 inline const char* VEKFindUncleanByVectors(const char* p, const char* end, const char* readable) {
-  const __m128i limit = _mm_set1_epi8(0x0E);
-  const auto unclean = [&limit](const char* at) {
-    return _mm_cmpgt_epi8(limit, _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+  // Clean bytes are the signed bytes above 0x0D: one compare each, the four blocks' masks
+  // taken together.
+  const __m128i limit = _mm_set1_epi8(0x0D);
+  const auto clean = [&limit](const char* at) {
+    return _mm_cmpgt_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), limit);
   };
-  while (end - p >= 64 || (end > p && readable - p >= 64)) {
-    const __m128i any = _mm_or_si128(_mm_or_si128(unclean(p), unclean(p + 16)),
-                                     _mm_or_si128(unclean(p + 32), unclean(p + 48)));
-    if (_mm_movemask_epi8(any) != 0) {
+  while (p < end && readable - p >= 64) {
+    const __m128i all = _mm_and_si128(_mm_and_si128(clean(p), clean(p + 16)),
+                                      _mm_and_si128(clean(p + 32), clean(p + 48)));
+    if (_mm_movemask_epi8(all) != 0xFFFF) {
       break;
     }
     p += 64;

@@ -563,8 +563,7 @@ VEKXmlName* VEKXmlTokenizer::Name(const char* p, std::size_t size) {
 // the tag) is at `q` and a byte that no name holds follows it: neither scan nor lookup, which
 // were the most of a start tag's time.
 inline VEKXmlName* VEKXmlTokenizer::NameAt(const char* q, const char* end, const char*& r,
-                                           std::size_t slot) {
-  VEKXmlName** const ways = recent_[slot];
+                                           VEKXmlName** ways) {
   const auto left = static_cast<std::size_t>(end - q);
   for (std::size_t way = 0; way < WAYS_S && ways[way] != nullptr; ++way) {
     VEKXmlName* name = ways[way];
@@ -603,7 +602,7 @@ VEKXmlEvent VEKXmlTokenizer::StartTag(const char* p) {
   const char* q = p + 1;
   const char* r = q;
   const std::size_t slot = (depth_ % RECENT_S) * RECENT_S;
-  const VEKXmlName* tag = NameAt(q, end, r, slot);
+  const VEKXmlName* tag = NameAt(q, end, r, recent_[slot]);
   if (tag == nullptr) {
     if (r == end) {
       return Short(p, "A start tag");
@@ -619,37 +618,46 @@ VEKXmlEvent VEKXmlTokenizer::StartTag(const char* p) {
   scratch_.clear();
   q = r;
   bool empty = false;
-  std::size_t named = 0; // attributes named so far, as the slot of the next name counts them
+  // The slot of the next attribute's name: the tag's, then one an attribute up to the last.
+  VEKXmlName** ways = recent_[slot + 1];
+  VEKXmlName** const lastWays = recent_[slot + RECENT_S - 1];
   for (;;) {
-    r = q;
-    while (IsBlank(*r)) {
-      ++r;
-    }
-    if (r == end) {
-      return Short(p, "A start tag");
-    }
-    const bool blank = r != q;
-    q = r;
-    if (*q == '>') {
+    // Most often one space and the next attribute's name (a byte that starts a name follows
+    // the space, itself not the text's end).
+    if (*q == ' ' && XML_CHAR_CLASS_S.Is(q[1], VEKXmlCharClass::NAME_START_S)) {
       ++q;
-      break;
-    }
-    if (*q == '/') {
-      if (end - q < 2) {
+    } else {
+      r = q;
+      while (IsBlank(*r)) {
+        ++r;
+      }
+      if (r == end) {
         return Short(p, "A start tag");
       }
-      if (q[1] != '>') {
-        return Fail(q, VEKXmlError::SYNTAX, "Expected '>' after '/' in a start tag");
+      const bool blank = r != q;
+      q = r;
+      if (*q == '>') {
+        ++q;
+        break;
       }
-      q += 2;
-      empty = true;
-      break;
-    }
-    if (!blank) {
-      return Fail(q, VEKXmlError::SYNTAX, "Expected a blank before an attribute");
+      if (*q == '/') {
+        if (end - q < 2) {
+          return Short(p, "A start tag");
+        }
+        if (q[1] != '>') {
+          return Fail(q, VEKXmlError::SYNTAX, "Expected '>' after '/' in a start tag");
+        }
+        q += 2;
+        empty = true;
+        break;
+      }
+      if (!blank) {
+        return Fail(q, VEKXmlError::SYNTAX, "Expected a blank before an attribute");
+      }
     }
     // The attribute's name.
-    VEKXmlName* name = NameAt(q, end, r, slot + std::min<std::size_t>(++named, RECENT_S - 1));
+    VEKXmlName* name = NameAt(q, end, r, ways);
+    ways += ways != lastWays ? WAYS_S : 0;
     if (name == nullptr && r == end) {
       return Short(p, "A start tag");
     }
@@ -703,7 +711,7 @@ VEKXmlEvent VEKXmlTokenizer::StartTag(const char* p) {
     const bool cdata = def == nullptr || def->cdata;
     if (*q == quote && cdata) {
       // Nothing to change: the value is its bytes.
-      attributes_.push_back(VEKXmlAttributeView{name, value, static_cast<std::size_t>(q - value)});
+      attributes_.emplace_back(name, value, static_cast<std::size_t>(q - value));
       ++q;
       continue;
     }

@@ -132,7 +132,8 @@ private:
     }
   }
   VEKXmlName* Name(const char* p, std::size_t size);
-  VEKXmlName* NameAt(const char* q, const char* end, const char*& r, std::size_t slot);
+  // `ways`: the recent names of its slot.
+  VEKXmlName* NameAt(const char* q, const char* end, const char*& r, VEKXmlName** ways);
 
   VEKXmlInput input_;
   VEKXmlExpect expect_{input_};

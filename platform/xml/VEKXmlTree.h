@@ -68,6 +68,8 @@ private:
 
 // An attribute as the tokenizer hands it over: its name and the bytes of its value.
 struct VEKXmlAttributeView {
+  VEKXmlAttributeView(const VEKXmlName* n, const char* v, std::size_t s)
+      : name(n), value(v), size(s) {}
   const VEKXmlName* name;
   const char* value;
   std::size_t size;
