@@ -726,7 +726,7 @@ VEKXmlEvent VEKXmlTokenizer::StartTag(const char* p) {
                                       cdata, scratch_)) {
       return Stopped();
     }
-    attributes_.push_back(VEKXmlAttributeView{name, nullptr, from});
+    attributes_.emplace_back(name, nullptr, from);
     ++inScratch_;
     q = close + 1;
   }
@@ -748,7 +748,7 @@ VEKXmlEvent VEKXmlTokenizer::StartTag(const char* p) {
     for (const std::size_t i : decl->defaults) {
       const VEKXmlAttributeDef& def = decl->attributes[i];
       if (def.name->mark != generation_) {
-        attributes_.push_back(VEKXmlAttributeView{def.name, def.value.data(), def.value.size()});
+        attributes_.emplace_back(def.name, def.value.data(), def.value.size());
         supplied += def.value.size();
       }
     }
