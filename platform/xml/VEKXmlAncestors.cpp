@@ -13,17 +13,33 @@ const VEKLightXmlParsedElement& VEKXmlAncestors::Open(const VEKXmlName& tag,
                                                       const VEKXmlPlace& place,
                                                       const VEKXmlAttributeView* views,
                                                       std::size_t count) {
+  const auto make = [views](std::size_t i) {
+    return Attribute{&views[i].name->text,
+                     VEKUnicodeString(views[i].value, views[i].size, VEKUnicodeString::Inline())};
+  };
   Attributes attributes(attributes_);
   const std::uint32_t before = attributes.GetSize();
   const auto n = static_cast<std::uint32_t>(count);
-  attributes.AppendRun(n, [views](std::uint32_t i) {
-    return Attribute{&views[i].name->text,
-                     VEKUnicodeString(views[i].value, views[i].size, VEKUnicodeString::Inline())};
-  });
+  const bool longRun = n > STACK_BLOCK_S; // a run lies in one block of the stack
+  if (longRun) {
+    std::vector<Attribute> run;
+    run.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      run.push_back(make(i));
+    }
+    longRuns_.push_back(std::move(run));
+  } else {
+    attributes.AppendRun(n, make);
+  }
   Records records(records_);
   try {
-    records.AppendMade([&] { return Record{&tag, place, attributes.GetSize() - n, n}; });
+    const auto first =
+        longRun ? static_cast<std::uint32_t>(longRuns_.size() - 1) : attributes.GetSize() - n;
+    records.AppendMade([&] { return Record{&tag, place, before, first, n, longRun}; });
   } catch (...) {
+    if (longRun) {
+      longRuns_.pop_back();
+    }
     while (attributes.GetSize() != before) {
       attributes.Pop();
     }
@@ -35,15 +51,14 @@ const VEKLightXmlParsedElement& VEKXmlAncestors::Open(const VEKXmlName& tag,
 
 void VEKXmlAncestors::Close() noexcept {
   Records records(records_);
-  records.Pop();
-  // Back to where the ancestor before it ends, which takes any padding before its run too.
-  std::uint32_t end = 0;
-  if (records.GetSize() != 0) {
-    const Record& before = records[records.GetSize() - 1];
-    end = before.first + before.count;
+  const Record& last = records[records.GetSize() - 1];
+  const std::uint32_t before = last.before; // which takes any padding before its run too
+  if (last.longRun) {
+    longRuns_.pop_back();
   }
+  records.Pop();
   Attributes attributes(attributes_);
-  while (attributes.GetSize() != end) {
+  while (attributes.GetSize() != before) {
     attributes.Pop();
   }
 }
@@ -53,10 +68,18 @@ void VEKXmlAncestors::KeepNames(const VEKXmlNameTable& names) const {
   for (std::uint32_t i = 0; i < records.GetSize(); ++i) {
     names.Keep(*records[i].tag);
   }
+  const auto keep = [&names](const VEKUnicodeString* name) {
+    if (name != nullptr) { // null: padding before a run
+      names.Keep(*names.Find(std::string_view(name->ToUtf8(), name->GetSizeInBytes())));
+    }
+  };
   const ConstAttributes attributes(attributes_);
   for (std::uint32_t i = 0; i < attributes.GetSize(); ++i) {
-    if (const VEKUnicodeString* name = attributes[i].name) { // null: padding before a run
-      names.Keep(*names.Find(std::string_view(name->ToUtf8(), name->GetSizeInBytes())));
+    keep(attributes[i].name);
+  }
+  for (const std::vector<Attribute>& run : longRuns_) {
+    for (const Attribute& attribute : run) {
+      keep(attribute.name);
     }
   }
 }
@@ -64,6 +87,7 @@ void VEKXmlAncestors::KeepNames(const VEKXmlNameTable& names) const {
 void VEKXmlAncestors::Clear() noexcept {
   Records(records_).Clear();
   Attributes(attributes_).Clear();
+  longRuns_.clear();
 }
 
 const VEKLightXmlParsedElement* VEKXmlAncestors::Get(std::size_t i) const {
@@ -84,7 +108,8 @@ const VEKLightXmlParsedElement* VEKXmlAncestors::Get(std::size_t i) const {
 }
 
 void VEKXmlAncestors::Fill(VEKLightXmlParsedElement& element, const Record& record) const {
-  const Attribute* attributes =
-      record.count == 0 ? nullptr : &ConstAttributes(attributes_)[record.first];
+  const Attribute* attributes = record.count == 0 ? nullptr
+                                : record.longRun  ? longRuns_[record.first].data()
+                                                  : &ConstAttributes(attributes_)[record.first];
   VEKXmlTree::Fill(element, *record.tag, record.place, attributes, record.count);
 }

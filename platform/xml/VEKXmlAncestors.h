@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The stream reader's open ancestors: the open elements outside every element handed out, kept
-// compactly (a record of 40 bytes each, their attributes on one stack), and made into elements
-// only when asked for, so that a deep document costs a few dozen bytes a level.
+// compactly (a record of 48 bytes each, their attributes on one stack or, past 256, in a vector of
+// their own), and made into elements only when asked for, so that a deep document costs a few dozen
+// bytes a level.
 #ifndef VEK_XML_ANCESTORS_H
 #define VEK_XML_ANCESTORS_H
 
@@ -12,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class VEKXmlAncestors {
 public:
@@ -39,18 +41,23 @@ public:
 
 private:
   using Attribute = VEKLightXmlParsedElement::Attribute;
-  // An open ancestor: its tag, its place, and where its attributes lie on the stack (a run in
-  // one block, after any items that padded the block before it).
+  // An open ancestor: its tag, its place, and where its attributes lie: on the stack (a run in
+  // one block, after any items that padded the block before it, from `before`), or, when more
+  // than a block holds, in long run number `first`.
   struct Record {
     const VEKXmlName* tag;
     VEKXmlPlace place;
+    std::uint32_t before;
     std::uint32_t first;
     std::uint32_t count;
+    bool longRun;
   };
+  static constexpr std::uint32_t STACK_BLOCK_S = 256;
   using Records = VEKStableBlocks<Record, 16, 1024>;
   using ConstRecords = VEKStableBlocks<Record, 16, 1024, const VEKBlockTable<Record>>;
-  using Attributes = VEKStableBlocks<Attribute, 16, 256>;
-  using ConstAttributes = VEKStableBlocks<Attribute, 16, 256, const VEKBlockTable<Attribute>>;
+  using Attributes = VEKStableBlocks<Attribute, 16, STACK_BLOCK_S>;
+  using ConstAttributes =
+      VEKStableBlocks<Attribute, 16, STACK_BLOCK_S, const VEKBlockTable<Attribute>>;
   using Elements = VEKStableBlocks<VEKLightXmlParsedElement, 16, 1024>;
 
   // Makes `element` the element of `record`.
@@ -58,7 +65,8 @@ private:
 
   VEKBlockTable<Record> records_;
   VEKBlockTable<Attribute> attributes_;
-  VEKLightXmlParsedElement current_; // the element Open gives
+  std::vector<std::vector<Attribute>> longRuns_; // of the ancestors with the most attributes
+  VEKLightXmlParsedElement current_;             // the element Open gives
   // The elements Get has given, by index: made again at each call, so that what was given
   // stays valid while the ancestors do not change.
   mutable VEKBlockTable<VEKLightXmlParsedElement> shown_;

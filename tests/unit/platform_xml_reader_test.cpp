@@ -531,6 +531,45 @@ TEST(XmlStreamReader, ForgottenNamesLeaveWhatIsHandedOutAsItWas) {
   EXPECT_EQ(reader.GetErrorCode(), VEKXmlError::DUPLICATE_ATTRIBUTE);
 }
 
+// Ancestors with more attributes than a block of their stack holds (256), among others with few,
+// each shown to the selector and kept whole while open; closed in turn as the reading goes on.
+TEST(XmlStreamReader, AncestorsWithManyAttributesAreKeptWhole) {
+  const auto attributes = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+      text += " a" + std::to_string(i) + "='" + std::to_string(i % 7) + "'";
+    }
+    return text;
+  };
+  std::string text = "<r" + attributes(300) + "><s" + attributes(2) + "><t" + attributes(1000) +
+                     "><c/></t><t" + attributes(257) + "><c/></t></s></r>";
+  std::vector<int> counts;
+  VEKXmlStreamReader reader;
+  ASSERT_EQ(reader.OpenText(text.data(), text.size()), S_OK);
+  reader.SetSelector(
+      [](void* seen, const VEKLightXmlParsedElement& e, std::size_t) {
+        static_cast<std::vector<int>*>(seen)->push_back(e.GetAttributeCount());
+        return e.GetTagName() == VEKUnicodeString("c");
+      },
+      &counts);
+  const VEKLightXmlParsedElement* element = nullptr;
+  std::vector<std::string> ancestors;
+  while (reader.Next(element) == S_OK) {
+    std::string line;
+    for (std::size_t i = 0; i < reader.GetAncestorCount(); ++i) {
+      const VEKLightXmlParsedElement& a = *reader.GetAncestor(i);
+      const int last = a.GetAttributeCount() - 1;
+      line += std::string(a.GetTagName().ToUtf8()) + ":" + std::to_string(last + 1) + ":" +
+              a.GetAttributeName(last).ToUtf8() + "=" + a.GetAttributeValue(last).ToUtf8() + " ";
+    }
+    ancestors.push_back(line);
+  }
+  EXPECT_EQ(reader.GetErrorMessage().ToUtf8(), std::string());
+  EXPECT_EQ(counts, (std::vector<int>{300, 2, 1000, 0, 257, 0}));
+  EXPECT_EQ(ancestors, (std::vector<std::string>{"r:300:a299=5 s:2:a1=1 t:1000:a999=5 ",
+                                                 "r:300:a299=5 s:2:a1=1 t:257:a256=4 "}));
+}
+
 // Names, values, references and markup cut at every place by the chunk size: the same outcome
 // as the whole text at once, for well-formed texts and faulty ones.
 TEST(XmlStreamReader, EveryChunkSizeGivesTheSameOutcome) {
