@@ -97,6 +97,16 @@ HRESULT VEKXmlStreamReaderImpl::Fail(VEKXmlError error, const char* message,
   return E_FAIL;
 }
 
+// Outside the elements being built nothing but the open ancestors holds a name of the content:
+// the names met since the last sweep are forgotten once they are many.
+inline void VEKXmlStreamReaderImpl::SweepNames() {
+  if (!keep_ && names_->WantsSweep()) {
+    tokenizer_.KeepNames();
+    ancestors_.KeepNames(*names_);
+    names_->Sweep();
+  }
+}
+
 inline void VEKXmlStreamReaderImpl::Started() {
   const VEKXmlName& tag = tokenizer_.GetTag();
   const VEKXmlPlace& place = tokenizer_.GetPlace();
@@ -133,6 +143,7 @@ inline void VEKXmlStreamReaderImpl::Started() {
 inline bool VEKXmlStreamReaderImpl::Ended(const VEKLightXmlParsedElement*& element) {
   if (chosen_.empty()) {
     ancestors_.Close();
+    SweepNames(); // a long stretch of elements not chosen is read within one call of Next
     return false;
   }
   VEKLightXmlParsedElement* done = chosen_.back().element;
@@ -167,13 +178,7 @@ HRESULT VEKXmlStreamReaderImpl::Next(const VEKLightXmlParsedElement*& element) {
       tree_->Clear();
     }
     handedOut_ = false;
-    // Between elements nothing but the open ancestors holds a name of the content: the names
-    // met since are forgotten once they are many.
-    if (!keep_ && names_->WantsSweep()) {
-      tokenizer_.KeepNames();
-      ancestors_.KeepNames(*names_);
-      names_->Sweep();
-    }
+    SweepNames();
     for (;;) {
       switch (tokenizer_.Next()) {
       case VEKXmlEvent::START:

@@ -66,6 +66,8 @@ private:
   HRESULT Start();
   void Begin();
   HRESULT Fail(VEKXmlError error, const char* message, const VEKXmlPlace& place);
+  // Between the elements built: forgets the names no open ancestor holds, when they are many.
+  void SweepNames();
   // The tokenizer's start tag: added to the element being built, begins one, or is an open
   // ancestor outside.
   void Started();

@@ -150,8 +150,9 @@ TEST(HostileInput, AnOpenAncestorCostsAFewDozenBytes) {
 }
 
 // The stream reader's heap beyond its text for `count` elements of names never met before,
-// each with an attribute of a new name too, handed out one by one.
-std::size_t NewNamesBytes(std::size_t count) {
+// each with an attribute of a new name too, handed out one by one (or, `none`, read past by a
+// selector that chooses none: the whole text in one call of Next).
+std::size_t NewNamesBytes(std::size_t count, bool none) {
   std::string text = "<r>";
   for (std::size_t i = 0; i < count; ++i) {
     const std::string n = std::to_string(i);
@@ -164,13 +165,17 @@ std::size_t NewNamesBytes(std::size_t count) {
   {
     VEKXmlStreamReader reader;
     EXPECT_EQ(reader.OpenText(text.data(), text.size()), S_OK);
+    if (none) {
+      reader.SetSelector([](void*, const VEKLightXmlParsedElement&, std::size_t) { return false; },
+                         nullptr);
+    }
     const VEKLightXmlParsedElement* element = nullptr;
     while (reader.Next(element) == S_OK) {
       ++handed;
     }
     EXPECT_EQ(reader.GetBytesRead(), text.size()) << reader.GetErrorMessage().ToUtf8();
   }
-  EXPECT_EQ(handed, count);
+  EXPECT_EQ(handed, none ? 0 : count);
   return VEKPeakHeapBytes() - before;
 }
 
@@ -178,12 +183,14 @@ std::size_t NewNamesBytes(std::size_t count) {
 // the new names cost no more room (the table's bound is its own, a few megabytes).
 TEST(HostileInput, EverNewNamesKeepTheNameTableBounded) {
   const std::size_t count = ASAN_S ? 100000 : 500000;
-  const std::size_t once = NewNamesBytes(count);
-  const std::size_t four = NewNamesBytes(4 * count);
-  std::printf("%zu and %zu new names: peak heap %zu and %zu bytes\n", 2 * count, 8 * count, once,
-              four);
-  EXPECT_LT(four, once + 512 * 1024);
-  EXPECT_LT(four, std::size_t{16} << 20);
+  for (const bool none : {false, true}) {
+    const std::size_t once = NewNamesBytes(count, none);
+    const std::size_t four = NewNamesBytes(4 * count, none);
+    std::printf("%zu and %zu new names%s: peak heap %zu and %zu bytes\n", 2 * count, 8 * count,
+                none ? ", none chosen" : "", once, four);
+    EXPECT_LT(four, once + 512 * 1024) << none;
+    EXPECT_LT(four, std::size_t{16} << 20) << none;
+  }
 }
 
 TEST(HostileInput, AMillionAttributes) {
