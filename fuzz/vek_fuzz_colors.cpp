@@ -6,6 +6,7 @@
 // build an element that reads back to the same components, also through XML text.
 #include "VEKFuzzSupport.h"
 
+#include "VEKDecimalComponent.h"
 #include "VEKElementTree.h"
 #include "VEKLightXmlDocument.h"
 #include "VEKOrvoLightServices.h"
@@ -27,18 +28,7 @@ bool Component(const std::string& text, int emptyValue, int& value) {
     value = emptyValue;
     return true;
   }
-  long parsed = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') {
-      return false;
-    }
-    parsed = parsed * 10 + (c - '0');
-    if (parsed > 255) {
-      return false;
-    }
-  }
-  value = static_cast<int>(parsed);
-  return true;
+  return VEKComponentByTheLoop(text, value);
 }
 
 std::string ConsumeValue(FuzzedDataProvider& in) {

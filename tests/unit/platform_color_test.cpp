@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The colour services of the light attribute library: what each accepts and refuses, the
 // element layout they write, and that a written colour reads back unchanged.
+#include "VEKDecimalComponent.h"
 #include "VEKLightXmlDocument.h"
 #include "VEKLightXmlElement.h"
 #include "VEKOrvoLightServices.h"
@@ -443,20 +444,6 @@ TEST(Vocabulary, TextsAreDistinctXmlNames) {
 // in the colour and the alpha, on a written element and on a parsed one.
 TEST(TranslateOrvoRGBAColor, ShortComponentsReadAsTheDecimalRuleByTheLoop) {
   const std::string alphabet = std::string("0123456789/:a -+\x80", 17);
-  const auto byTheLoop = [](const std::string& text, int& value) {
-    int parsed = 0;
-    for (char c : text) {
-      if (c < '0' || c > '9') {
-        return false;
-      }
-      parsed = parsed * 10 + (c - '0');
-      if (parsed > 255) {
-        return false;
-      }
-    }
-    value = parsed;
-    return true;
-  };
   std::vector<std::string> texts;
   for (std::size_t size = 1; size <= 4; ++size) {
     std::vector<std::size_t> digit(size, 0);
@@ -478,7 +465,7 @@ TEST(TranslateOrvoRGBAColor, ShortComponentsReadAsTheDecimalRuleByTheLoop) {
   int mismatches = 0;
   for (const std::string& text : texts) {
     int expected = 0;
-    const bool accepted = byTheLoop(text, expected);
+    const bool accepted = VEKComponentByTheLoop(text, expected);
     for (int position = 0; position < 4; ++position) {
       VEKLightXmlElement element;
       element.SetTagName(COLOR_S);
