@@ -93,6 +93,16 @@ const Class CLASSES_S[] = {
        }
        return text + "/></r>";
      }},
+    // The same on an element the scene reader's selector sees and does not choose: an open
+    // ancestor of n attributes around an attribute element.
+    {"scene-attributes-on-an-ancestor", Way::SCENE,
+     [](std::size_t n) {
+       std::string text = "<Scene><Object";
+       for (std::size_t i = 0; i < n; ++i) {
+         text += " " + Name("a", i) + "='1'";
+       }
+       return text + "><LineAttributes/></Object></Scene>";
+     }},
     // n siblings of distinct names, streamed, parsed whole, and read as a scene (whose paths
     // count siblings by name).
     {"sibling-names", Way::STREAM, [](std::size_t n) { return Siblings("r", n); }},
