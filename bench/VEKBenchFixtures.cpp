@@ -156,6 +156,11 @@ void VEKWriteMixedScene(const std::string& path, std::size_t count) {
     objects[i].SetTagName("Object");
     objects[i].AddChild(element);
   }
+  VEKStreamScene(path, objects, count);
+}
+
+void VEKStreamScene(const std::string& path, const std::vector<VEKLightXmlElement>& objects,
+                    std::size_t count) {
   VEKLightXmlElement scene;
   scene.SetTagName("Scene");
   scene.SetAttribute("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
@@ -163,7 +168,7 @@ void VEKWriteMixedScene(const std::string& path, std::size_t count) {
   writer.OpenFile(path.c_str());
   writer.BeginRoot(scene);
   for (std::size_t i = 0; i < count; ++i) {
-    writer.Append(objects[i % period]);
+    writer.Append(objects[i % objects.size()]);
   }
   writer.EndRoot();
 }

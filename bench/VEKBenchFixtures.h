@@ -66,6 +66,10 @@ std::string VEKSceneText(std::size_t count);
 // Writes through the stream writer, to `path`, a scene of `count` objects whose attribute
 // elements cycle through the four kinds (their records repeat every 4096 objects).
 void VEKWriteMixedScene(const std::string& path, std::size_t count);
+// Writes through the stream writer, to `path`, a scene root (with the xsi namespace) around
+// `count` objects taken from `objects` in turn.
+void VEKStreamScene(const std::string& path, const std::vector<VEKLightXmlElement>& objects,
+                    std::size_t count);
 
 // Checks that each baseline builds the same text as its writer and sets the same record as its
 // reader; prints what differs and returns false otherwise.

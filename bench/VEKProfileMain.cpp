@@ -18,7 +18,6 @@
 #include "VEKBenchFixtures.h"
 #include "VEKLightXmlDocument.h"
 #include "VEKXmlStreamReader.h"
-#include "VEKXmlStreamWriter.h"
 
 #include <chrono>
 #include <cstdio>
@@ -252,18 +251,7 @@ int WriteStream(bool module, long count) {
       "/tmp/vek_profile_write_" + std::to_string(count) + "_" + std::to_string(getpid()) + ".xml";
   const char xsi[] = "http://www.w3.org/2001/XMLSchema-instance";
   if (module) {
-    VEKLightXmlElement scene;
-    scene.SetTagName("Scene");
-    scene.SetAttribute("xmlns:xsi", xsi);
-    Timed(count, [&] {
-      VEKXmlStreamWriter writer;
-      writer.OpenFile(path.c_str());
-      writer.BeginRoot(scene);
-      for (std::size_t i = 0; i < n; ++i) {
-        writer.Append(objects[i % period]);
-      }
-      writer.EndRoot();
-    });
+    Timed(count, [&] { VEKStreamScene(path, objects, n); });
   } else {
     // The same bytes by fprintf, from the same attribute texts.
     struct Texts {

@@ -44,14 +44,17 @@ inline void VEKCountLinesByBytes(const char* p, const char* end, VEKLineCount& c
   }
 }
 
-// Eight bytes at a time: a word with no byte below 0x0E (so no line end) and none above 0x7F is
-// eight more columns, in one test; other words byte by byte.
-inline void VEKCountLinesByWords(const char* p, const char* end, VEKLineCount& count) {
+// True when no byte of `word` is below 0x0E (so no line end) or above 0x7F, in one test.
+inline bool VEKIsCleanWord(std::uint64_t word) {
   constexpr std::uint64_t low = 0x0101010101010101u;
   constexpr std::uint64_t high = 0x8080808080808080u;
+  return ((word | ((word - low * 0x0E) & ~word)) & high) == 0;
+}
+
+// Eight bytes at a time: a clean word is eight more columns; other words byte by byte.
+inline void VEKCountLinesByWords(const char* p, const char* end, VEKLineCount& count) {
   while (end - p >= 8) {
-    const auto word = VEKLoadWord<std::uint64_t>(p);
-    if (((word | ((word - low * 0x0E) & ~word)) & high) == 0) {
+    if (VEKIsCleanWord(VEKLoadWord<std::uint64_t>(p))) {
       count.column += 8;
       count.afterReturn = false;
     } else {
@@ -190,13 +193,7 @@ inline const char* VEKFindUncleanByBytes(const char* p, const char* end) {
 
 // The same, eight bytes at a time (any machine).
 inline const char* VEKFindUncleanByWords(const char* p, const char* end) {
-  constexpr std::uint64_t low = 0x0101010101010101u;
-  constexpr std::uint64_t high = 0x8080808080808080u;
-  while (end - p >= 8) {
-    const auto word = VEKLoadWord<std::uint64_t>(p);
-    if (((word | ((word - low * 0x0E) & ~word)) & high) != 0) {
-      break;
-    }
+  while (end - p >= 8 && VEKIsCleanWord(VEKLoadWord<std::uint64_t>(p))) {
     p += 8;
   }
   return VEKFindUncleanByBytes(p, end);
@@ -243,13 +240,12 @@ inline unsigned VEKBitsSetSparse(std::uint64_t bits) {
 }
 
 #if VEK_LINE_COUNT_SSE2
-// The bits of 64 bytes at `from` (`blocks` blocks of 16, the rest 0) for which `test` holds.
-template <typename Test>
-inline std::uint64_t VEKByteBits(const char* from, std::size_t blocks, Test test) {
+// The bytes of the 64 at `from` below 0x0E or above 0x7F (VEKUncleanBytes), as a word's bits.
+inline std::uint64_t VEKUncleanBits64(const char* from) {
   std::uint64_t word = 0;
-  for (std::size_t b = 0; b < blocks; ++b) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * b));
-    word |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(test(v))))
+  for (std::size_t b = 0; b < 4; ++b) {
+    word |= static_cast<std::uint64_t>(
+                VEKUncleanBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * b))))
             << (16 * b);
   }
   return word;
@@ -316,9 +312,8 @@ inline bool VEKCountShortStretch(const char* p, const char* end, const char* rea
     return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
   };
   const std::uint64_t valid[2] = {mask(size), size > 64 ? mask(size - 64) : 0};
-  const auto unclean = [](__m128i v) { return _mm_cmpgt_epi8(_mm_set1_epi8(0x0E), v); };
-  if ((VEKByteBits(p, 4, unclean) & valid[0]) == 0 &&
-      (size <= 64 || (VEKByteBits(p + 64, 4, unclean) & valid[1]) == 0)) {
+  if ((VEKUncleanBits64(p) & valid[0]) == 0 &&
+      (size <= 64 || (VEKUncleanBits64(p + 64) & valid[1]) == 0)) {
     count.column += size;
     count.afterReturn = false;
     return true;

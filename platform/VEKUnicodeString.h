@@ -103,10 +103,9 @@ private:
   // The parsed element's attribute search compares a short name's words with each attribute's
   // name itself, the name's loaded once.
   friend class VEKLightXmlParsedElement;
-  // The parsed tree and the reader's ancestors make attribute values by the inline way below:
-  // the call of the exported constructor was a tenth of a streamed scene's tree.
+  // The parsed tree makes attribute values by the inline way below (for the reader's ancestors
+  // too): the call of the exported constructor was a tenth of a streamed scene's tree.
   friend class VEKXmlTree;
-  friend class VEKXmlAncestors;
   struct Inline {};
   VEKUnicodeString(const char* text, std::size_t size, Inline) {
     raw_[SHORT_CAPACITY_S] = static_cast<char>(SHORT_CAPACITY_S); // nothing to release

@@ -13,21 +13,13 @@ const VEKLightXmlParsedElement& VEKXmlAncestors::Open(const VEKXmlName& tag,
                                                       const VEKXmlPlace& place,
                                                       const VEKXmlAttributeView* views,
                                                       std::size_t count) {
-  const auto make = [views](std::size_t i) {
-    return Attribute{&views[i].name->text,
-                     VEKUnicodeString(views[i].value, views[i].size, VEKUnicodeString::Inline())};
-  };
+  const auto make = [views](std::size_t i) { return VEKXmlTree::Made(views[i]); };
   Attributes attributes(attributes_);
   const std::uint32_t before = attributes.GetSize();
   const auto n = static_cast<std::uint32_t>(count);
   const bool longRun = n > STACK_BLOCK_S; // a run lies in one block of the stack
   if (longRun) {
-    std::vector<Attribute> run;
-    run.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      run.push_back(make(i));
-    }
-    longRuns_.push_back(std::move(run));
+    longRuns_.push_back(VEKXmlTree::LongRun(count, make));
   } else {
     attributes.AppendRun(n, make);
   }
@@ -111,5 +103,5 @@ void VEKXmlAncestors::Fill(VEKLightXmlParsedElement& element, const Record& reco
   const Attribute* attributes = record.count == 0 ? nullptr
                                 : record.longRun  ? longRuns_[record.first].data()
                                                   : &ConstAttributes(attributes_)[record.first];
-  VEKXmlTree::Fill(element, *record.tag, record.place, attributes, record.count);
+  element = VEKXmlTree::Made(*record.tag, record.place, attributes, record.count);
 }

@@ -27,7 +27,6 @@ void VEKXmlInput::Reset(VEKXmlSource* source, std::size_t chunk) {
   outerRead_ = 0;
   counted_ = 0;
   lines_ = VEKLineCount();
-  cleanFrom_ = 0;
   cleanTo_ = 0;
   expanded_ = 0;
   ForgetSkipped();
@@ -110,7 +109,6 @@ void VEKXmlInput::Refill() {
   data_[size] = '\0';
   document.pos = data_;
   document.end = data_ + size;
-  cleanFrom_ = base_;
   cleanTo_ = base_ + static_cast<std::uint64_t>(
                          VEKFindUnclean(data_, data_ + size, data_ + capacity_ + 1) - data_);
 }

@@ -75,18 +75,17 @@ public:
     if (frames_.size() == 1) {
       // In the clean run at the buffer's start, the bytes since the last place are columns.
       const std::uint64_t offset = OffsetOf(at);
-      if (offset <= cleanTo_ && counted_ >= cleanFrom_ && offset > counted_) {
+      if (offset <= cleanTo_ && offset > counted_) {
         lines_.column += offset - counted_;
         lines_.afterReturn = false;
         counted_ = offset;
         return VEKXmlPlace{offset, lines_.line, lines_.column + 1};
       }
-    }
-    if (frames_.size() == 1 && counted_ != 0) {
       const char* const from = data_ + (counted_ - base_);
-      if (at > from && VEKCountShortStretch(from, at, data_ + capacity_ + 1, lines_)) {
-        counted_ = OffsetOf(at);
-        return VEKXmlPlace{counted_, lines_.line, lines_.column + 1};
+      if (counted_ != 0 && at > from &&
+          VEKCountShortStretch(from, at, data_ + capacity_ + 1, lines_)) {
+        counted_ = offset;
+        return VEKXmlPlace{offset, lines_.line, lines_.column + 1};
       }
     }
     return PlaceByCount(at);
@@ -159,12 +158,12 @@ private:
   bool outerPlaced_ = true;       // false until outer_ is counted
   std::uint64_t outerRead_ = 0;   // the document read at it, for the expansion bound
 
-  // Lines and columns are counted up to `counted_` (an offset in the decoded text).
+  // Lines and columns are counted up to `counted_` (an offset in the decoded text, never before
+  // base_: what a refill drops is counted first).
   std::uint64_t counted_ = 0;
-  // The bytes from cleanFrom_ to cleanTo_ (offsets) are ASCII with no byte below 0x0E: found
-  // when the buffer is filled, so that a place in them costs no look at its bytes (a text of
-  // one long line, as written without indentation).
-  std::uint64_t cleanFrom_ = 0;
+  // The bytes from base_ to cleanTo_ (an offset) are ASCII with no byte below 0x0E: found when
+  // the buffer is filled, so that a place in them costs no look at its bytes (a text of one long
+  // line, as written without indentation).
   std::uint64_t cleanTo_ = 0;
   VEKLineCount lines_;
 

@@ -58,8 +58,7 @@ void VEKXmlTokenizer::Reset(VEKXmlSource* source, std::size_t chunk,
   pendingEnd_ = false;
   depth_ = 0;
   open_.clear();
-  std::fill(&recent_[0][0], &recent_[0][0] + RECENT_S * RECENT_S * WAYS_S, nullptr);
-  std::fill(std::begin(known_), std::end(known_), nullptr);
+  ForgetRecentNames();
   tag_ = nullptr;
   eventDepth_ = 0;
   attributes_.clear();
@@ -67,9 +66,6 @@ void VEKXmlTokenizer::Reset(VEKXmlSource* source, std::size_t chunk,
 }
 
 VEKXmlEvent VEKXmlTokenizer::Step() {
-  if (state_ == State::CONTENT && body_ == Body::NONE) {
-    return Content();
-  }
   if (state_ == State::DONE) {
     return VEKXmlEvent::DONE;
   }
@@ -767,12 +763,16 @@ VEKXmlEvent VEKXmlTokenizer::StartTag(const char* p) {
   return VEKXmlEvent::START;
 }
 
+void VEKXmlTokenizer::ForgetRecentNames() {
+  std::fill(&recent_[0][0], &recent_[0][0] + RECENT_S * RECENT_S * WAYS_S, nullptr);
+  std::fill(std::begin(known_), std::end(known_), nullptr);
+}
+
 void VEKXmlTokenizer::KeepNames() {
   for (const VEKXmlName* name : open_) {
     names_->Keep(*name);
   }
-  std::fill(&recent_[0][0], &recent_[0][0] + RECENT_S * RECENT_S * WAYS_S, nullptr);
-  std::fill(std::begin(known_), std::end(known_), nullptr);
+  ForgetRecentNames();
   tag_ = nullptr;
   attributes_.clear();
 }
@@ -803,24 +803,17 @@ VEKXmlEvent VEKXmlTokenizer::AnyEndTag(const char* p) {
   const VEKXmlName& expected = *open_.back();
   const char* q = p + 2;
   const char* r = q;
-  // Fast path: the open element's name at `q`, and no name byte after it, needs no scan.
-  const std::size_t expectedSize = expected.bytes.size();
-  if (static_cast<std::size_t>(end - q) > expectedSize && !IsNameByte(q[expectedSize]) &&
-      VEKSameBytes(expected.bytes.data(), q, expectedSize)) {
-    r = q + expectedSize;
-  } else {
-    while (IsNameByte(*r)) {
-      ++r;
-    }
-    if (r == end) {
-      return Short(p, "An end tag");
-    }
-    const auto size = static_cast<std::size_t>(r - q);
-    if (std::string_view(q, size) != expected.bytes) {
-      return Fail(p, VEKXmlError::TAG_MISMATCH,
-                  "End tag </" + VEKXmlQuote(std::string_view(q, size)) +
-                      "> does not match start tag <" + Quote(expected) + ">");
-    }
+  while (IsNameByte(*r)) {
+    ++r;
+  }
+  if (r == end) {
+    return Short(p, "An end tag");
+  }
+  const auto size = static_cast<std::size_t>(r - q);
+  if (std::string_view(q, size) != expected.bytes) {
+    return Fail(p, VEKXmlError::TAG_MISMATCH,
+                "End tag </" + VEKXmlQuote(std::string_view(q, size)) +
+                    "> does not match start tag <" + Quote(expected) + ">");
   }
   while (IsBlank(*r)) {
     ++r;

@@ -30,9 +30,7 @@ public:
   // well-formed end of the document (DONE) or a failure (FAIL: see Input()). Inline: it is
   // taken for every tag, and the step it calls does the work.
   VEKXmlEvent Next() {
-    if (pendingEnd_) {
-      pendingEnd_ = false;
-      Close();
+    if (TakeEmptyEnd()) {
       return VEKXmlEvent::END;
     }
     for (;;) {
@@ -132,6 +130,8 @@ private:
     }
   }
   VEKXmlName* Name(const char* p, std::size_t size);
+  // Empties the caches of names met (recent_, known_).
+  void ForgetRecentNames();
   // `ways`: the recent names of its slot.
   VEKXmlName* NameAt(const char* q, const char* end, const char*& r, VEKXmlName** ways);
 

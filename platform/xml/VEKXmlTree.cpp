@@ -69,23 +69,12 @@ void VEKXmlNameTable::Sweep() {
   sweepBytes_ = std::max(SWEEP_BYTES_S, 2 * transientBytes_);
 }
 
-void VEKXmlTree::Fill(VEKLightXmlParsedElement& element, const VEKXmlName& tag,
-                      const VEKXmlPlace& place, const Attribute* attributes, std::size_t count) {
-  element = VEKLightXmlParsedElement(&tag.text, attributes, static_cast<std::uint32_t>(count),
-                                     place.offset + 1, place.line, place.column);
-}
-
 VEKLightXmlParsedElement* VEKXmlTree::Add(const VEKXmlName& tag, const VEKXmlPlace& place,
                                           const VEKXmlAttributeView* views, std::size_t count,
                                           VEKLightXmlParsedElement* parent,
                                           VEKLightXmlParsedElement*& last) {
   return AddMade(
-      tag, place, count,
-      [views](std::size_t i) {
-        return Attribute{&views[i].name->text, VEKUnicodeString(views[i].value, views[i].size,
-                                                                VEKUnicodeString::Inline())};
-      },
-      parent, last);
+      tag, place, count, [views](std::size_t i) { return Made(views[i]); }, parent, last);
 }
 
 // A parsed element's destructor does nothing, nor does an attribute's unless its value is long:

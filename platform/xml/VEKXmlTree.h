@@ -104,13 +104,31 @@ public:
     ClearAll();
   }
 
-  // Sets the place and tag of `element`, whose attributes are `attributes`.
-  static void Fill(VEKLightXmlParsedElement& element, const VEKXmlName& tag,
-                   const VEKXmlPlace& place, const VEKLightXmlParsedElement::Attribute* attributes,
-                   std::size_t count);
+  using Attribute = VEKLightXmlParsedElement::Attribute;
+  // The element of `tag` at `place` (its offset is the tag name's, one past '<') with the
+  // `count` attributes at `attributes`, no children yet.
+  static VEKLightXmlParsedElement Made(const VEKXmlName& tag, const VEKXmlPlace& place,
+                                       const Attribute* attributes, std::size_t count) {
+    return VEKLightXmlParsedElement(&tag.text, attributes, static_cast<std::uint32_t>(count),
+                                    place.offset + 1, place.line, place.column);
+  }
+  // The attribute the tokenizer's `view` gives: its value copied by the string's inline way.
+  static Attribute Made(const VEKXmlAttributeView& view) {
+    return Attribute{&view.name->text,
+                     VEKUnicodeString(view.value, view.size, VEKUnicodeString::Inline())};
+  }
+  // The `count` attributes made by `make(i)` in a vector of their own: an element's whose
+  // attributes are more than a block holds (its attributes lie side by side).
+  template <typename Make> static std::vector<Attribute> LongRun(std::size_t count, Make& make) {
+    std::vector<Attribute> run;
+    run.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      run.push_back(make(i));
+    }
+    return run;
+  }
 
 private:
-  using Attribute = VEKLightXmlParsedElement::Attribute;
   // Blocks of 128 elements and of 256 attributes (the attributes of one element lie side by
   // side); an element with more attributes than a block holds has a vector of its own.
   static constexpr std::uint32_t ELEMENT_BLOCK_S = 128;
@@ -140,20 +158,13 @@ VEKXmlTree::AddMade(const VEKXmlName& tag, const VEKXmlPlace& place, std::size_t
   };
   const Attribute* attributes = nullptr;
   if (count > ATTRIBUTE_BLOCK_S) {
-    std::vector<Attribute> run;
-    run.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      run.push_back(counted(i));
-    }
-    longRuns_.push_back(std::move(run));
+    longRuns_.push_back(LongRun(count, counted));
     attributes = longRuns_.back().data();
   } else {
     attributes = Attributes(attributes_).AppendRun(static_cast<std::uint32_t>(count), counted);
   }
-  VEKLightXmlParsedElement& element = Elements(elements_).AppendMade([&] {
-    return VEKLightXmlParsedElement(&tag.text, attributes, static_cast<std::uint32_t>(count),
-                                    place.offset + 1, place.line, place.column);
-  });
+  VEKLightXmlParsedElement& element =
+      Elements(elements_).AppendMade([&] { return Made(tag, place, attributes, count); });
   if (parent != nullptr) {
     if (last == nullptr) {
       parent->firstChild_ = &element;
