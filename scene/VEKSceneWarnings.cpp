@@ -4,6 +4,7 @@
 #include "VEKOrvoLightServices.h"
 #include "VEKSceneReadout.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -106,15 +107,36 @@ void Add(Warnings& warnings, Code code, const VEKUnicodeString& about, std::stri
                       meant == nullptr ? std::string() : std::string(meant->ToUtf8())});
 }
 
-// Attribute names of `element` that a reader would read were their letter case right.
-void WarnAttributeCase(const VEKLightXmlParsedElement& element, Names names, const char* owner,
-                       Warnings& warnings) {
-  for (int i = 0; i < element.GetAttributeCount(); ++i) {
+// The values of the attributes of `element` named as `names` are, in their order (null where
+// there is none), found in one pass over its attributes; an attribute whose name would be read
+// were its letter case right is warned of as the pass meets it.
+template <std::size_t N>
+void ScanAttributes(const VEKLightXmlParsedElement& element,
+                    const VEKUnicodeString* const (&names)[N], const char* owner,
+                    const VEKUnicodeString* (&values)[N], Warnings& warnings) {
+  for (const VEKUnicodeString*& value : values) {
+    value = nullptr;
+  }
+  const int count = element.GetAttributeCount();
+  for (int i = 0; i < count; ++i) {
     const VEKUnicodeString& name = element.GetAttributeName(i);
-    if (const VEKUnicodeString* meant = NearMiss(name, names)) {
-      Add(warnings, Code::AttributeCase, name,
-          owner + std::string("attribute ") + Quoted(name) + " is not read" + DidYouMean(meant),
-          meant);
+    std::size_t known = 0;
+    while (known < N && name != *names[known]) {
+      ++known;
+    }
+    if (known < N) {
+      if (values[known] == nullptr) {
+        values[known] = &element.GetAttributeValue(i);
+      }
+      continue;
+    }
+    for (const VEKUnicodeString* meant : names) {
+      if (EqualIgnoringCase(name, *meant)) {
+        Add(warnings, Code::AttributeCase, name,
+            owner + std::string("attribute ") + Quoted(name) + " is not read" + DidYouMean(meant),
+            meant);
+        break;
+      }
     }
   }
 }
@@ -124,10 +146,20 @@ const VEKLightXmlParsedElement* NextChild(const VEKLightXmlParsedElement& elemen
   return static_cast<const VEKLightXmlParsedElement*>(element.GetNextChild(position));
 }
 
+// The components of the colour child a reader reads (red, green, blue, alpha: null where
+// absent); `found` false when it reads none.
+struct ColorValues {
+  bool found = false;
+  const VEKUnicodeString* values[4] = {};
+};
+
 // Children of `element` whose tag names a reader would read were their letter case right, and
-// the attribute names of its colour children likewise.
+// the attribute names of its colour children likewise; in the same walk, the components of the
+// colour child that the reader of `kind` reads (as ColorChild finds it).
 void WarnChildCase(VEKAttributeKind kind, const VEKLightXmlParsedElement& element,
-                   Warnings& warnings) {
+                   ColorValues& color, Warnings& warnings) {
+  bool settled = false; // the colour child the reader reads is found, or a material came first
+  const VEKUnicodeString* components[4];
   ChildPosition position = element.GetFirstChildPosition();
   while (position != nullptr) {
     const VEKLightXmlParsedElement* child = NextChild(element, position);
@@ -135,15 +167,25 @@ void WarnChildCase(VEKAttributeKind kind, const VEKLightXmlParsedElement& elemen
       continue;
     }
     const VEKUnicodeString& tag = child->GetTagName();
+    if (tag == COLOR_S) {
+      ScanAttributes(*child, COLOR_ATTRIBUTES_S, "colour child ", components, warnings);
+      if (!settled) {
+        settled = true;
+        color.found = true;
+        std::copy(components, components + 4, color.values);
+      }
+      continue;
+    }
+    if (kind == VEKAttributeKind::Surface && (tag == MATERIAL_S || tag == MATERIAL_ID_S)) {
+      settled = true;
+      continue;
+    }
     if (const VEKUnicodeString* meant = NearMiss(
             tag, kind == VEKAttributeKind::Surface ? Of(SURFACE_CHILDREN_S) : Of(CHILDREN_S))) {
       Add(warnings, Code::ChildCase, tag,
           "child <" + std::string(tag.ToUtf8()) + "> is not read; did you mean <" +
               meant->ToUtf8() + ">?",
           meant);
-    }
-    if (tag == COLOR_S) {
-      WarnAttributeCase(*child, Of(COLOR_ATTRIBUTES_S), "colour child ", warnings);
     }
   }
 }
@@ -188,20 +230,19 @@ const VEKLightXmlParsedElement* ColorChild(VEKAttributeKind kind,
   return nullptr;
 }
 
-void WarnBoolean(const VEKLightXmlParsedElement& element, const VEKUnicodeString& name,
-                 const char* readAs, Warnings& warnings) {
-  const VEKUnicodeString& text = element.GetAttribute(name);
-  // The text decides first: a good one, the common case, needs no pass for the attribute.
-  if (!IsOneOf(text, Of(BOOLEANS_S)) && HasAttribute(element, name)) {
+// Each check below takes the attribute's value, null when the element has no such attribute.
+void WarnBoolean(const VEKUnicodeString* value, const VEKUnicodeString& name, const char* readAs,
+                 Warnings& warnings) {
+  if (value != nullptr && !IsOneOf(*value, Of(BOOLEANS_S))) {
     Add(warnings, Code::NotBoolean, name,
-        std::string(name.ToUtf8()) + " " + Quoted(text) + " is neither " + Quoted(TRUE_S) +
+        std::string(name.ToUtf8()) + " " + Quoted(*value) + " is neither " + Quoted(TRUE_S) +
             " nor " + Quoted(FALSE_S) + "; read as " + readAs);
   }
 }
 
-void WarnLineType(const VEKLightXmlParsedElement& element, Warnings& warnings) {
-  const VEKUnicodeString& text = element.GetAttribute(LINE_TYPE_S);
-  if (!IsOneOf(text, LINE_TYPES_S.Get()) && HasAttribute(element, LINE_TYPE_S)) {
+void WarnLineType(const VEKUnicodeString* value, Warnings& warnings) {
+  if (value != nullptr && !IsOneOf(*value, LINE_TYPES_S.Get())) {
+    const VEKUnicodeString& text = *value;
     const VEKUnicodeString* meant = NearMiss(text, LINE_TYPES_S.Get());
     // Built in one string: a scene may give an unknown line type on every element.
     std::string message;
@@ -231,14 +272,15 @@ bool IsPlainNumber(const char* text) {
   return digit;
 }
 
-void WarnThickness(const VEKLightXmlParsedElement& element, Warnings& warnings) {
-  const VEKUnicodeString& text = element.GetAttribute(THICKNESS_S);
+void WarnThickness(const VEKUnicodeString* value, Warnings& warnings) {
+  if (value == nullptr) {
+    return;
+  }
+  const VEKUnicodeString& text = *value;
   // Digits with at most one point and at most three digits before it: a number below 1000 read
-  // whole, which no test below can fault, as nearly every thickness is. An absent attribute
-  // reads as empty text, which is no such number.
+  // whole, which no test below can fault, as nearly every thickness is.
   const char* const digits = text.ToUtf8();
-  if ((IsPlainNumber(digits) && std::strcspn(digits, ".") <= 3) ||
-      !HasAttribute(element, THICKNESS_S)) {
+  if (IsPlainNumber(digits) && std::strcspn(digits, ".") <= 3) {
     return;
   }
   const auto start = [&text] { return std::string(THICKNESS_S.ToUtf8()) + " " + Quoted(text); };
@@ -306,9 +348,9 @@ void WarnThickness(const VEKLightXmlParsedElement& element, Warnings& warnings) 
   }
 }
 
-void WarnSymbol(const VEKLightXmlParsedElement& element, Warnings& warnings) {
-  const VEKUnicodeString& text = element.GetAttribute(SYMBOL_TYPE_S);
-  if (!IsOneOf(text, SYMBOLS_S.Get()) && HasAttribute(element, SYMBOL_TYPE_S)) {
+void WarnSymbol(const VEKUnicodeString* value, Warnings& warnings) {
+  if (value != nullptr && !IsOneOf(*value, SYMBOLS_S.Get())) {
+    const VEKUnicodeString& text = *value;
     const VEKUnicodeString* meant = NearMiss(text, SYMBOLS_S.Get());
     Add(warnings, Code::UnknownSymbol, SYMBOL_TYPE_S,
         std::string(SYMBOL_TYPE_S.ToUtf8()) + " " + Quoted(text) + " matches no symbol name; " +
@@ -318,16 +360,20 @@ void WarnSymbol(const VEKLightXmlParsedElement& element, Warnings& warnings) {
   }
 }
 
-void WarnColor(VEKAttributeKind kind, const VEKLightXmlParsedElement& element, Warnings& warnings) {
-  const VEKLightXmlParsedElement* color = ColorChild(kind, element);
-  if (color == nullptr) {
+// True when `value` is given and not empty: an empty component counts as none.
+bool Given(const VEKUnicodeString* value) {
+  return value != nullptr && value->GetSizeInBytes() != 0;
+}
+
+void WarnColor(VEKAttributeKind kind, const ColorValues& color, Warnings& warnings) {
+  if (!color.found) {
     return;
   }
   const VEKUnicodeString* const components[] = {&RED_S, &GREEN_S, &BLUE_S};
   bool given[3];
   int count = 0;
   for (int i = 0; i < 3; ++i) {
-    given[i] = color->GetAttribute(*components[i]).GetSizeInBytes() != 0;
+    given[i] = Given(color.values[i]);
     count += given[i] ? 1 : 0;
   }
   // The lists of names, made only for a warning.
@@ -340,7 +386,7 @@ void WarnColor(VEKAttributeKind kind, const VEKLightXmlParsedElement& element, W
     }
     return names;
   };
-  const bool hasAlpha = color->GetAttribute(ALPHA_S).GetSizeInBytes() != 0;
+  const bool hasAlpha = Given(color.values[3]);
   if (count != 0 && count != 3) {
     Add(warnings, Code::PartialColor, COLOR_S,
         "colour child gives " + list(true) + " but not " + list(false) +
@@ -390,28 +436,39 @@ const char* VEKSceneWarningCodeName(VEKSceneWarningCode code) {
 void VEKFindWarnings(VEKAttributeKind kind, const VEKLightXmlParsedElement& element,
                      Warnings& warnings) {
   warnings.clear();
-  WarnChildCase(kind, element, warnings);
+  // One walk over the children and one pass over the attributes find every value the checks
+  // look at, in the order the warnings come.
+  ColorValues color;
+  WarnChildCase(kind, element, color, warnings);
   switch (kind) {
-  case VEKAttributeKind::General:
-    WarnAttributeCase(element, Of(GENERAL_ATTRIBUTES_S), "", warnings);
-    WarnBoolean(element, VISIBLE_S, "shown", warnings);
-    WarnBoolean(element, SELECTABLE_S, "pickable", warnings);
+  case VEKAttributeKind::General: {
+    const VEKUnicodeString* values[3];
+    ScanAttributes(element, GENERAL_ATTRIBUTES_S, "", values, warnings);
+    WarnBoolean(values[1], VISIBLE_S, "shown", warnings);
+    WarnBoolean(values[2], SELECTABLE_S, "pickable", warnings);
     break;
-  case VEKAttributeKind::Surface:
-    WarnAttributeCase(element, Of(SURFACE_ATTRIBUTES_S), "", warnings);
-    WarnColor(kind, element, warnings);
+  }
+  case VEKAttributeKind::Surface: {
+    const VEKUnicodeString* values[1];
+    ScanAttributes(element, SURFACE_ATTRIBUTES_S, "", values, warnings);
+    WarnColor(kind, color, warnings);
     break;
-  case VEKAttributeKind::Line:
-    WarnAttributeCase(element, Of(LINE_ATTRIBUTES_S), "", warnings);
-    WarnColor(kind, element, warnings);
-    WarnLineType(element, warnings);
-    WarnThickness(element, warnings);
+  }
+  case VEKAttributeKind::Line: {
+    const VEKUnicodeString* values[3];
+    ScanAttributes(element, LINE_ATTRIBUTES_S, "", values, warnings);
+    WarnColor(kind, color, warnings);
+    WarnLineType(values[1], warnings);
+    WarnThickness(values[2], warnings);
     break;
-  case VEKAttributeKind::Point:
-    WarnAttributeCase(element, Of(POINT_ATTRIBUTES_S), "", warnings);
-    WarnColor(kind, element, warnings);
-    WarnSymbol(element, warnings);
+  }
+  case VEKAttributeKind::Point: {
+    const VEKUnicodeString* values[2];
+    ScanAttributes(element, POINT_ATTRIBUTES_S, "", values, warnings);
+    WarnColor(kind, color, warnings);
+    WarnSymbol(values[1], warnings);
     break;
+  }
   }
 }
 
