@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -56,18 +57,21 @@ const char* const KIND_NAMES_S[] = {"general", "surface", "line", "point"};
 // The columns as they are gathered, before any Python object is made. Texts are kept end to
 // end in one string each, with where each row's ends; the owner by an index into the names
 // met, as the elements of one object share it.
+template <typename T> using Column = std::vector<T>;
+
 struct Columns {
-  std::vector<std::int8_t> kinds;
-  std::string paths;
-  std::vector<std::size_t> pathEnds;
-  std::vector<std::string> owners;
-  std::vector<std::int64_t> ownerOf; // -1 for no owner
-  std::vector<std::int64_t> offsets;
-  std::vector<std::int64_t> lines;
-  std::vector<std::int64_t> columns;
-  std::vector<HRESULT> results;
-  std::vector<std::int64_t> values[PROPERTY_COUNT_S];
-  std::vector<std::uint8_t> unset[PROPERTY_COUNT_S]; // 1 where not set
+  Column<std::int8_t> kinds;
+  Column<char> paths;
+  Column<std::size_t> pathEnds;
+  Column<char> owners; // end to end
+  Column<std::size_t> ownerEnds;
+  Column<std::int64_t> ownerOf; // -1 for no owner
+  Column<std::int64_t> offsets;
+  Column<std::int64_t> lines;
+  Column<std::int64_t> columns;
+  Column<HRESULT> results;
+  Column<std::int64_t> values[PROPERTY_COUNT_S];
+  Column<std::uint8_t> unset[PROPERTY_COUNT_S]; // 1 where not set
 
   // Room for about `rows` rows, so that the columns are not copied as they grow; room that is
   // never written to is never touched, so an estimate on the high side costs nothing.
@@ -75,6 +79,8 @@ struct Columns {
     kinds.reserve(rows);
     paths.reserve(rows * 40); // about a path's length
     pathEnds.reserve(rows);
+    owners.reserve(rows * 16); // about a name's length, were every row's owner another
+    ownerEnds.reserve(rows);
     ownerOf.reserve(rows);
     offsets.reserve(rows);
     lines.reserve(rows);
@@ -86,17 +92,26 @@ struct Columns {
     }
   }
 
+  // The text of row `i` of texts kept end to end in `text`, each ending where `ends` says.
+  static std::string_view Text(const Column<char>& text, const Column<std::size_t>& ends,
+                               std::size_t i) {
+    const std::size_t start = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(text.data() + start, ends[i] - start);
+  }
+  std::string_view LastOwner() const { return Text(owners, ownerEnds, ownerEnds.size() - 1); }
+
   void Add(const VEKSceneElement& element) {
     kinds.push_back(static_cast<std::int8_t>(element.kind));
-    paths += element.path;
+    paths.insert(paths.end(), element.path.begin(), element.path.end());
     pathEnds.push_back(paths.size());
     if (element.owner.empty()) {
       ownerOf.push_back(-1);
     } else {
-      if (owners.empty() || owners.back() != element.owner) {
-        owners.push_back(element.owner);
+      if (ownerEnds.empty() || LastOwner() != element.owner) {
+        owners.insert(owners.end(), element.owner.begin(), element.owner.end());
+        ownerEnds.push_back(owners.size());
       }
-      ownerOf.push_back(static_cast<std::int64_t>(owners.size()) - 1);
+      ownerOf.push_back(static_cast<std::int64_t>(ownerEnds.size()) - 1);
     }
     offsets.push_back(static_cast<std::int64_t>(element.place.offset));
     lines.push_back(static_cast<std::int64_t>(element.place.line));
@@ -153,9 +168,9 @@ void ReadAll(VEKSceneReader& reader, Columns& columns) {
 }
 
 // A NumPy array over the column itself, which it takes over: nothing is copied.
-template <typename T> py::array_t<T> NumberArray(std::vector<T>& column) {
-  auto* owned = new std::vector<T>(std::move(column));
-  const py::capsule owner(owned, [](void* vector) { delete static_cast<std::vector<T>*>(vector); });
+template <typename T> py::array_t<T> NumberArray(Column<T>& column) {
+  auto* owned = new Column<T>(std::move(column));
+  const py::capsule owner(owned, [](void* vector) { delete static_cast<Column<T>*>(vector); });
   return py::array_t<T>(static_cast<py::ssize_t>(owned->size()), owned->data(), owner);
 }
 
@@ -188,19 +203,19 @@ py::object Build(Columns& columns, const py::module_& numpy, const py::object& p
         pandas.attr("Categorical").attr("from_codes")(NumberArray(columns.kinds), categories);
   }
   std::vector<py::object> owners;
-  owners.reserve(columns.owners.size());
-  for (const std::string& owner : columns.owners) {
-    owners.push_back(py::str(owner));
+  owners.reserve(columns.ownerEnds.size());
+  for (std::size_t i = 0; i < columns.ownerEnds.size(); ++i) {
+    const std::string_view owner = Columns::Text(columns.owners, columns.ownerEnds, i);
+    owners.push_back(py::str(owner.data(), owner.size()));
   }
   table["object"] = ObjectArray(rows, [&](std::size_t i) {
     const std::int64_t owner = columns.ownerOf[i];
     return owner < 0 ? py::object(py::none()) : owners[static_cast<std::size_t>(owner)];
   });
   table["path"] = ObjectArray(rows, [&](std::size_t i) {
-    const std::size_t start = i == 0 ? 0 : columns.pathEnds[i - 1];
-    PyObject* path = PyUnicode_DecodeUTF8(columns.paths.data() + start,
-                                          static_cast<py::ssize_t>(columns.pathEnds[i] - start),
-                                          "surrogateescape");
+    const std::string_view text = Columns::Text(columns.paths, columns.pathEnds, i);
+    PyObject* path =
+        PyUnicode_DecodeUTF8(text.data(), static_cast<py::ssize_t>(text.size()), "surrogateescape");
     if (path == nullptr) {
       throw py::error_already_set();
     }
