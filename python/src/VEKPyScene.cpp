@@ -22,13 +22,14 @@ namespace {
 
 // Fills `data` with the item of `element`, which its reader read into `record` with `result`,
 // with its warnings, the refusal when it failed, and a copy of its tree when there is one. The
-// texts and the warnings are swapped with the item's empty ones.
-void TakeItem(VEKPyItemData& data, VEKSceneElement& element, HRESULT result,
+// texts are copied, so that `element` keeps their room for the next element; the warnings are
+// swapped with the item's empty ones.
+void TakeItem(VEKPyItemData& data, const VEKSceneElement& element, HRESULT result,
               const VEKVisPropertiesValues& record, std::vector<VEKSceneWarning>& warnings,
               VEKSceneRefusal& refusal, std::shared_ptr<const VEKLightXmlElement> copy) {
   data.kind = element.kind;
-  data.path.swap(element.path);
-  data.owner.swap(element.owner);
+  data.path.Assign(element.path);
+  data.owner.Assign(element.owner);
   data.offset = element.place.offset;
   data.line = element.place.line;
   data.column = element.place.column;
@@ -193,9 +194,8 @@ py::object VEKPySceneItem(const VEKSceneElement& element, const VEKReadout& read
   if (FAILED(readout.result)) {
     refusal = VEKExplainRefusal(element.kind, *element.element, readout.result);
   }
-  VEKSceneElement texts = element;
   py::object item = VEKPyNewItem(VEKPyItemType());
-  TakeItem(VEKPyItemDataOf(item), texts, readout.result, readout.record, warnings, refusal,
+  TakeItem(VEKPyItemDataOf(item), element, readout.result, readout.record, warnings, refusal,
            nullptr);
   return item;
 }

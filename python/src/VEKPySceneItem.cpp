@@ -36,8 +36,8 @@ ItemObject& ItemOf(PyObject* self) {
   return *reinterpret_cast<ItemObject*>(self);
 }
 
-py::object StrOrNone(bool none, const std::string& text) {
-  return none ? py::object(py::none()) : py::object(py::str(text));
+py::object StrOrNone(bool none, std::string_view text) {
+  return none ? py::object(py::none()) : py::object(py::str(text.data(), text.size()));
 }
 
 py::object Make(const VEKPyItemData& data, Field field) {
@@ -52,9 +52,9 @@ py::object Make(const VEKPyItemData& data, Field field) {
     return py::reinterpret_steal<py::object>(kind);
   }
   case PATH:
-    return py::str(data.path);
+    return py::str(data.path.View().data(), data.path.View().size());
   case OWNER:
-    return StrOrNone(data.owner.empty(), data.owner);
+    return StrOrNone(data.owner.Empty(), data.owner.View());
   case WARNINGS: {
     py::list warnings;
     if (!data.warnings.empty()) {
@@ -75,7 +75,8 @@ py::object Make(const VEKPyItemData& data, Field field) {
   case RECORD:
     return failed ? py::object(py::none()) : py::cast(data.record);
   case ERROR:
-    return failed ? VEKPyErrorFor(data.result, "reading " + data.path, data.refusal.message)
+    return failed ? VEKPyErrorFor(data.result, "reading " + std::string(data.path.View()),
+                                  data.refusal.message)
                   : py::object(py::none());
   case ELEMENT:
     return data.copy ? py::cast(VEKPyElement{data.copy}) : py::object(py::none());

@@ -11,15 +11,41 @@
 #include "VEKVisPropertiesValues.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// A text an item holds: up to 47 bytes in the item itself, so that making and dropping an item
+// with the usual path and owner allocates nothing for them; a longer one on the heap.
+class VEKPyItemText {
+public:
+  void Assign(std::string_view text) {
+    size_ = text.size();
+    char* room = inline_;
+    if (size_ >= sizeof inline_) {
+      long_.reset(new char[size_]);
+      room = long_.get();
+    } else {
+      long_.reset();
+    }
+    std::memcpy(room, text.data(), size_);
+  }
+  std::string_view View() const { return {long_ ? long_.get() : inline_, size_}; }
+  bool Empty() const { return size_ == 0; }
+
+private:
+  std::size_t size_ = 0;
+  char inline_[48];
+  std::unique_ptr<char[]> long_;
+};
 
 // What an item holds as read.
 struct VEKPyItemData {
   VEKAttributeKind kind = VEKAttributeKind::General;
-  std::string path;
-  std::string owner; // empty: no owner
+  VEKPyItemText path;
+  VEKPyItemText owner; // empty: no owner
   std::uint64_t offset = 0;
   std::uint64_t line = 0;
   std::uint64_t column = 0;

@@ -144,6 +144,21 @@ def test_items_carry_the_owner_the_place_and_warnings_as_values():
 
 
 
+def test_paths_and_owners_of_every_length_come_back_whole():
+    # An item keeps short texts in itself and long ones apart: lengths about that bound, in
+    # bytes, with characters of several bytes among them.
+    owners = ["a", "é" * 23, "b" * 47, "c" * 48, "ü" * 24 + "d", "e" * 300]
+    tags = ["L", "L" * 27, "L" * 28, "L" * 29, "Ł" * 20, "L" * 200]
+    objects = "".join(
+        f'<Object name="{owner}"><{tag} xsi:type="LineAttributes"/></Object>'
+        for owner, tag in zip(owners, tags))
+    items = list(vekorvo.read_scene(io.BytesIO(f"<Scene {XSI}>{objects}</Scene>".encode())))
+    assert [(item.owner, item.path) for item in items] == [
+        (owner, f"/Scene/Object[{number}]/{tag}[1]")
+        for number, (owner, tag) in enumerate(zip(owners, tags), 1)]
+    assert {len(item.path.encode()) for item in items} >= {47, 48, 49}
+
+
 def test_an_items_values_are_made_once_and_outlive_the_reader():
     text = (f'<Scene {XSI}><Object name="wall"><L xsi:type="LineAttributes" lineType="Dashed"/>'
             '</Object><S xsi:type="SurfaceAttributes"><Material/></S></Scene>')
