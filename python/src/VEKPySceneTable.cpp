@@ -54,17 +54,82 @@ void ReadValues(const VEKVisPropertiesValues& record, Value (&values)[PROPERTY_C
 
 const char* const KIND_NAMES_S[] = {"general", "surface", "line", "point"};
 
-// The columns as they are gathered, before any Python object is made. Texts are kept end to
-// end in one string each, with where each row's ends; the owner by an index into the names
-// met, as the elements of one object share it.
 template <typename T> using Column = std::vector<T>;
 
+// Python strings a column holds, each reference owned until the column's array takes it. Made,
+// taken and dropped with the GIL held.
+class Strings {
+public:
+  Strings() = default;
+  Strings(const Strings&) = delete;
+  Strings& operator=(const Strings&) = delete;
+  ~Strings() {
+    for (PyObject* text : texts_) {
+      Py_DECREF(text);
+    }
+  }
+  // Adds the string of the UTF-8 `text`.
+  void Add(std::string_view text) {
+    if (texts_.size() == texts_.capacity()) {
+      // Room first, so that the new reference cannot be lost; growing as push_back would.
+      texts_.reserve(std::max<std::size_t>(16, 2 * texts_.size()));
+    }
+    PyObject* made =
+        PyUnicode_DecodeUTF8(text.data(), static_cast<py::ssize_t>(text.size()), "surrogateescape");
+    if (made == nullptr) {
+      throw py::error_already_set();
+    }
+    texts_.push_back(made);
+  }
+  std::size_t Size() const { return texts_.size(); }
+  PyObject* operator[](std::size_t i) const { return texts_[i]; }
+  // An object array of the strings, which takes their references.
+  py::array TakeArray() {
+    py::array array(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(Size())});
+    auto* data = static_cast<PyObject**>(array.mutable_data());
+    for (std::size_t i = 0; i < texts_.size(); ++i) {
+      Py_XDECREF(data[i]);
+      data[i] = texts_[i];
+    }
+    texts_.clear();
+    return array;
+  }
+
+private:
+  std::vector<PyObject*> texts_;
+};
+
+// Texts end to end, with where each ends: what a slice of the reading met, before they are
+// made Python strings.
+struct Texts {
+  std::string text;
+  std::vector<std::size_t> ends;
+  void Add(const std::string& more) {
+    text += more;
+    ends.push_back(text.size());
+  }
+  // Makes each a string of `strings`, and starts over.
+  void MoveTo(Strings& strings) {
+    for (std::size_t i = 0, start = 0; i < ends.size(); start = ends[i++]) {
+      strings.Add(std::string_view(text.data() + start, ends[i] - start));
+    }
+    text.clear();
+    ends.clear();
+  }
+};
+
+// The columns as they are gathered. The numbers go straight into the columns that the arrays
+// take over; the texts met in a slice of the reading become Python strings after it, while
+// they are still in the cache: the paths one a row, the owners one a name met, by an index,
+// as the elements of one object share it.
 struct Columns {
   Column<std::int8_t> kinds;
-  Column<char> paths;
-  Column<std::size_t> pathEnds;
-  Column<char> owners; // end to end
-  Column<std::size_t> ownerEnds;
+  Texts paths;  // of the slice being read
+  Texts owners; // of the slice being read, each another than the one before
+  Strings pathStrings;
+  Strings ownerStrings;
+  std::string lastOwner;        // the last owner met, to tell when it changes
+  std::size_t ownersMet = 0;    // owners met so far, those made strings included
   Column<std::int64_t> ownerOf; // -1 for no owner
   Column<std::int64_t> offsets;
   Column<std::int64_t> lines;
@@ -77,10 +142,6 @@ struct Columns {
   // never written to is never touched, so an estimate on the high side costs nothing.
   void Reserve(std::size_t rows) {
     kinds.reserve(rows);
-    paths.reserve(rows * 40); // about a path's length
-    pathEnds.reserve(rows);
-    owners.reserve(rows * 16); // about a name's length, were every row's owner another
-    ownerEnds.reserve(rows);
     ownerOf.reserve(rows);
     offsets.reserve(rows);
     lines.reserve(rows);
@@ -92,26 +153,18 @@ struct Columns {
     }
   }
 
-  // The text of row `i` of texts kept end to end in `text`, each ending where `ends` says.
-  static std::string_view Text(const Column<char>& text, const Column<std::size_t>& ends,
-                               std::size_t i) {
-    const std::size_t start = i == 0 ? 0 : ends[i - 1];
-    return std::string_view(text.data() + start, ends[i] - start);
-  }
-  std::string_view LastOwner() const { return Text(owners, ownerEnds, ownerEnds.size() - 1); }
-
   void Add(const VEKSceneElement& element) {
     kinds.push_back(static_cast<std::int8_t>(element.kind));
-    paths.insert(paths.end(), element.path.begin(), element.path.end());
-    pathEnds.push_back(paths.size());
+    paths.Add(element.path);
     if (element.owner.empty()) {
       ownerOf.push_back(-1);
     } else {
-      if (ownerEnds.empty() || LastOwner() != element.owner) {
-        owners.insert(owners.end(), element.owner.begin(), element.owner.end());
-        ownerEnds.push_back(owners.size());
+      if (ownersMet == 0 || lastOwner != element.owner) {
+        owners.Add(element.owner);
+        lastOwner = element.owner;
+        ++ownersMet;
       }
-      ownerOf.push_back(static_cast<std::int64_t>(ownerEnds.size()) - 1);
+      ownerOf.push_back(static_cast<std::int64_t>(ownersMet) - 1);
     }
     offsets.push_back(static_cast<std::int64_t>(element.place.offset));
     lines.push_back(static_cast<std::int64_t>(element.place.line));
@@ -161,6 +214,8 @@ void ReadAll(VEKSceneReader& reader, Columns& columns) {
         }
       }
     }
+    columns.paths.MoveTo(columns.pathStrings);
+    columns.owners.MoveTo(columns.ownerStrings);
     if (PyErr_CheckSignals() != 0) {
       throw py::error_already_set();
     }
@@ -202,25 +257,13 @@ py::object Build(Columns& columns, const py::module_& numpy, const py::object& p
     table["kind"] =
         pandas.attr("Categorical").attr("from_codes")(NumberArray(columns.kinds), categories);
   }
-  std::vector<py::object> owners;
-  owners.reserve(columns.ownerEnds.size());
-  for (std::size_t i = 0; i < columns.ownerEnds.size(); ++i) {
-    const std::string_view owner = Columns::Text(columns.owners, columns.ownerEnds, i);
-    owners.push_back(py::str(owner.data(), owner.size()));
-  }
   table["object"] = ObjectArray(rows, [&](std::size_t i) {
     const std::int64_t owner = columns.ownerOf[i];
-    return owner < 0 ? py::object(py::none()) : owners[static_cast<std::size_t>(owner)];
+    return owner < 0 ? py::object(py::none())
+                     : py::reinterpret_borrow<py::object>(
+                           columns.ownerStrings[static_cast<std::size_t>(owner)]);
   });
-  table["path"] = ObjectArray(rows, [&](std::size_t i) {
-    const std::string_view text = Columns::Text(columns.paths, columns.pathEnds, i);
-    PyObject* path =
-        PyUnicode_DecodeUTF8(text.data(), static_cast<py::ssize_t>(text.size()), "surrogateescape");
-    if (path == nullptr) {
-      throw py::error_already_set();
-    }
-    return py::reinterpret_steal<py::object>(path);
-  });
+  table["path"] = columns.pathStrings.TakeArray();
   table["offset"] = NumberArray(columns.offsets);
   table["line"] = NumberArray(columns.lines);
   table["column"] = NumberArray(columns.columns);

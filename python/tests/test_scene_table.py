@@ -95,6 +95,22 @@ def test_the_frame_has_nullable_columns_and_the_kind_as_a_category(sample_scene)
     assert colours[("line", 200, 40, 10)] == 1
 
 
+def test_a_scene_read_over_many_slices_keeps_its_texts_in_their_rows():
+    # The texts of each slice of the reading become strings after it: objects of several
+    # elements, named and not, so that an owner goes on across the slices' ends.
+    objects = []
+    for number in range(40_000):
+        name = "" if number % 7 == 0 else f' name="part {number // 2}"'
+        lines = '<L xsi:type="LineAttributes"/>' * (1 + number % 3)
+        objects.append(f"<Object{name}>{lines}</Object>")
+    source = f"<Scene {XSI}>{''.join(objects)}</Scene>".encode()
+    table = vekorvo.read_scene_table(io.BytesIO(source))
+    items = list(vekorvo.read_scene(io.BytesIO(source)))
+    assert len(table["path"]) == len(items) == sum(1 + number % 3 for number in range(40_000))
+    assert list(table["path"]) == [item.path for item in items]
+    assert list(table["object"]) == [item.owner for item in items]
+
+
 def test_an_empty_scene_gives_empty_columns_of_the_same_types():
     table = vekorvo.read_scene_table(io.BytesIO(b"<Scene/>"))
     assert all(len(column) == 0 for column in table.values())
