@@ -17,7 +17,7 @@ set(VEK_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/VEKOrvoBaseServices)
 
 # The platform headers a user includes, all in platform/ itself; the headers of platform/xml/ and
 # the other headers of platform/ (VEKNumberText.h, VEKSmallBytes.h, VEKLineCount.h,
-# VEKStableBlocks.h, VEKSmallVector.h, VEKKeyedHash.h) stay internal.
+# VEKStableBlocks.h, VEKSmallVector.h, VEKKeyedHash.h, VEKTextCache.h) stay internal.
 set(VEK_PLATFORM_PUBLIC_HEADERS
   VEKLightXmlDocument.h
   VEKLightXmlElement.h

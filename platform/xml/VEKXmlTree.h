@@ -87,11 +87,12 @@ public:
                                 const VEKXmlAttributeView* views, std::size_t count,
                                 VEKLightXmlParsedElement* parent, VEKLightXmlParsedElement*& last);
   // The same, with attribute i made by `make(i)` (an Attribute): a copy of a parsed element
-  // copies its values as they are.
+  // copies its values as they are. `make` is taken by value, so that what it holds stays in
+  // registers while the values are stored.
   template <typename Make>
-  VEKLightXmlParsedElement*
-  AddMade(const VEKXmlName& tag, const VEKXmlPlace& place, std::size_t count, Make&& make,
-          VEKLightXmlParsedElement* parent, VEKLightXmlParsedElement*& last);
+  VEKLightXmlParsedElement* AddMade(const VEKXmlName& tag, const VEKXmlPlace& place,
+                                    std::size_t count, Make make, VEKLightXmlParsedElement* parent,
+                                    VEKLightXmlParsedElement*& last);
   // Every element goes; the first blocks stay for reuse. Inline for the usual tree of an element
   // handed out: in the first blocks, and no value that owns a heap block.
   void Clear() {
@@ -149,11 +150,14 @@ private:
 
 template <typename Make>
 VEKLightXmlParsedElement*
-VEKXmlTree::AddMade(const VEKXmlName& tag, const VEKXmlPlace& place, std::size_t count, Make&& make,
+VEKXmlTree::AddMade(const VEKXmlName& tag, const VEKXmlPlace& place, std::size_t count, Make make,
                     VEKLightXmlParsedElement* parent, VEKLightXmlParsedElement*& last) {
-  const auto counted = [this, &make](std::size_t i) {
+  // The long values are counted aside and added once their run is in place (a throw leaves
+  // none of it), before the element, whose block may fail while the run stays.
+  std::size_t longs = 0;
+  const auto counted = [&make, &longs](std::size_t i) {
     Attribute attribute = make(i);
-    longValues_ += attribute.value.GetSizeInBytes() > 23 ? 1 : 0;
+    longs += attribute.value.IsShort() ? 0 : 1;
     return attribute;
   };
   const Attribute* attributes = nullptr;
@@ -163,6 +167,7 @@ VEKXmlTree::AddMade(const VEKXmlName& tag, const VEKXmlPlace& place, std::size_t
   } else {
     attributes = Attributes(attributes_).AppendRun(static_cast<std::uint32_t>(count), counted);
   }
+  longValues_ += longs;
   VEKLightXmlParsedElement& element =
       Elements(elements_).AppendMade([&] { return Made(tag, place, attributes, count); });
   if (parent != nullptr) {

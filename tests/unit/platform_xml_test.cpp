@@ -5,6 +5,7 @@
 #include "VEKLightXmlDocument.h"
 #include "VEKLightXmlElement.h"
 #include "VEKLightXmlElementItf.h"
+#include "VEKXmlStreamReader.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,34 @@ TEST(LightXmlElementCopies, ACopyOutlivesItsDocument) {
   VEKLightXmlDocument again;
   ASSERT_EQ(again.Parse("<a x='1'/>"), S_OK);
   EXPECT_EQ(VEKDescribeSubtree(copies.Add(*again.GetRoot())), VEKDescribeSubtree(*again.GetRoot()));
+}
+
+// Copies of the elements a stream reader hands out, all into one set of copies, are the
+// elements as they were handed out: names repeat from one element to the next, and the reader
+// forgets the names of those gone, giving their entries to new names of the same size (the
+// same address with other bytes).
+TEST(LightXmlElementCopies, CopiesOfAStreamAreItsElementsAsTheyWereHandedOut) {
+  const int count = 40000; // twice the names a reader keeps before it forgets some
+  std::string text = "<s>\n";
+  for (int i = 0; i < count; ++i) {
+    const std::string n = std::to_string(100000 + i);
+    text += " <e a='" + n + "' n" + n + "='1'><c" + n + " a='2' b='3'/><d/></e>\n";
+  }
+  text += "</s>";
+  VEKXmlStreamReader reader;
+  ASSERT_EQ(reader.OpenText(text.data(), text.size()), S_OK);
+  VEKLightXmlElementCopies copies;
+  std::vector<std::string> handedOut;
+  std::vector<const VEKLightXmlParsedElement*> copied;
+  const VEKLightXmlParsedElement* element = nullptr;
+  while (reader.Next(element) == S_OK) {
+    handedOut.push_back(VEKDescribeSubtree(*element));
+    copied.push_back(&copies.Add(*element));
+  }
+  ASSERT_EQ(copied.size(), static_cast<std::size_t>(count));
+  for (std::size_t i = 0; i < copied.size(); ++i) {
+    ASSERT_EQ(VEKDescribeSubtree(*copied[i]), handedOut[i]) << i;
+  }
 }
 
 // ---- Writing
