@@ -23,6 +23,8 @@ public:
     const Slot& slot = slots_[SlotOf(text)];
     return slot.source == &text && slot.entry->text == text ? slot.entry : nullptr;
   }
+  // Forgets every entry, for a table that has forgotten some of its own.
+  void Clear() { slots_.fill(Slot{}); }
   // Makes `entry`, of the same text as `text`, the one found for it, in place of its slot's last.
   void Put(const VEKUnicodeString& text, const T* entry) {
     Slot& slot = slots_[SlotOf(text)];

@@ -12,10 +12,20 @@
 // name in the table.
 class VEKLightXmlElementCopiesImpl {
 public:
-  VEKLightXmlElementCopiesImpl() : names_(std::make_shared<VEKXmlNameTable>()), tree_(names_) {}
+  VEKLightXmlElementCopiesImpl() : names_(std::make_shared<VEKXmlNameTable>()), tree_(names_) {
+    names_->SetTransient(true); // forgotten by a sweep once no copy holds them
+  }
 
   const VEKLightXmlParsedElement& Add(const VEKLightXmlParsedElement& element);
-  void Clear() { tree_.Clear(); }
+  // Once the names are many, those of the copies gone are forgotten with them, so that copies
+  // of ever new names, made and cleared in turn, keep the table bounded.
+  void Clear() {
+    tree_.Clear();
+    if (names_->WantsSweep()) {
+      names_->Sweep();
+      cache_.Clear();
+    }
+  }
 
 private:
   using Element = VEKLightXmlParsedElement;

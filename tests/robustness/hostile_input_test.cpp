@@ -149,10 +149,15 @@ TEST(HostileInput, AnOpenAncestorCostsAFewDozenBytes) {
   }
 }
 
+// How the elements of NewNamesBytes are read: handed out one by one, read past by a selector
+// that chooses none (the whole text in one call of Next), or handed out and copied in batches
+// of copies cleared in turn, as the tool's threaded run does.
+enum class Taken { Handed, None, Copied };
+
 // The stream reader's heap beyond its text for `count` elements of names never met before,
-// each with an attribute of a new name too, handed out one by one (or, `none`, read past by a
-// selector that chooses none: the whole text in one call of Next).
-std::size_t NewNamesBytes(std::size_t count, bool none) {
+// each with an attribute of a new name too, taken as `taken` says.
+std::size_t NewNamesBytes(std::size_t count, Taken taken) {
+  const bool none = taken == Taken::None;
   std::string text = "<r>";
   for (std::size_t i = 0; i < count; ++i) {
     const std::string n = std::to_string(i);
@@ -169,8 +174,15 @@ std::size_t NewNamesBytes(std::size_t count, bool none) {
       reader.SetSelector([](void*, const VEKLightXmlParsedElement&, std::size_t) { return false; },
                          nullptr);
     }
+    VEKLightXmlElementCopies copies;
     const VEKLightXmlParsedElement* element = nullptr;
     while (reader.Next(element) == S_OK) {
+      if (taken == Taken::Copied) {
+        if (handed % 1024 == 0) {
+          copies.Clear();
+        }
+        copies.Add(*element);
+      }
       ++handed;
     }
     EXPECT_EQ(reader.GetBytesRead(), text.size()) << reader.GetErrorMessage().ToUtf8();
@@ -179,17 +191,20 @@ std::size_t NewNamesBytes(std::size_t count, bool none) {
   return VEKPeakHeapBytes() - before;
 }
 
-// The names met are forgotten between the elements handed out once they are many: four times
-// the new names cost no more room (the table's bound is its own, a few megabytes).
+// The names met are forgotten between the elements handed out once they are many, and the
+// copies' names as the copies are cleared: four times the new names cost no more room (the
+// tables' bounds are their own, a few megabytes).
 TEST(HostileInput, EverNewNamesKeepTheNameTableBounded) {
   const std::size_t count = ASAN_S ? 100000 : 500000;
-  for (const bool none : {false, true}) {
-    const std::size_t once = NewNamesBytes(count, none);
-    const std::size_t four = NewNamesBytes(4 * count, none);
-    std::printf("%zu and %zu new names%s: peak heap %zu and %zu bytes\n", 2 * count, 8 * count,
-                none ? ", none chosen" : "", once, four);
-    EXPECT_LT(four, once + 512 * 1024) << none;
-    EXPECT_LT(four, std::size_t{16} << 20) << none;
+  const char* const ways[] = {"", ", none chosen", ", copied"};
+  for (const Taken taken : {Taken::Handed, Taken::None, Taken::Copied}) {
+    const std::size_t once = NewNamesBytes(count, taken);
+    const std::size_t four = NewNamesBytes(4 * count, taken);
+    const char* way = ways[static_cast<int>(taken)];
+    std::printf("%zu and %zu new names%s: peak heap %zu and %zu bytes\n", 2 * count, 8 * count, way,
+                once, four);
+    EXPECT_LT(four, once + 512 * 1024) << way;
+    EXPECT_LT(four, std::size_t{16} << 20) << way;
   }
 }
 
