@@ -5,6 +5,7 @@
 #include "VEKSceneWarnings.h"
 
 #include "VEKKeyedHash.h"
+#include "VEKSmallBytes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -205,8 +206,9 @@ inline VEKSceneReader::Count& VEKSceneReader::CountOf(std::size_t parent, Level&
   return found != at.end() ? counts_[found->second] : NewCount(parent, level, from, tag);
 }
 
-VEKSceneReader::Count& VEKSceneReader::NewCount(std::size_t parent, Level& level, std::size_t from,
-                                                const VEKUnicodeString& tag) {
+inline VEKSceneReader::Count& VEKSceneReader::NewCount(std::size_t parent, Level& level,
+                                                       std::size_t from,
+                                                       const VEKUnicodeString& tag) {
   // The parent's counts end where the room past the open levels' begins.
   const std::size_t at = level.countsEnd++;
   if (at == counts_.Room()) {
@@ -216,21 +218,25 @@ VEKSceneReader::Count& VEKSceneReader::NewCount(std::size_t parent, Level& level
   count.tag = tag;
   count.count = 0;
   if (at - from + 1 > LISTED_COUNTS_S) {
-    if (at - from == LISTED_COUNTS_S) {
-      // Past the list's last kind, every kind so far goes into a table; after it, each new one.
-      if (indexesUsed_ == indexes_.size()) {
-        indexes_.emplace_back();
-      }
-      indexes_[indexesUsed_].depth = parent;
-      indexes_[indexesUsed_++].at.clear();
-    }
-    auto& index = indexes_[indexesUsed_ - 1].at;
-    for (std::size_t i = at - from == LISTED_COUNTS_S ? from : at; i <= at; ++i) {
-      const VEKUnicodeString& kind = counts_[i].tag;
-      index.emplace(std::string_view(kind.ToUtf8(), kind.GetSizeInBytes()), i);
-    }
+    IndexCount(parent, from, at);
   }
   return count;
+}
+
+void VEKSceneReader::IndexCount(std::size_t parent, std::size_t from, std::size_t at) {
+  if (at - from == LISTED_COUNTS_S) {
+    // Past the list's last kind, every kind so far goes into a table; after it, each new one.
+    if (indexesUsed_ == indexes_.size()) {
+      indexes_.emplace_back();
+    }
+    indexes_[indexesUsed_].depth = parent;
+    indexes_[indexesUsed_++].at.clear();
+  }
+  auto& index = indexes_[indexesUsed_ - 1].at;
+  for (std::size_t i = at - from == LISTED_COUNTS_S ? from : at; i <= at; ++i) {
+    const VEKUnicodeString& kind = counts_[i].tag;
+    index.emplace(std::string_view(kind.ToUtf8(), kind.GetSizeInBytes()), i);
+  }
 }
 
 void VEKSceneReader::OpenLevel(std::size_t depth, const VEKUnicodeString& name,
@@ -273,9 +279,7 @@ void VEKSceneReader::OpenLevel(std::size_t depth, const VEKUnicodeString& name,
 char* VEKSceneReader::WriteStep(char* p, std::size_t i) const {
   const Level& level = levels_[i];
   *p++ = '/';
-  const std::size_t size = level.tag->GetSizeInBytes();
-  std::memcpy(p, level.tag->ToUtf8(), size);
-  p += size;
+  p = VEKPutBytes(p, level.tag->ToUtf8(), level.tag->GetSizeInBytes());
   if (i != 0) {
     // Most indexes are a single digit: the first element of its name among its siblings.
     *p++ = '[';

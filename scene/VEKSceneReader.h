@@ -239,6 +239,9 @@ private:
                                 const VEKUnicodeString& tag);
   VEKSCENE_LOCAL Count& NewCount(std::size_t parent, Level& level, std::size_t from,
                                  const VEKUnicodeString& tag);
+  // Puts the count at `at` into the table of the level `parent`, whose counts start at `from`,
+  // once they are too many for a list (the table made with every count so far).
+  VEKSCENE_LOCAL void IndexCount(std::size_t parent, std::size_t from, std::size_t at);
   static constexpr std::size_t LISTED_COUNTS_S = 16;
   VEKSCENE_LOCAL void Fail();
 
