@@ -2,8 +2,8 @@
 // Loads, copies and comparisons of a few bytes, for the names, numbers and markup that the XML
 // reader and writer move a handful of bytes at a time: fixed-size moves that the compiler folds
 // into single loads and stores, where memcpy or memcmp of a size it cannot see is a call each.
-// Internal to the platform library. VEKUnicodeString.h keeps its own loads: an installed header
-// cannot include this one.
+// Internal and header-only: the platform library and the scene reader's paths use it, and no
+// installed header (VEKUnicodeString.h keeps its own loads) can include it.
 #ifndef VEK_SMALL_BYTES_H
 #define VEK_SMALL_BYTES_H
 

@@ -5,6 +5,7 @@
 #include "VEKSceneWarnings.h"
 
 #include "VEKKeyedHash.h"
+#include "VEKSmallBytes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +21,10 @@
 namespace {
 
 const VEKUnicodeString NAME_S("name");
+const VEKUnicodeString NO_NAME_S;
+
+// The room the formatted steps of the open levels start with: most paths fit.
+constexpr std::size_t PREFIX_ROOM_S = 256;
 
 // Start tags between two calls of the ticker.
 constexpr std::size_t TICK_TAGS_S = 4096;
@@ -79,12 +84,17 @@ VEKXmlPlace PlaceOf(const VEKLightXmlParsedElement& element) {
           element.GetColumn()};
 }
 
+// True when `element` may be an attribute element or one skipped for its type without a type
+// attribute: its tag name has the point tag's length.
+bool MayBePoint(const VEKLightXmlParsedElement& element) {
+  return element.GetTagName().GetSizeInBytes() == sizeof POINT_ATTRIBUTES_TAG_S - 1;
+}
+
 // True when `element` may be an attribute element or one skipped for its type: it has a type
 // attribute, or a tag name of the point tag's length. One pass over the attributes, as most
 // elements of a scene are neither.
 bool MayMatter(const VEKLightXmlParsedElement& element) {
-  const VEKUnicodeString& tag = element.GetTagName();
-  if (tag.GetSizeInBytes() == sizeof POINT_ATTRIBUTES_TAG_S - 1) {
+  if (MayBePoint(element)) {
     return true;
   }
   const int count = element.GetAttributeCount();
@@ -96,6 +106,23 @@ bool MayMatter(const VEKLightXmlParsedElement& element) {
   return false;
 }
 
+// The name attribute of `element` (empty without one) and whether it has a type attribute, in
+// one pass over its attributes for the start tags the stream reader meets.
+const VEKUnicodeString& NameAndType(const VEKLightXmlParsedElement& element, bool& typed) {
+  const VEKUnicodeString* name = &NO_NAME_S;
+  typed = false;
+  const int count = element.GetAttributeCount();
+  for (int i = 0; i < count; ++i) {
+    const VEKUnicodeString& attribute = element.GetAttributeName(i);
+    if (attribute == XSI_TYPE_S) {
+      typed = true;
+    } else if (attribute == NAME_S && name == &NO_NAME_S) {
+      name = &element.GetAttributeValue(i); // the first, as GetAttribute finds
+    }
+  }
+  return *name;
+}
+
 } // namespace
 
 VEKSceneReader::VEKSceneReader() = default;
@@ -103,6 +130,8 @@ VEKSceneReader::~VEKSceneReader() = default;
 
 VEKSceneStatus VEKSceneReader::Opened(HRESULT result) {
   depth_ = 0;
+  validSteps_ = 0;
+  stepsFormatted_ = 0;
   indexesUsed_ = 0;
   named_.clear();
   names_.clear();
@@ -159,10 +188,10 @@ struct VEKSceneReader::CountIndex {
   std::unordered_map<std::string_view, std::size_t, VEKKeyedTextHash> at; // into counts_
 };
 
-inline VEKSceneReader::Count& VEKSceneReader::CountOf(std::size_t parent,
+inline VEKSceneReader::Count& VEKSceneReader::CountOf(std::size_t parent, Level& level,
+                                                      std::size_t from,
                                                       const VEKUnicodeString& tag) {
-  const std::size_t from = parent == 0 ? 0 : levels_[parent - 1].countsEnd;
-  const std::size_t end = levels_[parent].countsEnd;
+  const std::size_t end = level.countsEnd;
   if (end - from <= LISTED_COUNTS_S) {
     // Children of one element are few kinds as a rule: a short list beats a hash table.
     for (std::size_t i = from; i < end; ++i) {
@@ -170,60 +199,73 @@ inline VEKSceneReader::Count& VEKSceneReader::CountOf(std::size_t parent,
         return counts_[i];
       }
     }
-    return NewCount(parent, tag);
+    return NewCount(parent, level, from, tag);
   }
   const auto& at = indexes_[indexesUsed_ - 1].at; // the parent's: every deeper one is closed
   const auto found = at.find(std::string_view(tag.ToUtf8(), tag.GetSizeInBytes()));
-  return found != at.end() ? counts_[found->second] : NewCount(parent, tag);
+  return found != at.end() ? counts_[found->second] : NewCount(parent, level, from, tag);
 }
 
-VEKSceneReader::Count& VEKSceneReader::NewCount(std::size_t parent, const VEKUnicodeString& tag) {
+inline VEKSceneReader::Count& VEKSceneReader::NewCount(std::size_t parent, Level& level,
+                                                       std::size_t from,
+                                                       const VEKUnicodeString& tag) {
   // The parent's counts end where the room past the open levels' begins.
-  const std::size_t from = parent == 0 ? 0 : levels_[parent - 1].countsEnd;
-  const std::size_t at = levels_[parent].countsEnd++;
-  if (at == counts_.size()) {
-    counts_.push_back({VEKUnicodeString(), 0});
+  const std::size_t at = level.countsEnd++;
+  if (at == counts_.Room()) {
+    counts_.Grow();
   }
   Count& count = counts_[at];
   count.tag = tag;
   count.count = 0;
   if (at - from + 1 > LISTED_COUNTS_S) {
-    if (at - from == LISTED_COUNTS_S) {
-      // Past the list's last kind, every kind so far goes into a table; after it, each new one.
-      if (indexesUsed_ == indexes_.size()) {
-        indexes_.emplace_back();
-      }
-      indexes_[indexesUsed_].depth = parent;
-      indexes_[indexesUsed_++].at.clear();
-    }
-    auto& index = indexes_[indexesUsed_ - 1].at;
-    for (std::size_t i = at - from == LISTED_COUNTS_S ? from : at; i <= at; ++i) {
-      const VEKUnicodeString& kind = counts_[i].tag;
-      index.emplace(std::string_view(kind.ToUtf8(), kind.GetSizeInBytes()), i);
-    }
+    IndexCount(parent, from, at);
   }
   return count;
 }
 
-void VEKSceneReader::OpenLevel(std::size_t depth, const VEKLightXmlParsedElement& element) {
-  if (levels_.size() <= depth) {
-    levels_.resize(depth + 1);
+void VEKSceneReader::IndexCount(std::size_t parent, std::size_t from, std::size_t at) {
+  if (at - from == LISTED_COUNTS_S) {
+    // Past the list's last kind, every kind so far goes into a table; after it, each new one.
+    if (indexesUsed_ == indexes_.size()) {
+      indexes_.emplace_back();
+    }
+    indexes_[indexesUsed_].depth = parent;
+    indexes_[indexesUsed_++].at.clear();
   }
-  // Every level at `depth` or deeper has closed, and with them their tables and names.
+  auto& index = indexes_[indexesUsed_ - 1].at;
+  for (std::size_t i = at - from == LISTED_COUNTS_S ? from : at; i <= at; ++i) {
+    const VEKUnicodeString& kind = counts_[i].tag;
+    index.emplace(std::string_view(kind.ToUtf8(), kind.GetSizeInBytes()), i);
+  }
+}
+
+void VEKSceneReader::OpenLevel(std::size_t depth, const VEKUnicodeString& name,
+                               const VEKLightXmlParsedElement& element) {
+  // Every level at `depth` or deeper has closed, and with them their tables, names and steps.
   while (indexesUsed_ != 0 && indexes_[indexesUsed_ - 1].depth >= depth) {
     --indexesUsed_;
   }
   while (!named_.empty() && named_.back().depth >= depth) {
     named_.pop_back();
   }
-  Level& level = levels_[depth];
+  validSteps_ = std::min(validSteps_, depth);
   // Tags and sibling counts serve paths alone.
   if (paths_) {
+    while (levels_.Room() <= depth) {
+      levels_.Grow();
+    }
+    Level& level = levels_[depth];
     level.tag = &element.GetTagName();
-    level.index = depth == 0 ? 0 : ++CountOf(depth - 1, *level.tag).count;
-    level.countsEnd = depth == 0 ? 0 : levels_[depth - 1].countsEnd;
+    if (depth == 0) {
+      level.index = 0;
+      level.countsEnd = 0;
+    } else {
+      Level& parent = levels_[depth - 1];
+      const std::size_t from = depth == 1 ? 0 : levels_[depth - 2].countsEnd;
+      level.index = ++CountOf(depth - 1, parent, from, *level.tag).count;
+      level.countsEnd = parent.countsEnd;
+    }
   }
-  const VEKUnicodeString& name = element.GetAttribute(NAME_S);
   if (name.GetSizeInBytes() != 0) {
     // Without owners only where the name stands is kept, not its text.
     names_.resize(named_.empty() ? 0 : named_.back().nameEnd);
@@ -234,39 +276,73 @@ void VEKSceneReader::OpenLevel(std::size_t depth, const VEKLightXmlParsedElement
   }
 }
 
-void VEKSceneReader::AppendPath(std::size_t count, std::string& path) const {
+char* VEKSceneReader::WriteStep(char* p, std::size_t i) const {
+  const Level& level = levels_[i];
+  *p++ = '/';
+  p = VEKPutBytes(p, level.tag->ToUtf8(), level.tag->GetSizeInBytes());
+  if (i != 0) {
+    // Most indexes are a single digit: the first element of its name among its siblings.
+    *p++ = '[';
+    if (level.index < 10) {
+      *p++ = static_cast<char>('0' + level.index);
+    } else {
+      p = std::to_chars(p, p + 20, level.index).ptr;
+    }
+    *p++ = ']';
+  }
+  return p;
+}
+
+void VEKSceneReader::FormatSteps(std::size_t count) {
+  // Each step written through a pointer: an append of its own for each of its pieces costs more
+  // than its bytes. The string only grows, its size the room.
+  std::size_t at = validSteps_ == 0 ? 0 : stepEnds_[validSteps_ - 1];
+  for (std::size_t i = validSteps_; i < count; ++i) {
+    const std::size_t most = at + levels_[i].tag->GetSizeInBytes() + 23; // '/', '[', ']', digits
+    if (prefix_.size() < most) {
+      prefix_.resize(std::max({most, 2 * prefix_.size(), PREFIX_ROOM_S}));
+    }
+    at = static_cast<std::size_t>(WriteStep(&prefix_[at], i) - prefix_.data());
+    stepEnds_[i] = at;
+  }
+  stepsFormatted_ += count - validSteps_;
+  validSteps_ = count;
+}
+
+void VEKSceneReader::AppendPath(std::size_t count, std::string& path) {
+  if (count > MAX_PATH_STEPS_S) {
+    AppendLongPath(count, path);
+    return;
+  }
+  if (validSteps_ < count) {
+    FormatSteps(count);
+  }
+  path.append(prefix_.data(), count == 0 ? 0 : stepEnds_[count - 1]);
+}
+
+void VEKSceneReader::AppendLongPath(std::size_t count, std::string& path) {
   // A long path keeps its first and last steps: the steps in between, which a deep scene
   // would repeat for each element below them, are left out.
-  const bool shortened = count > MAX_PATH_STEPS_S;
-  const std::size_t head = shortened ? PATH_HEAD_STEPS_S : count;
-  const std::size_t tail = shortened ? count - PATH_TAIL_STEPS_S : count;
-  // Room for every step at once, written through a pointer: an append of its own for each
-  // of the five pieces of a step costs more than its bytes.
-  std::size_t most = shortened ? 24 : 0; // "/..." and 20 digits
-  for (std::size_t i = 0; i < count; i = i + 1 == head ? tail : i + 1) {
-    most += levels_[i].tag->GetSizeInBytes() + 23; // '/', '[', ']' and 20 digits
+  const std::size_t tail = count - PATH_TAIL_STEPS_S;
+  if (validSteps_ < PATH_HEAD_STEPS_S) {
+    FormatSteps(PATH_HEAD_STEPS_S);
+  }
+  const std::size_t head = stepEnds_[PATH_HEAD_STEPS_S - 1];
+  std::size_t most = head + 24; // "/..." and 20 digits
+  for (std::size_t i = tail; i < count; ++i) {
+    most += levels_[i].tag->GetSizeInBytes() + 23;
   }
   const std::size_t from = path.size();
   path.resize(from + most);
   char* p = &path[from];
-  char* const end = p + most;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i == head && shortened) {
-      const std::string_view elision = "/...";
-      p = std::copy(elision.begin(), elision.end(), p);
-      p = std::to_chars(p, end, tail - head).ptr;
-      i = tail;
-    }
-    *p++ = '/';
-    const VEKUnicodeString& tag = *levels_[i].tag;
-    std::memcpy(p, tag.ToUtf8(), tag.GetSizeInBytes());
-    p += tag.GetSizeInBytes();
-    if (i != 0) {
-      *p++ = '[';
-      p = std::to_chars(p, end, levels_[i].index).ptr;
-      *p++ = ']';
-    }
+  p = std::copy(prefix_.data(), prefix_.data() + head, p);
+  const std::string_view elision = "/...";
+  p = std::copy(elision.begin(), elision.end(), p);
+  p = std::to_chars(p, p + 20, tail - PATH_HEAD_STEPS_S).ptr;
+  for (std::size_t i = tail; i < count; ++i) {
+    p = WriteStep(p, i);
   }
+  stepsFormatted_ += PATH_TAIL_STEPS_S;
   path.resize(static_cast<std::size_t>(p - path.data()));
 }
 
@@ -306,10 +382,11 @@ bool VEKSceneReader::Select(void* context, const VEKLightXmlParsedElement& eleme
     self.ticker_(self.tickerContext_);
   }
   // A start tag at `depth` closes every level at that depth or deeper.
-  self.OpenLevel(depth, element);
+  bool typed = false;
+  self.OpenLevel(depth, NameAndType(element, typed), element);
   self.depth_ = depth + 1;
   VEKAttributeKind kind;
-  if (!MayMatter(element)) {
+  if (!typed && !MayBePoint(element)) {
     return false;
   }
   if (VEKAttributeKindOf(element, kind)) {
@@ -371,7 +448,7 @@ void VEKSceneReader::WalkSubtree(const VEKLightXmlParsedElement& chosen) {
   while (const VEKLightXmlParsedElement* child = NextInWalk()) {
     // frames_ holds the chosen element, the child's ancestors below it and the child.
     const std::size_t depth = depth_ - 2 + frames_.size();
-    OpenLevel(depth, *child);
+    OpenLevel(depth, child->GetAttribute(NAME_S), *child);
     VEKAttributeKind kind;
     if (VEKAttributeKindOf(*child, kind)) {
       Queued queued{kind, child, PlaceOf(*child), std::string(), OwnerSteps(), std::string()};

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,7 +67,8 @@ enum class VEKSceneStatus { Loaded, Unreadable, NotXml };
 // built (and the name's bytes past 23), and for one with a name attribute 16 more and about twice
 // the name's bytes (its text kept with the other open elements' names, in one string that grows by
 // doubling). Elements inside a chosen one, walked for the attribute elements within, are open
-// levels alike.
+// levels alike. Beside those, when paths are built, the steps of the first MAX_PATH_STEPS_S open
+// levels formatted once for the paths below them: the bytes of one path.
 class VEKSCENE_API VEKSceneReader {
 public:
   // The most steps a path has, and of them the first and the last kept of a longer one.
@@ -92,6 +93,10 @@ public:
   // Builds each element's path (true) or leaves it empty (false, the default: a path costs a
   // tenth of the reading); set before reading.
   void SetPaths(bool wanted) { paths_ = wanted; }
+  // How many steps of paths have been formatted since the reading began. A step of an open level
+  // is formatted once for every path below it, up to the bound of a path's steps, so that this
+  // grows by the steps of each path that its element's siblings and ancestors did not have.
+  std::uint64_t PathStepsFormatted() const { return stepsFormatted_; }
   // Gives each element its owner's name (true, the default) or leaves it empty (false), for a
   // caller that does not use it: a copy for each element of a long name under which many
   // elements stand costs the name's length every time.
@@ -165,8 +170,21 @@ private:
   // How many children of one tag name an open element has had. The name is a copy: the stream
   // reader may forget a name once no open element holds it.
   struct Count {
-    VEKUnicodeString tag; // a child's tag name
-    std::uint64_t count;  // how many children of that name so far
+    VEKUnicodeString tag;    // a child's tag name
+    std::uint64_t count = 0; // how many children of that name so far
+  };
+  // Items in blocks that never move, so that a deep scene costs each level its own bytes and no
+  // copy of the others when it grows; an item is found by a shift and a mask.
+  template <typename T> class Blocks {
+  public:
+    T& operator[](std::size_t i) const { return blocks_[i / BLOCK_S][i % BLOCK_S]; }
+    // How many items there is room for; Grow adds a block.
+    std::size_t Room() const { return blocks_.size() * BLOCK_S; }
+    void Grow() { blocks_.push_back(std::make_unique<T[]>(BLOCK_S)); }
+
+  private:
+    static constexpr std::size_t BLOCK_S = 64;
+    std::vector<std::unique_ptr<T[]>> blocks_;
   };
   // Past a few kinds of child, the counts of an open element found by name: a list alone
   // would be searched whole for every child of an element with many kinds.
@@ -190,11 +208,20 @@ private:
   VEKSCENE_LOCAL static bool Select(void* context, const VEKLightXmlParsedElement& element,
                                     std::size_t depth);
   VEKSCENE_LOCAL VEKSceneStatus Opened(HRESULT result);
-  // Opens the level at `depth` (every level at that depth or deeper closes) for `element`: its
-  // step, its index among its siblings and its name.
-  VEKSCENE_LOCAL void OpenLevel(std::size_t depth, const VEKLightXmlParsedElement& element);
-  // The path of the element whose level is the last of `count` open ones.
-  VEKSCENE_LOCAL void AppendPath(std::size_t count, std::string& path) const;
+  // Opens the level at `depth` (every level at that depth or deeper closes) for `element`, whose
+  // name attribute is `name` (empty for none): its step, its index among its siblings and its
+  // name.
+  VEKSCENE_LOCAL void OpenLevel(std::size_t depth, const VEKUnicodeString& name,
+                                const VEKLightXmlParsedElement& element);
+  // The path of the element whose level is the last of `count` open ones: the steps of its
+  // levels from prefix_, those not there yet formatted into it first.
+  VEKSCENE_LOCAL void AppendPath(std::size_t count, std::string& path);
+  // A path of more than MAX_PATH_STEPS_S steps, its head from prefix_.
+  VEKSCENE_LOCAL void AppendLongPath(std::size_t count, std::string& path);
+  // Formats the steps of the levels from validSteps_ to `count` into prefix_.
+  VEKSCENE_LOCAL void FormatSteps(std::size_t count);
+  // Writes the step of level `i` at `p`, which has room for its tag and 23 bytes more.
+  VEKSCENE_LOCAL char* WriteStep(char* p, std::size_t i) const;
   // The owner's name and steps of that element (empty and 0 without one).
   VEKSCENE_LOCAL std::string_view Owner() const;
   VEKSCENE_LOCAL std::size_t OwnerSteps() const;
@@ -206,9 +233,15 @@ private:
   VEKSCENE_LOCAL const VEKLightXmlParsedElement* NextInWalk();
   VEKSCENE_LOCAL bool HoldsAny(const VEKLightXmlParsedElement& chosen);
   VEKSCENE_LOCAL void WalkSubtree(const VEKLightXmlParsedElement& chosen);
-  // The count of the children named `tag` of the open level `parent`, made when there is none.
-  VEKSCENE_LOCAL Count& CountOf(std::size_t parent, const VEKUnicodeString& tag);
-  VEKSCENE_LOCAL Count& NewCount(std::size_t parent, const VEKUnicodeString& tag);
+  // The count of the children named `tag` of the open level `parent` (`level`, whose counts
+  // start at `from`), made when there is none.
+  VEKSCENE_LOCAL Count& CountOf(std::size_t parent, Level& level, std::size_t from,
+                                const VEKUnicodeString& tag);
+  VEKSCENE_LOCAL Count& NewCount(std::size_t parent, Level& level, std::size_t from,
+                                 const VEKUnicodeString& tag);
+  // Puts the count at `at` into the table of the level `parent`, whose counts start at `from`,
+  // once they are too many for a list (the table made with every count so far).
+  VEKSCENE_LOCAL void IndexCount(std::size_t parent, std::size_t from, std::size_t at);
   static constexpr std::size_t LISTED_COUNTS_S = 16;
   VEKSCENE_LOCAL void Fail();
 
@@ -223,16 +256,21 @@ private:
   std::string errorReason_;
   VEKXmlError errorCode_ = VEKXmlError::NONE;
   // The open elements, the root first: those outside the one handed out, then while a chosen
-  // element's subtree is walked those inside it. Blocks that never move, so that a deep scene
-  // costs each level its own bytes and no copy of the others when it grows.
-  std::deque<Level> levels_;
-  std::deque<Count> counts_; // the open levels' counts, end to end; past the last level's, room
+  // element's subtree is walked those inside it.
+  Blocks<Level> levels_;
+  Blocks<Count> counts_; // the open levels' counts, end to end; past the last level's, room
   std::vector<CountIndex> indexes_; // of the open levels with many kinds, the deepest last
   std::size_t indexesUsed_ = 0;     // how many of indexes_ are open; the rest keep their room
   std::vector<Named> named_;        // the open levels with a name, the deepest last
   std::string names_;               // their names, end to end
   std::size_t depth_ = 0;           // how many levels are open outside the one handed out
-  bool chosen_ = false;             // the last start tag seen was chosen
+  // The steps of the first validSteps_ open levels, formatted: step i ends at stepEnds_[i].
+  // Opening a level makes the steps from its own on stale; past them prefix_ is room.
+  std::string prefix_;
+  std::size_t stepEnds_[MAX_PATH_STEPS_S] = {};
+  std::size_t validSteps_ = 0;
+  std::uint64_t stepsFormatted_ = 0;
+  bool chosen_ = false; // the last start tag seen was chosen
   VEKAttributeKind chosenKind_ = VEKAttributeKind::General;
   struct Frame {
     const VEKLightXmlParsedElement* element;

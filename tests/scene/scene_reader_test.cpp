@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -439,6 +441,194 @@ TEST(SceneReader, PathsCountSiblingsOfManyNames) {
     paths.push_back(seen.path);
   }
   EXPECT_EQ(paths, expected);
+}
+
+// A scene written an element at a time, with the paths of its attribute elements and skipped
+// elements, each formatted from its own steps.
+class PathScene {
+public:
+  enum What { PLAIN, TYPED, UNKNOWN_TYPE, NAMED };
+
+  PathScene() : text_(std::string("<Scene ") + XSI_S + ">") {}
+
+  std::size_t Depth() const { return open_.size(); } // the open elements, the root's among them
+  void Open(const std::string& tag, What what) {
+    steps_.push_back(tag + "[" + std::to_string(++open_.back().counts[tag]) + "]");
+    text_ += "<" + tag;
+    if (what == TYPED) {
+      text_ += " xsi:type=\"GeneralAttributes\"";
+    } else if (what == UNKNOWN_TYPE) {
+      text_ += " xsi:type=\"NoType\"";
+    } else if (what == NAMED) {
+      text_ += " name=\"n" + std::to_string(steps_.size()) + "\"";
+    }
+    text_ += ">";
+    // The point tag makes an attribute element whatever its type says.
+    if (what == TYPED || tag == "PointAttributes") {
+      elements_.push_back(Shortened(steps_));
+    } else if (what == UNKNOWN_TYPE) {
+      skipped_.push_back(Shortened(steps_));
+    }
+    open_.push_back({tag, {}});
+  }
+  void Close() {
+    text_ += "</" + open_.back().tag + ">";
+    open_.pop_back();
+    steps_.pop_back();
+  }
+  // Elements of `count` names met once, empty, in the deepest open one.
+  void AddOnce(int count) {
+    for (int i = 0; i < count; ++i) {
+      text_ += "<once" + std::to_string(i) + "/>";
+      ++open_.back().counts["once" + std::to_string(i)];
+    }
+  }
+
+  // The paths the reader gives for the whole scene, read `chunk` bytes at a time, as formatted.
+  void ExpectPaths(std::size_t chunk) {
+    while (open_.size() > 1) {
+      Close();
+    }
+    VEKSceneReader reader;
+    reader.SetPaths(true);
+    reader.SetChunkSize(chunk);
+    std::vector<std::string> skipped;
+    reader.SetSkipHandler(
+        [](void* context, VEKSkippedElement& element) {
+          static_cast<std::vector<std::string>*>(context)->push_back(element.path);
+        },
+        &skipped);
+    ASSERT_EQ(reader.OpenText("t.xml", text_ + "</Scene>"), VEKSceneStatus::Loaded);
+    VEKSceneElement element;
+    std::vector<std::string> paths;
+    while (reader.Next(element)) {
+      paths.push_back(element.path);
+    }
+    EXPECT_EQ(reader.Status(), VEKSceneStatus::Loaded) << reader.Message();
+    EXPECT_FALSE(elements_.empty());
+    ExpectSame(paths, elements_);
+    ExpectSame(skipped, skipped_);
+  }
+
+private:
+  // The first of `paths` that differs from `expected`, shown alone: the lists are long.
+  static void ExpectSame(const std::vector<std::string>& paths,
+                         const std::vector<std::string>& expected) {
+    EXPECT_EQ(paths.size(), expected.size());
+    const auto differ = std::mismatch(paths.begin(), paths.end(), expected.begin(), expected.end());
+    if (differ.first != paths.end() && differ.second != expected.end()) {
+      ADD_FAILURE() << "path " << differ.first - paths.begin() << ":\n  " << *differ.first
+                    << "\nnot\n  " << *differ.second;
+    }
+  }
+
+  struct Level {
+    std::string tag;
+    std::map<std::string, int> counts;
+  };
+  std::string text_;
+  std::vector<Level> open_{{"Scene", {}}};
+  std::vector<std::string> steps_{"Scene"};
+  std::vector<std::string> elements_;
+  std::vector<std::string> skipped_;
+};
+
+// The paths of random scenes, their elements handed out, found inside others and skipped, as
+// formatted from scratch. The open levels go down to a target depth and wander around it, the
+// targets near the bound of a path's steps and near the first steps a longer path keeps among
+// them; tags come from `kinds` names, so that many kinds under one parent are found by name; in
+// one scene tens of thousands of names met once, which the stream reader forgets.
+TEST(SceneReader, PathsOfRandomScenesAreTheirStepsFormattedAnew) {
+  for (const int kinds : {2, 40}) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", kinds " + std::to_string(kinds));
+      std::mt19937 random(seed);
+      const auto below = [&random](int n) { return static_cast<int>(random() % n); };
+      const int targets[] = {2, 5, 31, 33, 62, 63, 64, 65, 66, 70, 97};
+      bool forgot = seed != 1;
+      PathScene scene;
+      for (int round = 0; round < 40; ++round) {
+        const int target = targets[below(11)];
+        // Half the rounds go down to their target through plain elements alone, so that a path
+        // below it finds the levels formatted no deeper than the last one met again.
+        const bool plainDescent = below(2) == 0;
+        for (int op = 0; op < 160; ++op) {
+          const int depth = static_cast<int>(scene.Depth());
+          if (depth > 1 && (depth > target + 2 || (depth >= target - 2 && below(2) == 0))) {
+            scene.Close();
+            continue;
+          }
+          if (!forgot && depth > 10 && below(4) == 0) {
+            scene.AddOnce(20000);
+            forgot = true;
+          }
+          const bool plain = plainDescent && depth < target - 2;
+          const int pick = below(plain ? kinds : kinds + 1);
+          const auto what = static_cast<PathScene::What>(plain ? 0 : below(6) % 4);
+          scene.Open(pick == kinds ? "PointAttributes" : "k" + std::to_string(pick), what);
+        }
+        while (round % 6 == 5 && scene.Depth() > 1) {
+          scene.Close();
+        }
+      }
+      scene.ExpectPaths(seed == 2 ? 7 : 4096);
+    }
+  }
+}
+
+// Every level of a deep path met again by a sibling, below which plain levels go down to an
+// attribute element: the path of each, short or past the bound, has the sibling's step and the
+// steps below it formatted anew.
+TEST(SceneReader, PathsBelowALevelMetAgainHaveItsNewStep) {
+  for (const std::size_t bottom : {std::size_t{60}, std::size_t{64}, std::size_t{70}}) {
+    SCOPED_TRACE("bottom " + std::to_string(bottom));
+    PathScene scene;
+    for (std::size_t level = bottom - 1; level >= 1; --level) {
+      while (scene.Depth() > level) {
+        scene.Close();
+      }
+      while (scene.Depth() < bottom) {
+        scene.Open("E", PathScene::PLAIN);
+      }
+      scene.Open("L", PathScene::TYPED);
+    }
+    scene.ExpectPaths(4096);
+  }
+}
+
+// The steps of the open levels are formatted once for all the paths below them: siblings each
+// add their own step, and past the bound the first steps are kept while the last are formatted.
+TEST(SceneReader, PathsTakeTheStepsOfTheirAncestorsFormattedOnce) {
+  struct Case {
+    std::size_t depth; // of the siblings, the root's 0
+    std::size_t formatted;
+  };
+  const std::size_t head = VEKSceneReader::PATH_HEAD_STEPS_S;
+  const std::size_t tail = VEKSceneReader::PATH_TAIL_STEPS_S;
+  const std::size_t siblings = 50;
+  const Case cases[] = {{5, 5 + siblings}, {62, 62 + siblings}, {100, head + siblings * tail}};
+  for (const Case& c : cases) {
+    std::string body;
+    for (std::size_t i = 1; i < c.depth; ++i) {
+      body += "<E>";
+    }
+    for (std::size_t i = 0; i < siblings; ++i) {
+      body += i % 2 == 0 ? "<G xsi:type=\"GeneralAttributes\"/>" : "<PointAttributes/>";
+    }
+    for (std::size_t i = 1; i < c.depth; ++i) {
+      body += "</E>";
+    }
+    VEKSceneReader reader;
+    reader.SetPaths(true);
+    ASSERT_EQ(reader.OpenText("t.xml", InScene(body)), VEKSceneStatus::Loaded);
+    VEKSceneElement element;
+    std::size_t count = 0;
+    while (reader.Next(element)) {
+      ++count;
+    }
+    EXPECT_EQ(count, siblings);
+    EXPECT_EQ(reader.PathStepsFormatted(), c.formatted) << c.depth;
+  }
 }
 
 TEST(SceneReader, ElementsOfUnknownTypeAreSkippedCountedAndNearMissesNamed) {
