@@ -91,19 +91,11 @@ bool MayBePoint(const VEKLightXmlParsedElement& element) {
 }
 
 // True when `element` may be an attribute element or one skipped for its type: it has a type
-// attribute, or a tag name of the point tag's length. One pass over the attributes, as most
-// elements of a scene are neither.
+// attribute (an empty one too), or a tag name of the point tag's length. GetAttribute gives
+// VEKEmptyString() itself for an absent attribute: one search of the names inside the platform,
+// where a pass here costs a call for each attribute of every colour child.
 bool MayMatter(const VEKLightXmlParsedElement& element) {
-  if (MayBePoint(element)) {
-    return true;
-  }
-  const int count = element.GetAttributeCount();
-  for (int i = 0; i < count; ++i) {
-    if (element.GetAttributeName(i) == XSI_TYPE_S) {
-      return true;
-    }
-  }
-  return false;
+  return MayBePoint(element) || &element.GetAttribute(XSI_TYPE_S) != &VEKEmptyString();
 }
 
 // The name attribute of `element` (empty without one) and whether it has a type attribute, in
@@ -419,7 +411,24 @@ const VEKLightXmlParsedElement* VEKSceneReader::NextInWalk() {
 }
 
 bool VEKSceneReader::HoldsAny(const VEKLightXmlParsedElement& chosen) {
-  // The common case, an element with a colour child and no more, settled without the levels.
+  // The common case, an element with a colour child and no more, settled without the levels;
+  // children without children of their own, without the walk's frames either.
+  VEKAttributeKind kind;
+  bool deep = false;
+  for (ChildPosition at = chosen.GetFirstChildPosition(); at != nullptr && !deep;) {
+    const auto* child = static_cast<const VEKLightXmlParsedElement*>(chosen.GetNextChild(at));
+    if (child == nullptr) {
+      continue;
+    }
+    if (MayMatter(*child) &&
+        (VEKAttributeKindOf(*child, kind) || VEKSkippedForType(*child, why_))) {
+      return true;
+    }
+    deep = child->GetFirstChildPosition() != nullptr;
+  }
+  if (!deep) {
+    return false;
+  }
   frames_.push_back({&chosen, chosen.GetFirstChildPosition()});
   bool any = false;
   while (!any) {
@@ -427,7 +436,6 @@ bool VEKSceneReader::HoldsAny(const VEKLightXmlParsedElement& chosen) {
     if (child == nullptr) {
       break;
     }
-    VEKAttributeKind kind;
     any =
         MayMatter(*child) && (VEKAttributeKindOf(*child, kind) || VEKSkippedForType(*child, why_));
   }

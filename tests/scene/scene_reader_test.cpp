@@ -666,4 +666,29 @@ TEST(SceneReader, ElementsOfUnknownTypeAreSkippedCountedAndNearMissesNamed) {
                      "element; did you mean <PointAttributes>?\n");
 }
 
+// A type attribute marks an element whatever its value, an empty one too: at the top and inside
+// an attribute element, beside children with other attributes or none.
+TEST(SceneReader, AnEmptyTypeIsStillATypeAttribute) {
+  VEKSceneReader reader;
+  reader.SetPaths(true);
+  ASSERT_EQ(reader.OpenText("t.xml", InScene("<E xsi:type=\"\"/>"
+                                             "<L xsi:type=\"LineAttributes\"><Color red=\"1\"/>"
+                                             "<N type=\"\" xsi:type=\"\"/><Color/></L>")),
+            VEKSceneStatus::Loaded);
+  std::string skipped;
+  VEKSceneElement element;
+  while (reader.Next(element)) {
+    EXPECT_EQ(element.path, "/Scene/L[1]");
+    for (const VEKSkippedElement& one : reader.Skipped()) {
+      skipped += one.path + " " + one.why + "\n";
+    }
+  }
+  for (const VEKSkippedElement& one : reader.Skipped()) {
+    skipped += one.path + " " + one.why + "\n";
+  }
+  EXPECT_EQ(reader.Status(), VEKSceneStatus::Loaded);
+  EXPECT_EQ(skipped, "/Scene/E[1] xsi:type \"\" is no attribute type\n"
+                     "/Scene/L[1]/N[1] xsi:type \"\" is no attribute type\n");
+}
+
 } // namespace
