@@ -256,20 +256,28 @@ void WarnLineType(const VEKUnicodeString* value, Warnings& warnings) {
 }
 
 // True when `text` is digits with at most one point among them and nothing else: a number the
-// reader reads whole, with no text after it, as nearly every thickness is.
-bool IsPlainNumber(const char* text) {
+// reader reads whole, with no text after it, as nearly every thickness is. `whole` is how many
+// digits come before the point (all of them without one).
+bool IsPlainNumber(const char* text, std::size_t& whole) {
   bool point = false;
   bool digit = false;
+  whole = 0;
   for (; *text != '\0'; ++text) {
     if (*text == '.' && !point) {
       point = true;
     } else if (*text >= '0' && *text <= '9') {
       digit = true;
+      whole += point ? 0 : 1;
     } else {
       return false;
     }
   }
   return digit;
+}
+
+bool IsPlainNumber(const char* text) {
+  std::size_t whole = 0;
+  return IsPlainNumber(text, whole);
 }
 
 void WarnThickness(const VEKUnicodeString* value, Warnings& warnings) {
@@ -279,8 +287,8 @@ void WarnThickness(const VEKUnicodeString* value, Warnings& warnings) {
   const VEKUnicodeString& text = *value;
   // Digits with at most one point and at most three digits before it: a number below 1000 read
   // whole, which no test below can fault, as nearly every thickness is.
-  const char* const digits = text.ToUtf8();
-  if (IsPlainNumber(digits) && std::strcspn(digits, ".") <= 3) {
+  std::size_t whole = 0;
+  if (IsPlainNumber(text.ToUtf8(), whole) && whole <= 3) {
     return;
   }
   const auto start = [&text] { return std::string(THICKNESS_S.ToUtf8()) + " " + Quoted(text); };
@@ -365,16 +373,14 @@ bool Given(const VEKUnicodeString* value) {
   return value != nullptr && value->GetSizeInBytes() != 0;
 }
 
-void WarnColor(VEKAttributeKind kind, const ColorValues& color, Warnings& warnings) {
-  if (!color.found) {
-    return;
-  }
+// The warnings of a colour child that gives `count` of the three components, and an alpha when
+// `hasAlpha`; out of line, as most colour children give none.
+[[gnu::noinline]] void WarnColorGiven(VEKAttributeKind kind, const ColorValues& color, int count,
+                                      bool hasAlpha, Warnings& warnings) {
   const VEKUnicodeString* const components[] = {&RED_S, &GREEN_S, &BLUE_S};
   bool given[3];
-  int count = 0;
   for (int i = 0; i < 3; ++i) {
     given[i] = Given(color.values[i]);
-    count += given[i] ? 1 : 0;
   }
   // The lists of names, made only for a warning.
   const auto list = [&components, &given](bool which) {
@@ -386,7 +392,6 @@ void WarnColor(VEKAttributeKind kind, const ColorValues& color, Warnings& warnin
     }
     return names;
   };
-  const bool hasAlpha = Given(color.values[3]);
   if (count != 0 && count != 3) {
     Add(warnings, Code::PartialColor, COLOR_S,
         "colour child gives " + list(true) + " but not " + list(false) +
@@ -401,6 +406,22 @@ void WarnColor(VEKAttributeKind kind, const ColorValues& color, Warnings& warnin
     Add(warnings, Code::AlphaDropped, ALPHA_S,
         "colour child gives an alpha; the point reader drops it");
   }
+}
+
+void WarnColor(VEKAttributeKind kind, const ColorValues& color, Warnings& warnings) {
+  if (!color.found) {
+    return;
+  }
+  const int count = (Given(color.values[0]) ? 1 : 0) + (Given(color.values[1]) ? 1 : 0) +
+                    (Given(color.values[2]) ? 1 : 0);
+  const bool hasAlpha = Given(color.values[3]);
+  // A full colour or none, and an alpha only where the reader keeps it: nothing to say.
+  const bool alphaDropped = hasAlpha && ((kind == VEKAttributeKind::Line && count != 3) ||
+                                         kind == VEKAttributeKind::Point);
+  if ((count == 0 || count == 3) && !alphaDropped) {
+    return;
+  }
+  WarnColorGiven(kind, color, count, hasAlpha, warnings);
 }
 
 } // namespace
