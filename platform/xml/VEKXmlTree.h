@@ -152,12 +152,9 @@ template <typename Make>
 VEKLightXmlParsedElement*
 VEKXmlTree::AddMade(const VEKXmlName& tag, const VEKXmlPlace& place, std::size_t count, Make make,
                     VEKLightXmlParsedElement* parent, VEKLightXmlParsedElement*& last) {
-  // The long values are counted aside and added once their run is in place (a throw leaves
-  // none of it), before the element, whose block may fail while the run stays.
-  std::size_t longs = 0;
-  const auto counted = [&make, &longs](std::size_t i) {
+  const auto counted = [this, &make](std::size_t i) {
     Attribute attribute = make(i);
-    longs += attribute.value.IsShort() ? 0 : 1;
+    longValues_ += attribute.value.GetSizeInBytes() > 23 ? 1 : 0;
     return attribute;
   };
   const Attribute* attributes = nullptr;
@@ -167,7 +164,6 @@ VEKXmlTree::AddMade(const VEKXmlName& tag, const VEKXmlPlace& place, std::size_t
   } else {
     attributes = Attributes(attributes_).AppendRun(static_cast<std::uint32_t>(count), counted);
   }
-  longValues_ += longs;
   VEKLightXmlParsedElement& element =
       Elements(elements_).AppendMade([&] { return Made(tag, place, attributes, count); });
   if (parent != nullptr) {
