@@ -83,18 +83,20 @@ bool EqualIgnoringCase(const VEKUnicodeString& a, const VEKUnicodeString& b) {
          strncasecmp(a.ToUtf8(), b.ToUtf8(), a.GetSizeInBytes()) == 0;
 }
 
-// The name of `names` that `text` matches only when ASCII letter case is ignored; null when it
-// matches one exactly or none at all.
-const VEKUnicodeString* NearMiss(const VEKUnicodeString& text, Names names) {
-  if (IsOneOf(text, names)) {
-    return nullptr;
-  }
+// The first name of `names` that `text` matches when ASCII letter case is ignored; null for none.
+const VEKUnicodeString* CaseMatch(const VEKUnicodeString& text, Names names) {
   for (const VEKUnicodeString* const* name = names.begin; name != names.end; ++name) {
     if (EqualIgnoringCase(text, **name)) {
       return *name;
     }
   }
   return nullptr;
+}
+
+// The name of `names` that `text` matches only when ASCII letter case is ignored; null when it
+// matches one exactly or none at all.
+const VEKUnicodeString* NearMiss(const VEKUnicodeString& text, Names names) {
+  return IsOneOf(text, names) ? nullptr : CaseMatch(text, names);
 }
 
 std::string DidYouMean(const VEKUnicodeString* name) {
@@ -130,13 +132,10 @@ void ScanAttributes(const VEKLightXmlParsedElement& element,
       }
       continue;
     }
-    for (const VEKUnicodeString* meant : names) {
-      if (EqualIgnoringCase(name, *meant)) {
-        Add(warnings, Code::AttributeCase, name,
-            owner + std::string("attribute ") + Quoted(name) + " is not read" + DidYouMean(meant),
-            meant);
-        break;
-      }
+    if (const VEKUnicodeString* meant = CaseMatch(name, Of(names))) {
+      Add(warnings, Code::AttributeCase, name,
+          owner + std::string("attribute ") + Quoted(name) + " is not read" + DidYouMean(meant),
+          meant);
     }
   }
 }
@@ -144,6 +143,12 @@ void ScanAttributes(const VEKLightXmlParsedElement& element,
 const VEKLightXmlParsedElement* NextChild(const VEKLightXmlParsedElement& element,
                                           ChildPosition& position) {
   return static_cast<const VEKLightXmlParsedElement*>(element.GetNextChild(position));
+}
+
+// True when a child tagged `tag` ends the search for the colour child of an element of `kind`
+// with none: a surface's material.
+bool IsMaterial(VEKAttributeKind kind, const VEKUnicodeString& tag) {
+  return kind == VEKAttributeKind::Surface && (tag == MATERIAL_S || tag == MATERIAL_ID_S);
 }
 
 // The components of the colour child a reader reads (red, green, blue, alpha: null where
@@ -176,7 +181,7 @@ void WarnChildCase(VEKAttributeKind kind, const VEKLightXmlParsedElement& elemen
       }
       continue;
     }
-    if (kind == VEKAttributeKind::Surface && (tag == MATERIAL_S || tag == MATERIAL_ID_S)) {
+    if (IsMaterial(kind, tag)) {
       settled = true;
       continue;
     }
@@ -219,8 +224,7 @@ const VEKLightXmlParsedElement* ColorChild(VEKAttributeKind kind,
     if (child->GetTagName() == COLOR_S) {
       return child;
     }
-    if (kind == VEKAttributeKind::Surface &&
-        (child->GetTagName() == MATERIAL_S || child->GetTagName() == MATERIAL_ID_S)) {
+    if (IsMaterial(kind, child->GetTagName())) {
       if (material != nullptr) {
         *material = child;
       }
@@ -275,11 +279,6 @@ bool IsPlainNumber(const char* text, std::size_t& whole) {
   return digit;
 }
 
-bool IsPlainNumber(const char* text) {
-  std::size_t whole = 0;
-  return IsPlainNumber(text, whole);
-}
-
 void WarnThickness(const VEKUnicodeString* value, Warnings& warnings) {
   if (value == nullptr) {
     return;
@@ -288,7 +287,8 @@ void WarnThickness(const VEKUnicodeString* value, Warnings& warnings) {
   // Digits with at most one point and at most three digits before it: a number below 1000 read
   // whole, which no test below can fault, as nearly every thickness is.
   std::size_t whole = 0;
-  if (IsPlainNumber(text.ToUtf8(), whole) && whole <= 3) {
+  const bool plain = IsPlainNumber(text.ToUtf8(), whole);
+  if (plain && whole <= 3) {
     return;
   }
   const auto start = [&text] { return std::string(THICKNESS_S.ToUtf8()) + " " + Quoted(text); };
@@ -322,7 +322,7 @@ void WarnThickness(const VEKUnicodeString* value, Warnings& warnings) {
   // The reader reads the number at the start of the text and ignores what follows it.
   bool trailing = false;
   const char* const begin = text.ToUtf8();
-  if (!IsPlainNumber(begin)) {
+  if (!plain) {
     char* end = nullptr;
     std::strtod(begin, &end);
     while (end != nullptr && *end != '\0' && std::isspace(static_cast<unsigned char>(*end))) {
@@ -373,15 +373,11 @@ bool Given(const VEKUnicodeString* value) {
   return value != nullptr && value->GetSizeInBytes() != 0;
 }
 
-// The warnings of a colour child that gives `count` of the three components, and an alpha when
-// `hasAlpha`; out of line, as most colour children give none.
-[[gnu::noinline]] void WarnColorGiven(VEKAttributeKind kind, const ColorValues& color, int count,
+// The warnings of a colour child that gives the components `given` (red, green, blue), `count`
+// of them, and an alpha when `hasAlpha`; out of line, as most colour children give none.
+[[gnu::noinline]] void WarnColorGiven(VEKAttributeKind kind, const bool (&given)[3], int count,
                                       bool hasAlpha, Warnings& warnings) {
   const VEKUnicodeString* const components[] = {&RED_S, &GREEN_S, &BLUE_S};
-  bool given[3];
-  for (int i = 0; i < 3; ++i) {
-    given[i] = Given(color.values[i]);
-  }
   // The lists of names, made only for a warning.
   const auto list = [&components, &given](bool which) {
     std::string names;
@@ -412,8 +408,8 @@ void WarnColor(VEKAttributeKind kind, const ColorValues& color, Warnings& warnin
   if (!color.found) {
     return;
   }
-  const int count = (Given(color.values[0]) ? 1 : 0) + (Given(color.values[1]) ? 1 : 0) +
-                    (Given(color.values[2]) ? 1 : 0);
+  const bool given[3] = {Given(color.values[0]), Given(color.values[1]), Given(color.values[2])};
+  const int count = (given[0] ? 1 : 0) + (given[1] ? 1 : 0) + (given[2] ? 1 : 0);
   const bool hasAlpha = Given(color.values[3]);
   // A full colour or none, and an alpha only where the reader keeps it: nothing to say.
   const bool alphaDropped = hasAlpha && ((kind == VEKAttributeKind::Line && count != 3) ||
@@ -421,7 +417,7 @@ void WarnColor(VEKAttributeKind kind, const ColorValues& color, Warnings& warnin
   if ((count == 0 || count == 3) && !alphaDropped) {
     return;
   }
-  WarnColorGiven(kind, color, count, hasAlpha, warnings);
+  WarnColorGiven(kind, given, count, hasAlpha, warnings);
 }
 
 } // namespace
