@@ -410,18 +410,22 @@ const VEKLightXmlParsedElement* VEKSceneReader::NextInWalk() {
   return nullptr;
 }
 
+bool VEKSceneReader::Matters(const VEKLightXmlParsedElement& element) {
+  VEKAttributeKind kind;
+  return MayMatter(element) &&
+         (VEKAttributeKindOf(element, kind) || VEKSkippedForType(element, why_));
+}
+
 bool VEKSceneReader::HoldsAny(const VEKLightXmlParsedElement& chosen) {
   // The common case, an element with a colour child and no more, settled without the levels;
   // children without children of their own, without the walk's frames either.
-  VEKAttributeKind kind;
   bool deep = false;
   for (ChildPosition at = chosen.GetFirstChildPosition(); at != nullptr && !deep;) {
     const auto* child = static_cast<const VEKLightXmlParsedElement*>(chosen.GetNextChild(at));
     if (child == nullptr) {
       continue;
     }
-    if (MayMatter(*child) &&
-        (VEKAttributeKindOf(*child, kind) || VEKSkippedForType(*child, why_))) {
+    if (Matters(*child)) {
       return true;
     }
     deep = child->GetFirstChildPosition() != nullptr;
@@ -436,8 +440,7 @@ bool VEKSceneReader::HoldsAny(const VEKLightXmlParsedElement& chosen) {
     if (child == nullptr) {
       break;
     }
-    any =
-        MayMatter(*child) && (VEKAttributeKindOf(*child, kind) || VEKSkippedForType(*child, why_));
+    any = Matters(*child);
   }
   frames_.clear();
   return any;

@@ -231,6 +231,8 @@ private:
   // The next element below the walk's top in document order (frames_ then ends with it); null
   // once the walk is done.
   VEKSCENE_LOCAL const VEKLightXmlParsedElement* NextInWalk();
+  // True when `element` is an attribute element or one skipped for its type.
+  VEKSCENE_LOCAL bool Matters(const VEKLightXmlParsedElement& element);
   VEKSCENE_LOCAL bool HoldsAny(const VEKLightXmlParsedElement& chosen);
   VEKSCENE_LOCAL void WalkSubtree(const VEKLightXmlParsedElement& chosen);
   // The count of the children named `tag` of the open level `parent` (`level`, whose counts
