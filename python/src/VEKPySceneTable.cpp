@@ -54,51 +54,6 @@ void ReadValues(const VEKVisPropertiesValues& record, Value (&values)[PROPERTY_C
 
 const char* const KIND_NAMES_S[] = {"general", "surface", "line", "point"};
 
-template <typename T> using Column = std::vector<T>;
-
-// Python strings a column holds, each reference owned until the column's array takes it. Made,
-// taken and dropped with the GIL held.
-class Strings {
-public:
-  Strings() = default;
-  Strings(const Strings&) = delete;
-  Strings& operator=(const Strings&) = delete;
-  ~Strings() {
-    for (PyObject* text : texts_) {
-      Py_DECREF(text);
-    }
-  }
-  // Adds the string of the UTF-8 `text`.
-  void Add(std::string_view text) {
-    if (texts_.size() == texts_.capacity()) {
-      // Room first, so that the new reference cannot be lost; growing as push_back would.
-      texts_.reserve(std::max<std::size_t>(16, 2 * texts_.size()));
-    }
-    PyObject* made =
-        PyUnicode_DecodeUTF8(text.data(), static_cast<py::ssize_t>(text.size()), "surrogateescape");
-    if (made == nullptr) {
-      throw py::error_already_set();
-    }
-    texts_.push_back(made);
-  }
-  std::size_t Size() const { return texts_.size(); }
-  PyObject* operator[](std::size_t i) const { return texts_[i]; }
-  // An object array of the strings, which takes their references.
-  py::array TakeArray() {
-    py::array array(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(Size())});
-    auto* data = static_cast<PyObject**>(array.mutable_data());
-    for (std::size_t i = 0; i < texts_.size(); ++i) {
-      Py_XDECREF(data[i]);
-      data[i] = texts_[i];
-    }
-    texts_.clear();
-    return array;
-  }
-
-private:
-  std::vector<PyObject*> texts_;
-};
-
 // Texts end to end, with where each ends: what a slice of the reading met, before they are
 // made Python strings.
 struct Texts {
@@ -108,10 +63,15 @@ struct Texts {
     text += more;
     ends.push_back(text.size());
   }
-  // Makes each a string of `strings`, and starts over.
-  void MoveTo(Strings& strings) {
+  // Makes each a Python string at the end of `strings`, and starts over. With the GIL held.
+  void MoveTo(std::vector<py::object>& strings) {
     for (std::size_t i = 0, start = 0; i < ends.size(); start = ends[i++]) {
-      strings.Add(std::string_view(text.data() + start, ends[i] - start));
+      PyObject* made = PyUnicode_DecodeUTF8(
+          text.data() + start, static_cast<py::ssize_t>(ends[i] - start), "surrogateescape");
+      if (made == nullptr) {
+        throw py::error_already_set();
+      }
+      strings.push_back(py::reinterpret_steal<py::object>(made));
     }
     text.clear();
     ends.clear();
@@ -123,20 +83,19 @@ struct Texts {
 // they are still in the cache: the paths one a row, the owners one a name met, by an index,
 // as the elements of one object share it.
 struct Columns {
-  Column<std::int8_t> kinds;
-  Texts paths;  // of the slice being read
-  Texts owners; // of the slice being read, each another than the one before
-  Strings pathStrings;
-  Strings ownerStrings;
-  std::string lastOwner;        // the last owner met, to tell when it changes
-  std::size_t ownersMet = 0;    // owners met so far, those made strings included
-  Column<std::int64_t> ownerOf; // -1 for no owner
-  Column<std::int64_t> offsets;
-  Column<std::int64_t> lines;
-  Column<std::int64_t> columns;
-  Column<HRESULT> results;
-  Column<std::int64_t> values[PROPERTY_COUNT_S];
-  Column<std::uint8_t> unset[PROPERTY_COUNT_S]; // 1 where not set
+  std::vector<std::int8_t> kinds;
+  Texts paths;                          // of the slice being read
+  Texts owners;                         // of the slice being read, each another than the one before
+  std::vector<py::object> pathStrings;  // a row's each
+  std::vector<py::object> ownerStrings; // an owner met's each
+  std::string lastOwner;                // the last owner met, to tell when it changes
+  std::vector<std::int64_t> ownerOf;    // -1 for no owner
+  std::vector<std::int64_t> offsets;
+  std::vector<std::int64_t> lines;
+  std::vector<std::int64_t> columns;
+  std::vector<HRESULT> results;
+  std::vector<std::int64_t> values[PROPERTY_COUNT_S];
+  std::vector<std::uint8_t> unset[PROPERTY_COUNT_S]; // 1 where not set
 
   // Room for about `rows` rows, so that the columns are not copied as they grow; room that is
   // never written to is never touched, so an estimate on the high side costs nothing.
@@ -159,12 +118,12 @@ struct Columns {
     if (element.owner.empty()) {
       ownerOf.push_back(-1);
     } else {
-      if (ownersMet == 0 || lastOwner != element.owner) {
+      if (lastOwner != element.owner) { // never true at first: an owner has a name
         owners.Add(element.owner);
         lastOwner = element.owner;
-        ++ownersMet;
       }
-      ownerOf.push_back(static_cast<std::int64_t>(ownersMet) - 1);
+      // The owners met: those made strings and those of this slice.
+      ownerOf.push_back(static_cast<std::int64_t>(ownerStrings.size() + owners.ends.size()) - 1);
     }
     offsets.push_back(static_cast<std::int64_t>(element.place.offset));
     lines.push_back(static_cast<std::int64_t>(element.place.line));
@@ -223,9 +182,9 @@ void ReadAll(VEKSceneReader& reader, Columns& columns) {
 }
 
 // A NumPy array over the column itself, which it takes over: nothing is copied.
-template <typename T> py::array_t<T> NumberArray(Column<T>& column) {
-  auto* owned = new Column<T>(std::move(column));
-  const py::capsule owner(owned, [](void* vector) { delete static_cast<Column<T>*>(vector); });
+template <typename T> py::array_t<T> NumberArray(std::vector<T>& column) {
+  auto* owned = new std::vector<T>(std::move(column));
+  const py::capsule owner(owned, [](void* vector) { delete static_cast<std::vector<T>*>(vector); });
   return py::array_t<T>(static_cast<py::ssize_t>(owned->size()), owned->data(), owner);
 }
 
@@ -260,10 +219,10 @@ py::object Build(Columns& columns, const py::module_& numpy, const py::object& p
   table["object"] = ObjectArray(rows, [&](std::size_t i) {
     const std::int64_t owner = columns.ownerOf[i];
     return owner < 0 ? py::object(py::none())
-                     : py::reinterpret_borrow<py::object>(
-                           columns.ownerStrings[static_cast<std::size_t>(owner)]);
+                     : columns.ownerStrings[static_cast<std::size_t>(owner)];
   });
-  table["path"] = columns.pathStrings.TakeArray();
+  table["path"] =
+      ObjectArray(rows, [&](std::size_t i) { return std::move(columns.pathStrings[i]); });
   table["offset"] = NumberArray(columns.offsets);
   table["line"] = NumberArray(columns.lines);
   table["column"] = NumberArray(columns.columns);
