@@ -44,6 +44,15 @@ std::string Siblings(const std::string& root, std::size_t n) {
   return text + "</" + root + ">";
 }
 
+// n attributes of distinct names, as a start tag gives them after its name.
+std::string Attributes(std::size_t n) {
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) {
+    text += " " + Name("a", i) + "='1'";
+  }
+  return text;
+}
+
 // A scene of n levels, an attribute element at every one, so that each element's path would
 // be as long as its depth.
 std::string DeepPaths(std::size_t n) {
@@ -86,22 +95,12 @@ const Class CLASSES_S[] = {
      }},
     // n attributes of distinct names on one element.
     {"attributes-on-one-element", Way::STREAM,
-     [](std::size_t n) {
-       std::string text = "<r><e";
-       for (std::size_t i = 0; i < n; ++i) {
-         text += " " + Name("a", i) + "='1'";
-       }
-       return text + "/></r>";
-     }},
+     [](std::size_t n) { return "<r><e" + Attributes(n) + "/></r>"; }},
     // The same on an element the scene reader's selector sees and does not choose: an open
     // ancestor of n attributes around an attribute element.
     {"scene-attributes-on-an-ancestor", Way::SCENE,
      [](std::size_t n) {
-       std::string text = "<Scene><Object";
-       for (std::size_t i = 0; i < n; ++i) {
-         text += " " + Name("a", i) + "='1'";
-       }
-       return text + "><LineAttributes/></Object></Scene>";
+       return "<Scene><Object" + Attributes(n) + "><LineAttributes/></Object></Scene>";
      }},
     // n siblings of distinct names, streamed, parsed whole, and read as a scene (whose paths
     // count siblings by name).
